@@ -1,0 +1,30 @@
+#include "platform/command.h"
+
+#include <exception>
+#include <new>
+
+#include "platform/failure.h"
+#include "platform/texts.h"
+
+namespace kuvane {
+
+void ReportFailure(Host& host, const char* text) {
+  host.ShowMessage(text, texts::kAppTitle, Buttons::Ok, Icon::Stop);
+}
+
+bool RunCommand(Host& host, const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const FileError&) {
+  } catch (const MemoryError&) {
+  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
+    // Anything else escaping a command is reported the same way rather than ending the program
+    // with the user's work.
+  }
+  ReportFailure(host, texts::kCommandFailed);
+  return false;
+}
+
+}  // namespace kuvane

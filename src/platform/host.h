@@ -1,0 +1,76 @@
+#pragma once
+
+// The program's view of its window system. Every command talks to the user only through a
+// Host: the window program implements it with Qt, the tests with scripted answers.
+//
+// Texts handed to a Host are UTF-8; file contents, deletion-list entries and profile names stay
+// Shift-JIS bytes and never pass through here except where a dialog shows them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dialog_values.h"
+
+namespace kuvane {
+
+enum class Buttons { Ok, YesNo };
+enum class Icon { None, Stop, Exclamation };
+enum class Reply { Ok, Cancel, Yes, No };
+
+// What a file dialog returns: the full path and the file title (name and extension).
+struct FileChoice {
+  std::string path;
+  std::string title;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A message box owned by the view. Returns the button the user pressed.
+  virtual Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
+                            Icon icon) = 0;
+  // The default system beep.
+  virtual void Beep() = 0;
+
+  // The open-file dialog: the chosen file must exist, no read-only check box. `filter` is the
+  // "text|patterns|...||" string; the first filter is preselected. Empty on cancel.
+  virtual std::optional<FileChoice> ChooseFileToOpen(std::string_view filter) = 0;
+  // The save-file dialog with the same filter form; an existing file brings no question.
+  virtual std::optional<FileChoice> ChooseFileToSave(std::string_view filter) = 0;
+
+  virtual void BeginWaitCursor() = 0;
+  virtual void EndWaitCursor() = 0;
+
+  virtual void SetCaption(std::string_view caption) = 0;
+  // Status-bar panes: 0 is the prompt pane, 1 and 2 the line panes.
+  virtual void SetStatusPane(int pane, std::string_view text) = 0;
+  // Invalidate the whole view; `erase` asks for the background to be erased first.
+  virtual void RequestRepaint(bool erase) = 0;
+
+  // Modal dialogs. Each starts from the values given and returns true when it ends with OK,
+  // having stored the controls' values; false on cancel, leaving `values` as they were.
+  virtual bool RunWidthDialog(WidthDialogValues& values) = 0;     // 103
+  virtual bool RunSymbolDialog(SymbolDialogValues& values) = 0;   // 117
+  virtual bool RunCaseDialog(CaseDialogValues& values) = 0;       // 109
+  virtual bool RunKanaDialog(KanaDialogValues& values) = 0;       // 118
+  virtual bool RunTabWidthDialog(TabWidthDialogValues& values) = 0;  // 110
+  virtual bool RunCipherDialog(CipherDialogValues& values) = 0;   // 113
+  // 104: the dialog edits the list through `model` while it is open.
+  virtual bool RunDelListDialog(DelListDialogModel& model) = 0;
+};
+
+// Shows the wait cursor for the lifetime of the object, so that a failing command removes it too.
+class WaitCursor {
+ public:
+  explicit WaitCursor(Host& host) : host_(host) { host_.BeginWaitCursor(); }
+  ~WaitCursor() { host_.EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  Host& host_;
+};
+
+}  // namespace kuvane

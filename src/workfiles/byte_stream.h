@@ -1,0 +1,82 @@
+#pragma once
+
+// Buffered file streams. Binary mode copies bytes unchanged; text mode translates them as the
+// program's files have always been read and written: on reading, CR LF becomes one newline (a
+// lone CR stays) and a Ctrl-Z byte ends the input; on writing, every newline becomes CR LF.
+// Every failure throws FileError. Buffers are kStreamBuffer bytes, so a pass makes one system
+// call per buffer, not per chunk.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace kuvane {
+
+inline constexpr std::size_t kStreamBuffer = 64 * 1024;
+
+// Where bytes come from: a file in text or binary mode, or the output of a pass.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Copies up to `max` bytes into `dst`; returns how many, 0 at the end of input.
+  virtual std::size_t Read(char* dst, std::size_t max) = 0;
+  // As Read, but stops after the first newline, which is copied too.
+  virtual std::size_t ReadLine(char* dst, std::size_t max) = 0;
+  // As ReadLine, but drops the bytes instead of copying them.
+  virtual std::size_t SkipLine(std::size_t max);
+};
+
+// Where bytes go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+  // Pushes buffered bytes to the file; throws FileError when they cannot be written.
+  virtual void Flush() {}
+};
+
+enum class Mode { Text, Binary };
+
+// Reads an existing file from its start.
+class FileReader final : public ByteSource {
+ public:
+  FileReader(const std::string& path, Mode mode);
+  ~FileReader() override;
+  std::size_t Read(char* dst, std::size_t max) override;
+  std::size_t ReadLine(char* dst, std::size_t max) override;
+  std::size_t SkipLine(std::size_t max) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// How a FileWriter comes to its file.
+enum class Create {
+  // Create or truncate the file itself; a symbolic link at its name is never followed (the
+  // open fails), so a write cannot land in another file.
+  TruncateNoFollow,
+  // Write a new temporary file beside the target and rename it over the target at Commit,
+  // keeping the target's permission bits; the target is untouched until then and the
+  // temporary file is removed when the writer is destroyed uncommitted.
+  ReplaceAtomically,
+};
+
+class FileWriter final : public ByteSink {
+ public:
+  FileWriter(const std::string& path, Mode mode, Create create);
+  ~FileWriter() override;
+  void Write(const char* data, std::size_t size) override;
+  void Flush() override;
+  // Flushes, closes and (for ReplaceAtomically) renames into place. Throws FileError.
+  void Commit();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Copies everything from `source` to `sink` through one buffer.
+void Pump(ByteSource& source, ByteSink& sink);
+
+}  // namespace kuvane

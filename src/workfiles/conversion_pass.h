@@ -1,0 +1,96 @@
+#pragma once
+
+// The protocol every conversion command follows after its question: exchange the work files'
+// roles, stream the previous result through the command's transform into the other work file,
+// recount if the command does, set the flags, request a repaint.
+//
+// Transforms are also chained in memory (the batch program) through TransformedSource, so a
+// pass gives the same bytes in the window and on the command line.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "workfiles/byte_stream.h"
+#include "workfiles/chunk.h"
+#include "workfiles/work_file_set.h"
+
+namespace kuvane {
+
+// The new result as a line transform writes it.
+class PassOutput {
+ public:
+  explicit PassOutput(ByteSink& sink) : sink_(sink) {}
+  // A counted run: exactly these bytes.
+  void Write(std::string_view bytes) { sink_.Write(bytes.data(), bytes.size()); }
+  // A chunk that a deletion pass keeps: written as read and counted.
+  void WriteKeptChunk(std::string_view chunk) {
+    Write(chunk);
+    ++chunks_written_;
+  }
+  std::int64_t chunks_written() const { return chunks_written_; }
+
+ private:
+  ByteSink& sink_;
+  std::int64_t chunks_written_ = 0;
+};
+
+// A line pass's rule: one chunk in, its output bytes out.
+class LineTransform {
+ public:
+  virtual ~LineTransform() = default;
+  virtual void Chunk(std::string_view chunk, PassOutput& out) = 0;
+  // End of input: writes whatever the transform still holds (a carried lead byte, the held-back
+  // chunks of an undecided line).
+  virtual void Finish(PassOutput& out) { (void)out; }
+};
+
+// A block pass's rule: bytes changed in place, with no regard to lines.
+class BlockTransform {
+ public:
+  virtual ~BlockTransform() = default;
+  virtual void Block(char* data, std::size_t size) = 0;
+};
+
+enum class Recount {
+  None,           // m_nConvertedLines stays as it was
+  ChunksRead,     // one line per chunk read
+  ChunksWritten,  // one line per chunk kept, then the converted top line is clamped
+};
+
+// The output of `transform` over the chunks of `input`, as a ByteSource.
+class TransformedSource final : public ByteSource {
+ public:
+  TransformedSource(ByteSource& input, LineTransform& transform);
+  ~TransformedSource() override;
+  std::size_t Read(char* dst, std::size_t max) override;
+  std::size_t ReadLine(char* dst, std::size_t max) override;
+  std::int64_t chunks_read() const;
+  std::int64_t chunks_written() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The bytes of `input` changed by `transform`, as a ByteSource.
+class BlockTransformedSource final : public ByteSource {
+ public:
+  BlockTransformedSource(ByteSource& input, BlockTransform& transform);
+  std::size_t Read(char* dst, std::size_t max) override;
+  std::size_t ReadLine(char* dst, std::size_t max) override;
+
+ private:
+  ByteSource& input_;
+  BlockTransform& transform_;
+};
+
+// Steps 2 to 10 of a line pass (the question has been answered Yes). Throws FileError; the
+// flags are set only after the last chunk has been written.
+void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
+// The same for a block pass: binary mode, no recount.
+void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform);
+
+}  // namespace kuvane

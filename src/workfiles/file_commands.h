@@ -1,0 +1,23 @@
+#pragma once
+
+// Open, Save and Save As, and the removal of the work files at shut-down.
+
+#include "platform/host.h"
+#include "workfiles/work_file_set.h"
+
+namespace kuvane {
+
+// "ﾛｸﾞﾌｧｲﾙ(*.LOG)|*.LOG;*.TXT|..." the filter list of Open and Save As.
+extern const char kSourceFileFilter[];
+
+// Each throws FileError when a file fails; RunCommand reports it.
+void OnFileOpen(Host& host, WorkFileSet& files);
+void OnFileSave(Host& host, WorkFileSet& files);
+void OnFileSaveAs(Host& host, WorkFileSet& files);
+
+// Deletes the work files that the set's state names. A file that is already gone is no error;
+// any other failure is reported with "アプリケーション内部エラー。". Never throws, so the
+// settings are written after it all the same.
+void RemoveWorkFiles(Host& host, const WorkFileSet& files);
+
+}  // namespace kuvane

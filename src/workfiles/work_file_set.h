@@ -1,0 +1,35 @@
+#pragma once
+
+// The one record of the open source file, its two work files, the state flags and the line
+// counters. Strings are native paths (UTF-8 on this system) and the caption is UTF-8.
+
+#include <cstdint>
+#include <string>
+
+namespace kuvane {
+
+inline constexpr const char kWorkFile1[] = "___WORK1.TMP";
+inline constexpr const char kWorkFile2[] = "___WORK2.TMP";
+
+struct WorkFileSet {
+  std::string m_strSourcePath;   // full path of the source file
+  std::string m_strSourceTitle;  // its file name
+  std::string m_strDirectory;    // the path without the file name, ending with '/'
+  std::string m_strCurrentWork;  // the work file that holds the current result
+  std::string m_strOtherWork;    // the other work file; a pass's input
+  std::string m_strCaption;      // main-window caption set at Open
+
+  bool m_bLoaded = false;     // a source file has been opened
+  bool m_bConverted = false;  // a pass has completed since the last Open
+  bool m_bSaved = false;      // Save or Save As has been confirmed since the last pass
+
+  // Counters count chunks; 64 bits wide so that no file can overflow them.
+  std::int64_t m_nSourceLines = 0;
+  std::int64_t m_nConvertedLines = 0;
+  std::int64_t m_nSourceTop = 0;
+  std::int64_t m_nConvertedTop = 0;
+
+  bool m_bShowConverted = true;  // the viewer shows the current result (else the source)
+};
+
+}  // namespace kuvane

@@ -1,0 +1,173 @@
+#pragma once
+
+// A Host whose user is a script: each question takes the next scripted answer, and every call
+// is recorded so that a test can check what the user was shown, in order. A question that has
+// no scripted answer fails the test.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace kuvane::testing {
+
+struct MessageRecord {
+  std::string text;
+  std::string caption;
+  Buttons buttons;
+  Icon icon;
+};
+
+class ScriptedHost : public Host {
+ public:
+  // --- the script ---
+  ScriptedHost& Answer(Reply reply) {
+    replies.push_back(reply);
+    return *this;
+  }
+  ScriptedHost& ChooseFile(std::optional<FileChoice> choice) {
+    file_choices.push_back(std::move(choice));
+    return *this;
+  }
+  // A dialog step: given the preselected values, sets the controls and returns true for OK.
+  template <typename Values>
+  using DialogStep = std::function<bool(Values&)>;
+  std::deque<DialogStep<WidthDialogValues>> width_dialogs;
+  std::deque<DialogStep<SymbolDialogValues>> symbol_dialogs;
+  std::deque<DialogStep<CaseDialogValues>> case_dialogs;
+  std::deque<DialogStep<KanaDialogValues>> kana_dialogs;
+  std::deque<DialogStep<TabWidthDialogValues>> tab_width_dialogs;
+  std::deque<DialogStep<CipherDialogValues>> cipher_dialogs;
+  std::deque<std::function<bool(DelListDialogModel&)>> del_list_dialogs;
+
+  std::deque<Reply> replies;
+  std::deque<std::optional<FileChoice>> file_choices;
+
+  // --- what happened ---
+  // One line per call, in order: "message", "beep", "open-dialog", "save-dialog", "wait+",
+  // "wait-", "caption", "pane1", "repaint+erase", "dialog103", ...
+  std::vector<std::string> calls;
+  std::vector<MessageRecord> messages;
+  std::vector<std::string> filters;  // the filter strings the file dialogs were given
+  std::string caption;
+  std::string panes[3];
+  int beeps = 0;
+  int repaints = 0;
+  int erased_repaints = 0;
+  int wait_depth = 0;
+
+  Reply ShowMessage(std::string_view text, std::string_view caption_text, Buttons buttons,
+                    Icon icon) override {
+    calls.push_back("message");
+    messages.push_back({std::string(text), std::string(caption_text), buttons, icon});
+    if (buttons == Buttons::Ok) return Reply::Ok;
+    if (replies.empty()) {
+      ADD_FAILURE() << "unscripted question: " << text;
+      return Reply::No;
+    }
+    Reply reply = replies.front();
+    replies.pop_front();
+    return reply;
+  }
+  void Beep() override {
+    calls.push_back("beep");
+    ++beeps;
+  }
+  std::optional<FileChoice> ChooseFileToOpen(std::string_view filter) override {
+    calls.push_back("open-dialog");
+    return NextFile(filter);
+  }
+  std::optional<FileChoice> ChooseFileToSave(std::string_view filter) override {
+    calls.push_back("save-dialog");
+    return NextFile(filter);
+  }
+  void BeginWaitCursor() override {
+    calls.push_back("wait+");
+    ++wait_depth;
+  }
+  void EndWaitCursor() override {
+    calls.push_back("wait-");
+    --wait_depth;
+  }
+  void SetCaption(std::string_view text) override {
+    calls.push_back("caption");
+    caption = text;
+  }
+  void SetStatusPane(int pane, std::string_view text) override {
+    calls.push_back("pane" + std::to_string(pane));
+    if (pane >= 0 && pane < 3) panes[pane] = text;
+  }
+  void RequestRepaint(bool erase) override {
+    calls.push_back(erase ? "repaint+erase" : "repaint");
+    ++repaints;
+    if (erase) ++erased_repaints;
+  }
+  bool RunWidthDialog(WidthDialogValues& v) override { return Run("dialog103", width_dialogs, v); }
+  bool RunSymbolDialog(SymbolDialogValues& v) override {
+    return Run("dialog117", symbol_dialogs, v);
+  }
+  bool RunCaseDialog(CaseDialogValues& v) override { return Run("dialog109", case_dialogs, v); }
+  bool RunKanaDialog(KanaDialogValues& v) override { return Run("dialog118", kana_dialogs, v); }
+  bool RunTabWidthDialog(TabWidthDialogValues& v) override {
+    return Run("dialog110", tab_width_dialogs, v);
+  }
+  bool RunCipherDialog(CipherDialogValues& v) override {
+    return Run("dialog113", cipher_dialogs, v);
+  }
+  bool RunDelListDialog(DelListDialogModel& model) override {
+    calls.push_back("dialog104");
+    if (del_list_dialogs.empty()) {
+      ADD_FAILURE() << "unscripted dialog 104";
+      return false;
+    }
+    auto step = std::move(del_list_dialogs.front());
+    del_list_dialogs.pop_front();
+    return step(model);
+  }
+
+  // Script helpers for the common dialog endings.
+  template <typename Values>
+  static DialogStep<Values> Ok(std::function<void(Values&)> set) {
+    return [set](Values& v) {
+      set(v);
+      return true;
+    };
+  }
+  template <typename Values>
+  static DialogStep<Values> Cancel() {
+    return [](Values&) { return false; };
+  }
+
+ private:
+  std::optional<FileChoice> NextFile(std::string_view filter) {
+    filters.emplace_back(filter);
+    if (file_choices.empty()) {
+      ADD_FAILURE() << "unscripted file dialog";
+      return std::nullopt;
+    }
+    auto choice = std::move(file_choices.front());
+    file_choices.pop_front();
+    return choice;
+  }
+  template <typename Values>
+  bool Run(const char* name, std::deque<DialogStep<Values>>& steps, Values& values) {
+    calls.push_back(name);
+    if (steps.empty()) {
+      ADD_FAILURE() << "unscripted " << name;
+      return false;
+    }
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    Values working = values;  // a cancelled dialog leaves the values as they were
+    if (!step(working)) return false;
+    values = working;
+    return true;
+  }
+};
+
+}  // namespace kuvane::testing
