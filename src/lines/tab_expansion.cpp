@@ -1,0 +1,70 @@
+#include "lines/tab_expansion.h"
+
+#include <cstring>
+
+namespace kuvane {
+
+TabExpansion::TabExpansion(int tab_width)
+    : width_(static_cast<std::size_t>(tab_width < 1 ? 4 : tab_width)) {}
+
+void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
+  const char* p = chunk.data();
+  const char* const end = p + chunk.size();
+  const void* tab = std::memchr(p, '\t', chunk.size());
+  if (tab == nullptr) {  // most lines hold no tab: no copy at all
+    out.Write(chunk);
+    return;
+  }
+  expanded_.clear();
+  while (tab != nullptr) {
+    const char* t = static_cast<const char*>(tab);
+    expanded_.append(p, t);
+    // The column is the number of bytes produced so far for this chunk.
+    expanded_.append(width_ - expanded_.size() % width_, ' ');
+    p = t + 1;
+    tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p));
+  }
+  expanded_.append(p, end);
+  out.Write(expanded_);
+}
+
+TabCommaExchange::TabCommaExchange(TabCommaDirection direction)
+    : from_(direction == TabCommaDirection::TabsToCommas ? '\t' : ','),
+      to_(direction == TabCommaDirection::TabsToCommas ? ',' : '\t') {}
+
+void TabCommaExchange::Block(char* data, std::size_t size) {
+  const char from = from_;
+  const char to = to_;
+  // Fixed-length strips let the compiler turn the select into vector compares.
+  constexpr std::size_t kStrip = 64;
+  std::size_t i = 0;
+  for (; i + kStrip <= size; i += kStrip) {
+    char* strip = data + i;
+    for (std::size_t j = 0; j < kStrip; ++j) strip[j] = strip[j] == from ? to : strip[j];
+  }
+  for (; i < size; ++i) data[i] = data[i] == from ? to : data[i];
+}
+
+std::int16_t TabWidthToIndex(std::int16_t tab_width) {
+  switch (tab_width) {
+    case 2:
+      return 0;
+    case 4:
+      return 1;
+    case 6:
+      return 2;
+    case 8:
+      return 3;
+    case 10:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
+std::int16_t IndexToTabWidth(std::int16_t index, std::int16_t current) {
+  if (index < 0 || index > 4) return current;
+  return static_cast<std::int16_t>(2 * (index + 1));
+}
+
+}  // namespace kuvane

@@ -1,0 +1,49 @@
+#pragma once
+
+// Tab expansion, the tab/comma exchange and the tab-width dialog's mapping.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "workfiles/conversion_pass.h"
+
+namespace kuvane {
+
+// Replaces every tab by the spaces that reach the next tab stop. Columns count bytes (a
+// double-byte character is two columns) and start again at 0 with every chunk, so the tab stops
+// of a long line's later chunks count from the start of their chunk. A chunk's whole expansion
+// is written, however long it grows.
+class TabExpansion final : public LineTransform {
+ public:
+  // A width below 1 gives no tab stops; 4 stands in for it, as in EffectiveTabWidth.
+  explicit TabExpansion(int tab_width);
+  void Chunk(std::string_view chunk, PassOutput& out) override;
+
+ private:
+  std::size_t width_;
+  std::string expanded_;  // reused from chunk to chunk
+};
+
+enum class TabCommaDirection { TabsToCommas, CommasToTabs };
+
+// Exchanges every tab byte for a comma or every comma for a tab. Neither byte can be part of a
+// double-byte character, so the bytes are replaced without regard to characters or lines.
+class TabCommaExchange final : public BlockTransform {
+ public:
+  explicit TabCommaExchange(TabCommaDirection direction);
+  void Block(char* data, std::size_t size) override;
+
+ private:
+  char from_;
+  char to_;
+};
+
+// The tab-width dialog shows the widths 2, 4, 6, 8 and 10 as the radio indexes 0 to 4.
+// Any other width has no button: -1.
+std::int16_t TabWidthToIndex(std::int16_t tab_width);
+// The width of a checked button; with no button checked (or an unknown index) the width stays
+// `current`.
+std::int16_t IndexToTabWidth(std::int16_t index, std::int16_t current);
+
+}  // namespace kuvane
