@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ class PrivateProfile {
  public:
   explicit PrivateProfile(std::filesystem::path file);
 
-  // $XDG_CONFIG_HOME/kuvane/KUVANE.INI, or ~/.config/kuvane/KUVANE.INI when it is unset.
+  // $XDG_CONFIG_HOME/kuvane/KUVANE.INI, or ~/.config/kuvane/KUVANE.INI when that variable is
+  // unset, empty or not an absolute path.
   static std::filesystem::path DefaultPath();
 
   const std::filesystem::path& path() const { return file_; }
@@ -26,6 +28,8 @@ class PrivateProfile {
   // (blanks around it, an optional sign, digits) or that does not fit 64 bits.
   std::int64_t GetInt(std::string_view section, std::string_view key,
                       std::int64_t default_value) const;
+  // The value is every byte after the key's "=", exactly as stored. A file that exists but cannot
+  // be read gives the defaults as well: reading never fails.
   std::string GetString(std::string_view section, std::string_view key,
                         std::string_view default_value) const;
 
@@ -35,9 +39,16 @@ class PrivateProfile {
     std::string value;
   };
   // Writes the values in order in one rewrite of the file, creating its directory and the file
-  // itself when they are missing. Throws FileError when the file cannot be written; the file is
-  // then as it was.
-  void Write(std::initializer_list<Value> values);
+  // itself when they are missing. A key already present keeps its place (in the first section of
+  // that name, at its first occurrence); a new key goes after the last key of its section, a new
+  // section at the end of the file. Throws FileError when the file cannot be read or written; the
+  // file is then as it was. A name or value the file cannot hold (a line break anywhere, "=" in a
+  // key, "]" in a section, blanks around a name) throws std::invalid_argument before anything is
+  // written. An empty list touches nothing.
+  void Write(std::span<const Value> values);
+  void Write(std::initializer_list<Value> values) {
+    Write(std::span<const Value>(values.begin(), values.size()));
+  }
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInt(std::string_view section, std::string_view key, std::int64_t value);
 

@@ -1,0 +1,381 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace kuvane {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+bool IsLeadByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Names compare without regard to ASCII case, but a double-byte character is compared exactly:
+// its trail byte may be an ASCII letter, and folding it would make two different characters equal.
+bool NamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (IsLeadByte(a[i]) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first `c` that is not the trail byte of a double-byte character ("]" can be one).
+std::size_t FindSingleByte(std::string_view s, char c, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (IsLeadByte(s[i])) {
+      ++i;
+    } else if (s[i] == c) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Blanks are never trail bytes, so trimming them cannot split a character.
+std::string_view TrimBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::optional<std::int64_t> ParseDecimal(std::string_view text) {
+  text = TrimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > kMax + (negative ? 1 : 0)) return std::nullopt;
+  if (!negative) return static_cast<std::int64_t>(magnitude);
+  // -2^63 has no positive counterpart, so negate in unsigned arithmetic.
+  return static_cast<std::int64_t>(~magnitude + 1);
+}
+
+// One line of the file, without its line end. Lines that are neither a section header nor a key
+// (comments, blank lines, anything unreadable) are kept as opaque text.
+struct Line {
+  enum class Kind { kOther, kSection, kKey };
+
+  std::string text;
+  Kind kind = Kind::kOther;
+  std::size_t name_pos = 0;
+  std::size_t name_size = 0;
+  std::size_t value_pos = 0;  // keys only: the byte after "="
+
+  std::string_view Name() const { return std::string_view(text).substr(name_pos, name_size); }
+  std::string_view Value() const { return std::string_view(text).substr(value_pos); }
+};
+
+Line Classify(std::string text) {
+  Line line{std::move(text)};
+  const std::string_view t = line.text;
+  const std::size_t start = t.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos || t[start] == ';') return line;
+  auto set_name = [&](std::size_t begin, std::size_t end) {
+    const std::string_view name = TrimBlanks(t.substr(begin, end - begin));
+    line.name_pos = name.empty() ? begin : static_cast<std::size_t>(name.data() - t.data());
+    line.name_size = name.size();
+  };
+  if (t[start] == '[') {
+    const std::size_t close = FindSingleByte(t, ']', start + 1);
+    if (close == std::string_view::npos) return line;
+    line.kind = Line::Kind::kSection;
+    set_name(start + 1, close);
+    return line;
+  }
+  const std::size_t equals = FindSingleByte(t, '=', start);
+  if (equals == std::string_view::npos) return line;
+  line.kind = Line::Kind::kKey;
+  set_name(start, equals);
+  line.value_pos = equals + 1;
+  return line;
+}
+
+// The whole file as lines. Reading takes LF or CR LF; writing always ends lines with CR LF.
+class Document {
+ public:
+  static Document Parse(std::string_view bytes) {
+    Document document;
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      std::string_view text = bytes.substr(0, end);
+      bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      document.lines_.push_back(Classify(std::string(text)));
+    }
+    return document;
+  }
+
+  std::string Serialize() const {
+    std::string out;
+    std::size_t size = 0;
+    for (const Line& line : lines_) size += line.text.size() + 2;
+    out.reserve(size);
+    for (const Line& line : lines_) {
+      out += line.text;
+      out += "\r\n";
+    }
+    return out;
+  }
+
+  // Only the first section of a name counts, and in it the first key of a name, so that
+  // reading and writing agree on which line holds a value.
+  const Line* Find(std::string_view section, std::string_view key) const {
+    const std::size_t index = FindKey(section, key);
+    return index == kNone ? nullptr : &lines_[index];
+  }
+
+  void Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+      throw std::invalid_argument("profile value holds a line break");
+    }
+    const std::size_t header = FindSection(section);
+    if (header == kNone) {
+      lines_.push_back(MakeHeader(section));
+      lines_.push_back(MakeKey(key, value));
+      return;
+    }
+    std::size_t last_key = header;
+    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
+      Line& line = lines_[i];
+      if (line.kind == Line::Kind::kSection) break;
+      if (line.kind != Line::Kind::kKey) continue;
+      if (NamesEqual(line.Name(), key)) {
+        line.text.resize(line.value_pos);  // keeps the key as it was spelt
+        line.text += value;
+        return;
+      }
+      last_key = i;
+    }
+    Line added = MakeKey(key, value);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_key + 1), std::move(added));
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t FindSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (lines_[i].kind == Line::Kind::kSection && NamesEqual(lines_[i].Name(), section)) {
+        return i;
+      }
+    }
+    return kNone;
+  }
+
+  std::size_t FindKey(std::string_view section, std::string_view key) const {
+    const std::size_t header = FindSection(section);
+    if (header == kNone) return kNone;
+    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
+      if (lines_[i].kind == Line::Kind::kSection) break;
+      if (lines_[i].kind == Line::Kind::kKey && NamesEqual(lines_[i].Name(), key)) return i;
+    }
+    return kNone;
+  }
+
+  // A name is accepted only if it reads back as itself; anything else would corrupt the file.
+  static Line MakeHeader(std::string_view section) {
+    Line line = Classify("[" + std::string(section) + "]");
+    if (section.find_first_of("\r\n") != std::string_view::npos ||
+        line.kind != Line::Kind::kSection || line.Name() != section ||
+        line.name_pos + line.name_size + 1 != line.text.size()) {
+      throw std::invalid_argument("profile section name cannot be stored");
+    }
+    return line;
+  }
+
+  static Line MakeKey(std::string_view key, std::string_view value) {
+    Line line = Classify(std::string(key) + "=" + std::string(value));
+    if (key.empty() || key.find_first_of("\r\n") != std::string_view::npos ||
+        line.kind != Line::Kind::kKey || line.Name() != key || line.value_pos != key.size() + 1) {
+      throw std::invalid_argument("profile key name cannot be stored");
+    }
+    return line;
+  }
+
+  std::vector<Line> lines_;
+};
+
+[[noreturn]] void Fail(const std::string& path, const char* action, int error_number) {
+  throw FileError(path, std::string(action) + ": " + std::strerror(error_number), error_number);
+}
+
+// Reads the whole file. Returns false with errno set when it cannot; ENOENT means missing.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    if (got == 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+Document Load(const std::filesystem::path& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return {};
+  return Document::Parse(bytes);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// Puts `bytes` in place of `target` so that the file is at every moment either wholly old or
+// wholly new: a temporary file beside it is written and flushed to disk, then renamed over it.
+void ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
+  std::filesystem::path directory = target.parent_path();
+  if (directory.empty()) directory = ".";
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) Fail(directory.string(), "create directory", error.value());
+
+  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) Fail(target.string(), "create temporary file", errno);
+
+  auto abandon = [&](const char* action, int error_number, bool close_fd) {
+    if (close_fd) ::close(fd);
+    ::unlink(temporary.c_str());
+    Fail(target.string(), action, error_number);
+  };
+  if (!WriteAll(fd, bytes)) abandon("write", errno, true);
+  // mkstemp creates the file private to its owner; a profile that existed keeps its own mode.
+  struct stat old_status;
+  if (::stat(target.c_str(), &old_status) == 0) ::fchmod(fd, old_status.st_mode & 07777);
+  if (::fsync(fd) != 0) abandon("flush", errno, true);
+  if (::close(fd) != 0) abandon("close", errno, false);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) abandon("rename", errno, false);
+
+  // Make the rename itself durable; the new contents are complete either way.
+  const int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd >= 0) {
+    ::fsync(directory_fd);
+    ::close(directory_fd);
+  }
+}
+
+}  // namespace
+
+PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path PrivateProfile::DefaultPath() {
+  std::filesystem::path base;
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home != nullptr && config_home[0] == '/') {
+    base = config_home;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+      const passwd* entry = ::getpwuid(::getuid());
+      home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    base = std::filesystem::path(home != nullptr ? home : ".") / ".config";
+  }
+  return base / "kuvane" / "KUVANE.INI";
+}
+
+std::int64_t PrivateProfile::GetInt(std::string_view section, std::string_view key,
+                                    std::int64_t default_value) const {
+  const Document document = Load(file_);
+  const Line* line = document.Find(section, key);
+  if (line == nullptr) return default_value;
+  return ParseDecimal(line->Value()).value_or(default_value);
+}
+
+std::string PrivateProfile::GetString(std::string_view section, std::string_view key,
+                                      std::string_view default_value) const {
+  const Document document = Load(file_);
+  const Line* line = document.Find(section, key);
+  return std::string(line != nullptr ? line->Value() : default_value);
+}
+
+void PrivateProfile::Write(std::span<const Value> values) {
+  if (values.empty()) return;
+  // A profile that is a link (to a file kept elsewhere) is updated where it points, not replaced.
+  std::filesystem::path target = file_;
+  std::error_code error;
+  if (std::filesystem::is_symlink(file_, error)) {
+    std::filesystem::path resolved = std::filesystem::canonical(file_, error);
+    if (!error) target = std::move(resolved);
+  }
+
+  std::string bytes;
+  Document document;
+  if (ReadWholeFile(target, bytes)) {
+    document = Document::Parse(bytes);
+  } else if (errno != ENOENT) {
+    // Rewriting a file we could not read would throw away everything in it.
+    Fail(target.string(), "read", errno);
+  }
+  for (const Value& value : values) document.Set(value.section, value.key, value.value);
+  ReplaceFile(target, document.Serialize());
+}
+
+void PrivateProfile::WriteString(std::string_view section, std::string_view key,
+                                 std::string_view value) {
+  Write({Value{section, key, std::string(value)}});
+}
+
+void PrivateProfile::WriteInt(std::string_view section, std::string_view key, std::int64_t value) {
+  Write({Value{section, key, FormatInt(value)}});
+}
+
+std::string PrivateProfile::FormatInt(std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace kuvane
