@@ -1,0 +1,55 @@
+#pragma once
+
+// The file cipher: every byte of a file is replaced in place by its transform under one 8-bit
+// key byte derived from a numeric PIN. Same length, no header, no marker, no check value.
+//
+// This hides text from a casual reader; it is no protection against anyone who tries.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kuvane {
+
+class PrivateProfile;
+
+// Any mode but Encrypt restores.
+enum CipherMode { Encrypt = 0, Restore = 1 };
+
+// The size of every read and write of CipherFile.
+inline constexpr std::size_t kCipherBlockSize = 1024;
+// The largest file CipherFile holds in memory: 63 blocks, the most a 16-bit size can count.
+inline constexpr std::size_t kCipherMaxFileSize = 63 * kCipherBlockSize;  // 64,512
+
+// The key addend files are encrypted with unless KUVANE.INI names another.
+inline constexpr std::uint16_t kDefaultKeyAddend = 0x3A5C;
+
+constexpr std::uint8_t SwapHalves(std::uint8_t b) {
+  return static_cast<std::uint8_t>(((b << 4) | (b >> 4)) & 0xFF);
+}
+
+// Only the low eight bits of the sum count, so PINs 256 apart give the same key byte.
+constexpr std::uint8_t DeriveKeyByte(std::uint16_t pin, std::uint16_t key_addend) {
+  return static_cast<std::uint8_t>((pin + key_addend) & 0xFF);
+}
+
+constexpr std::uint8_t EncryptByte(std::uint8_t b, std::uint8_t k) {
+  return SwapHalves(static_cast<std::uint8_t>(b ^ k));
+}
+
+constexpr std::uint8_t RestoreByte(std::uint8_t b, std::uint8_t k) {
+  return static_cast<std::uint8_t>(SwapHalves(b) ^ k);
+}
+
+// Transforms the whole file at `path` in place: EncryptByte for mode Encrypt, RestoreByte for
+// any other mode. The file is read whole into memory first, so a file it cannot open or that
+// is longer than kCipherMaxFileSize is left untouched. When a write fails on the way back, the
+// bytes already rewritten are put back as they were before the failure is thrown.
+// Throws FileError or MemoryError.
+void CipherFile(const std::string& path, std::uint8_t key, int mode);
+
+// Section "CIPHER", key "KEY_ADDEND": a decimal 0..65535; a missing or other value gives
+// kDefaultKeyAddend.
+std::uint16_t LoadKeyAddend(const PrivateProfile& profile);
+
+}  // namespace kuvane

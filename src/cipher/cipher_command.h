@@ -1,0 +1,23 @@
+#pragma once
+
+// The file cipher command: the user confirms, picks any file, types the PIN and the direction,
+// and the file is transformed in place. It works on the chosen file alone and leaves the open
+// work files and the view as they are.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace kuvane {
+
+inline constexpr std::string_view kCipherFileFilter =
+    "全部(*.*)|*.*|文章ﾌｧｲﾙ(*.DOC *.TXT)|*.DOC;*.TXT|C++ﾌｧｲﾙ(*.cpp *.h)|*.cpp;*.h|"
+    "Cﾌｧｲﾙ(*.c *.h)|*.c;*.h||";
+
+// Encrypts or restores the file the user picks, with the key byte of the typed PIN under
+// `key_addend` (LoadKeyAddend gives the user's setting). A file or memory failure leaves the
+// command as FileError or MemoryError for RunCommand to report; no completion message follows.
+void OnFileCipher(Host& host, std::uint16_t key_addend);
+
+}  // namespace kuvane
