@@ -1,0 +1,29 @@
+#pragma once
+
+// One call of kuvane-batch, from its arguments to its exit status.
+
+#include <string_view>
+#include <vector>
+
+#include "batch/options.h"
+#include "platform/profile.h"
+
+namespace kuvane::batch {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFileFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The descriptors the call reads and writes: its input, its output and its error lines.
+struct StandardStreams {
+  int in = 0;
+  int out = 1;
+  int err = 2;
+};
+
+// Parses `args` (without the program name), runs the call and returns the exit status. Every
+// error is one line on `streams.err`. KUVANE.INI (`profile`) is only read.
+int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
+              const PrivateProfile& profile, const StandardStreams& streams);
+
+}  // namespace kuvane::batch

@@ -1,0 +1,20 @@
+#pragma once
+
+// Command-line texts arrive in the locale's encoding; file contents and list entries are
+// Shift-JIS, so a text is converted before it is compared with them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kuvane::batch {
+
+// Converts `text` from the encoding named `from_codeset` (an iconv name) to Shift-JIS as code
+// page 932 spells it. nullopt when a character has no Shift-JIS form or the text is not valid
+// in `from_codeset`.
+std::optional<std::string> ConvertToShiftJis(std::string_view text, const char* from_codeset);
+
+// The same from the encoding of the current locale (setlocale(LC_ALL, "") must have run).
+std::optional<std::string> LocaleToShiftJis(std::string_view text);
+
+}  // namespace kuvane::batch
