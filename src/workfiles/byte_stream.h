@@ -7,6 +7,7 @@
 // call per buffer, not per chunk.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class ByteSource {
   virtual std::size_t ReadLine(char* dst, std::size_t max) = 0;
   // As ReadLine, but drops the bytes instead of copying them.
   virtual std::size_t SkipLine(std::size_t max);
+  // Drops up to `count` lines of at most `max` bytes each, as `count` calls of SkipLine would;
+  // returns how many there were.
+  virtual std::int64_t SkipLines(std::int64_t count, std::size_t max);
 };
 
 // Where bytes go.
@@ -45,6 +49,7 @@ class FileReader final : public ByteSource {
   std::size_t Read(char* dst, std::size_t max) override;
   std::size_t ReadLine(char* dst, std::size_t max) override;
   std::size_t SkipLine(std::size_t max) override;
+  std::int64_t SkipLines(std::int64_t count, std::size_t max) override;
 
  private:
   struct Impl;

@@ -1,0 +1,334 @@
+#include "workfiles/byte_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/failure.h"
+
+namespace kuvane {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+// Reads what the file gives, up to `max` bytes, in one system call (repeated only when a signal
+// interrupts it).
+std::size_t ReadSome(int fd, char* dst, std::size_t max, const std::string& path) {
+  for (;;) {
+    const ssize_t n = ::read(fd, dst, max);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) ThrowFileError(path, "read");
+  }
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& path) {
+  while (size != 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError(path, "write");
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::size_t ByteSource::SkipLine(std::size_t max) {
+  char scratch[512];
+  std::size_t skipped = 0;
+  while (skipped < max) {
+    const std::size_t want = std::min(max - skipped, sizeof scratch);
+    const std::size_t n = ReadLine(scratch, want);
+    skipped += n;
+    if (n < want || (n != 0 && scratch[n - 1] == '\n')) break;
+  }
+  return skipped;
+}
+
+std::int64_t ByteSource::SkipLines(std::int64_t count, std::size_t max) {
+  std::int64_t skipped = 0;
+  while (skipped < count && SkipLine(max) != 0) ++skipped;
+  return skipped;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct FileReader::Impl {
+  std::string path;
+  int fd = -1;
+  Mode mode = Mode::Binary;
+  // One byte more than a read fills, for a CR held back from the previous buffer.
+  std::unique_ptr<char[]> buffer{new char[kStreamBuffer + 1]};
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
+  bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
+
+  // Makes at least one byte available; false at the end of input.
+  bool Fill() {
+    while (pos == end) {
+      if (at_end) return false;
+      char* b = buffer.get();
+      std::size_t start = 0;
+      if (carry_cr) {
+        b[0] = '\r';
+        start = 1;
+        carry_cr = false;
+      }
+      const std::size_t n = ReadSome(fd, b + start, kStreamBuffer, path);
+      if (n == 0) at_end = true;
+      pos = 0;
+      end = mode == Mode::Text ? Translate(start + n) : start + n;
+    }
+    return true;
+  }
+
+  // Applies the text-mode rules to the first `size` bytes of the buffer, in place; returns the
+  // size of the text.
+  std::size_t Translate(std::size_t size) {
+    char* const b = buffer.get();
+    if (const void* z = std::memchr(b, kCtrlZ, size)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(z) - b);
+      at_end = true;
+    }
+    char* src = static_cast<char*>(std::memchr(b, '\r', size));
+    if (src == nullptr) return size;
+    char* dst = src;
+    char* const stop = b + size;
+    while (src < stop) {
+      char* cr = static_cast<char*>(std::memchr(src, '\r', static_cast<std::size_t>(stop - src)));
+      if (cr == nullptr) {
+        const auto rest = static_cast<std::size_t>(stop - src);
+        std::memmove(dst, src, rest);
+        dst += rest;
+        break;
+      }
+      const auto run = static_cast<std::size_t>(cr - src);
+      std::memmove(dst, src, run);
+      dst += run;
+      if (cr + 1 < stop) {
+        if (cr[1] == '\n') {
+          *dst++ = '\n';
+          src = cr + 2;
+        } else {
+          *dst++ = '\r';
+          src = cr + 1;
+        }
+      } else {
+        // The buffer ends with a CR: the next read tells whether a LF follows it.
+        if (at_end)
+          *dst++ = '\r';
+        else
+          carry_cr = true;
+        src = cr + 1;
+      }
+    }
+    return static_cast<std::size_t>(dst - b);
+  }
+
+  // Moves past the next line of at most `max` bytes, copying it to `dst` unless that is null.
+  std::size_t Line(char* dst, std::size_t max) {
+    std::size_t done = 0;
+    while (done < max && Fill()) {
+      const char* p = buffer.get() + pos;
+      const std::size_t avail = std::min(max - done, end - pos);
+      const void* nl = std::memchr(p, '\n', avail);
+      const std::size_t n =
+          nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
+      if (dst != nullptr) std::memcpy(dst + done, p, n);
+      pos += n;
+      done += n;
+      if (nl != nullptr) break;
+    }
+    return done;
+  }
+};
+
+FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_unique<Impl>()) {
+  impl_->path = path;
+  impl_->mode = mode;
+  impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (impl_->fd < 0) ThrowFileError(path, "open");
+  ::posix_fadvise(impl_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+FileReader::~FileReader() {
+  if (impl_->fd >= 0) ::close(impl_->fd);
+}
+
+std::size_t FileReader::Read(char* dst, std::size_t max) {
+  Impl& s = *impl_;
+  std::size_t done = 0;
+  while (done < max && s.Fill()) {
+    const std::size_t n = std::min(max - done, s.end - s.pos);
+    std::memcpy(dst + done, s.buffer.get() + s.pos, n);
+    s.pos += n;
+    done += n;
+  }
+  return done;
+}
+
+std::size_t FileReader::ReadLine(char* dst, std::size_t max) { return impl_->Line(dst, max); }
+
+std::size_t FileReader::SkipLine(std::size_t max) { return impl_->Line(nullptr, max); }
+
+std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
+  std::int64_t skipped = 0;
+  while (skipped < count && impl_->Line(nullptr, max) != 0) ++skipped;
+  return skipped;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct FileWriter::Impl {
+  std::string path;  // the name the caller gave, for messages
+  std::string target;
+  std::string temp;  // ReplaceAtomically: the file written until Commit
+  int fd = -1;
+  Mode mode = Mode::Binary;
+  std::unique_ptr<char[]> buffer{new char[kStreamBuffer]};
+  std::size_t used = 0;
+  bool committed = false;
+
+  void FlushBuffer() {
+    const std::size_t size = used;
+    used = 0;
+    WriteAll(fd, buffer.get(), size, path);
+  }
+
+  void Append(const char* data, std::size_t size) {
+    if (used == 0 && size >= kStreamBuffer) {
+      WriteAll(fd, data, size, path);
+      return;
+    }
+    while (size != 0) {
+      if (used == kStreamBuffer) FlushBuffer();
+      const std::size_t n = std::min(size, kStreamBuffer - used);
+      std::memcpy(buffer.get() + used, data, n);
+      used += n;
+      data += n;
+      size -= n;
+    }
+  }
+
+  void OpenTemporaryBeside(const std::string& name) {
+    target = name;
+    struct stat link_info {};
+    if (::lstat(name.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+      // Replacing a link would leave the file it names unchanged: replace that file instead.
+      if (char* real = ::realpath(name.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+      }
+    }
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+      // A device or pipe cannot be renamed over; it is written as it stands.
+      fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) ThrowFileError(path, "open");
+      return;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    temp = dir + "." + base + ".kuvane-XXXXXX";
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+      temp.clear();
+      ThrowFileError(path, "create a temporary file");
+    }
+    mode_t bits;
+    if (exists) {
+      bits = info.st_mode & 07777;
+      // Only a privileged user can give the file back its owner; others keep their own.
+      if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
+      }
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      bits = 0666 & ~mask;
+    }
+    if (::fchmod(fd, bits) != 0) ThrowFileError(path, "set permissions");
+  }
+};
+
+FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->path = path;
+  impl_->mode = mode;
+  if (create == Create::TruncateNoFollow) {
+    impl_->target = path;
+    impl_->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (impl_->fd < 0) ThrowFileError(path, "create");
+  } else {
+    impl_->OpenTemporaryBeside(path);
+  }
+}
+
+FileWriter::~FileWriter() {
+  // Bytes still buffered are dropped: an uncommitted file is a failed one.
+  if (impl_->fd >= 0) ::close(impl_->fd);
+  if (!impl_->committed && !impl_->temp.empty()) ::unlink(impl_->temp.c_str());
+}
+
+void FileWriter::Write(const char* data, std::size_t size) {
+  Impl& s = *impl_;
+  if (s.mode == Mode::Binary) {
+    s.Append(data, size);
+    return;
+  }
+  while (size != 0) {
+    const void* nl = std::memchr(data, '\n', size);
+    if (nl == nullptr) {
+      s.Append(data, size);
+      return;
+    }
+    const auto run = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+    s.Append(data, run);
+    s.Append("\r\n", 2);
+    data += run + 1;
+    size -= run + 1;
+  }
+}
+
+void FileWriter::Flush() { impl_->FlushBuffer(); }
+
+void FileWriter::Commit() {
+  Impl& s = *impl_;
+  s.FlushBuffer();
+  if (!s.temp.empty() && ::fsync(s.fd) != 0) ThrowFileError(s.path, "sync");
+  const int fd = s.fd;
+  s.fd = -1;
+  if (::close(fd) != 0) ThrowFileError(s.path, "close");
+  if (!s.temp.empty()) {
+    if (::rename(s.temp.c_str(), s.target.c_str()) != 0) ThrowFileError(s.path, "rename");
+    s.committed = true;
+    // Make the rename itself durable; the data already is, so a failure here loses nothing.
+    const std::size_t slash = s.target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : s.target.substr(0, slash + 1);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+      ::fsync(dir_fd);
+      ::close(dir_fd);
+    }
+  }
+  s.committed = true;
+}
+
+void Pump(ByteSource& source, ByteSink& sink) {
+  std::unique_ptr<char[]> buffer(new char[kStreamBuffer]);
+  while (const std::size_t n = source.Read(buffer.get(), kStreamBuffer))
+    sink.Write(buffer.get(), n);
+}
+
+}  // namespace kuvane

@@ -1,0 +1,156 @@
+#include "workfiles/conversion_pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace kuvane {
+
+namespace {
+
+// Collects a transform's output until the reader takes it.
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+
+ private:
+  std::string& bytes_;
+};
+
+// Output is gathered over many chunks before it is handed on, so the per-chunk work stays small.
+constexpr std::size_t kBatch = kStreamBuffer / 2;
+
+}  // namespace
+
+struct TransformedSource::Impl {
+  Impl(ByteSource& in, LineTransform& t) : input(in), transform(t), sink(pending), out(sink) {
+    pending.reserve(kBatch + 4 * kChunkLimit);
+  }
+
+  ByteSource& input;
+  LineTransform& transform;
+  std::string pending;
+  std::size_t pos = 0;
+  StringSink sink;
+  PassOutput out;
+  Chunk chunk;
+  std::int64_t chunks_read = 0;
+  bool finished = false;
+
+  // Makes output available; false once the transform has nothing more to give.
+  bool Fill() {
+    while (pos == pending.size()) {
+      if (finished) return false;
+      pending.clear();
+      pos = 0;
+      while (pending.size() < kBatch) {
+        if (!ReadChunk(input, chunk)) {
+          finished = true;
+          transform.Finish(out);
+          break;
+        }
+        ++chunks_read;
+        transform.Chunk(chunk.view(), out);
+      }
+    }
+    return true;
+  }
+};
+
+TransformedSource::TransformedSource(ByteSource& input, LineTransform& transform)
+    : impl_(std::make_unique<Impl>(input, transform)) {}
+
+TransformedSource::~TransformedSource() = default;
+
+std::size_t TransformedSource::Read(char* dst, std::size_t max) {
+  Impl& s = *impl_;
+  std::size_t done = 0;
+  while (done < max && s.Fill()) {
+    const std::size_t n = std::min(max - done, s.pending.size() - s.pos);
+    std::memcpy(dst + done, s.pending.data() + s.pos, n);
+    s.pos += n;
+    done += n;
+  }
+  return done;
+}
+
+std::size_t TransformedSource::ReadLine(char* dst, std::size_t max) {
+  Impl& s = *impl_;
+  std::size_t done = 0;
+  while (done < max && s.Fill()) {
+    const char* p = s.pending.data() + s.pos;
+    const std::size_t avail = std::min(max - done, s.pending.size() - s.pos);
+    const void* nl = std::memchr(p, '\n', avail);
+    const std::size_t n =
+        nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
+    std::memcpy(dst + done, p, n);
+    s.pos += n;
+    done += n;
+    if (nl != nullptr) break;
+  }
+  return done;
+}
+
+std::int64_t TransformedSource::chunks_read() const { return impl_->chunks_read; }
+
+std::int64_t TransformedSource::chunks_written() const { return impl_->out.chunks_written(); }
+
+BlockTransformedSource::BlockTransformedSource(ByteSource& input, BlockTransform& transform)
+    : input_(input), transform_(transform) {}
+
+std::size_t BlockTransformedSource::Read(char* dst, std::size_t max) {
+  const std::size_t n = input_.Read(dst, max);
+  transform_.Block(dst, n);
+  return n;
+}
+
+std::size_t BlockTransformedSource::ReadLine(char* dst, std::size_t max) {
+  const std::size_t n = input_.ReadLine(dst, max);
+  transform_.Block(dst, n);
+  return n;
+}
+
+void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
+  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+  WaitCursor wait(host);
+  FileReader input(files.m_strOtherWork, Mode::Text);
+  FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
+  if (recount != Recount::None) files.m_nConvertedLines = 0;
+
+  TransformedSource result(input, transform);
+  const auto counted = [&] {
+    return recount == Recount::ChunksRead ? result.chunks_read() : result.chunks_written();
+  };
+  try {
+    Pump(result, output);
+    output.Commit();
+  } catch (...) {
+    // A failed pass leaves the lines it counted so far.
+    if (recount != Recount::None) files.m_nConvertedLines = counted();
+    throw;
+  }
+  if (recount != Recount::None) files.m_nConvertedLines = counted();
+  if (recount == Recount::ChunksWritten)
+    files.m_nConvertedTop = std::min(files.m_nConvertedTop, files.m_nConvertedLines);
+
+  files.m_bConverted = true;
+  files.m_bSaved = false;
+  host.RequestRepaint(true);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
+  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+  WaitCursor wait(host);
+  FileReader input(files.m_strOtherWork, Mode::Binary);
+  FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
+  BlockTransformedSource result(input, transform);
+  Pump(result, output);
+  output.Commit();
+
+  files.m_bConverted = true;
+  files.m_bSaved = false;
+  host.RequestRepaint(true);
+}
+
+}  // namespace kuvane

@@ -1,0 +1,169 @@
+#include "workfiles/conversion_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/command.h"
+#include "platform/failure.h"
+#include "work_fixture.h"
+
+namespace kuvane {
+namespace {
+
+using testing::IdentityBlocks;
+using testing::IdentityLines;
+using testing::ReadFileBytes;
+using testing::WorkFixture;
+
+// Keeps the chunks that do not start with '#', as the deletion passes keep theirs.
+class DropComments final : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput& out) override {
+    if (chunk.front() != '#') out.WriteKeptChunk(chunk);
+  }
+};
+
+// Holds every chunk back and writes them all at the end of input.
+class HoldToEnd final : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput&) override { held_ += chunk; }
+  void Finish(PassOutput& out) override { out.Write(held_); }
+
+ private:
+  std::string held_;
+};
+
+class SwapTabComma final : public BlockTransform {
+ public:
+  void Block(char* data, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] == '\t')
+        data[i] = ',';
+      else if (data[i] == ',')
+        data[i] = '\t';
+    }
+  }
+};
+
+using LinePass = WorkFixture;
+
+TEST_F(LinePass, WritesTheOtherWorkFileAndSetsTheFlags) {
+  const std::string text("a\tb\r\n\0nul\r\nlast", 15);
+  Open("s.txt", text);
+  files.m_bSaved = true;  // as after a Save
+  host.calls.clear();
+  IdentityPass();
+  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(files.m_strOtherWork, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(Current(), text);  // NUL bytes and the unterminated last line included
+  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_EQ(files.m_nConvertedLines, 3);  // not recounted
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "repaint+erase", "wait-"}));
+}
+
+TEST_F(LinePass, WorkFilesAlternate) {
+  Open("s.txt", "x\r\n");
+  for (int pass = 1; pass <= 4; ++pass) {
+    IdentityPass();
+    EXPECT_EQ(files.m_strCurrentWork, dir.File(pass % 2 ? "___WORK2.TMP" : "___WORK1.TMP"));
+    EXPECT_EQ(Current(), "x\r\n");
+  }
+}
+
+TEST_F(LinePass, RecountsAndClampsTheTopLine) {
+  struct Case {
+    Recount recount;
+    std::int64_t top_before;
+    std::int64_t lines;
+    std::int64_t top_after;
+  };
+  const Case cases[] = {
+      {Recount::ChunksWritten, 4, 2, 2},  // fewer lines than the top line: clamped
+      {Recount::ChunksWritten, 1, 2, 1},  // top line within the result: kept
+      {Recount::ChunksRead, 4, 4, 4},     // a pass counting what it reads never clamps
+      {Recount::None, 4, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.recount));
+    files = {};
+    Open("s.txt", "#1\r\nkeep\r\n#2\r\nkeep\r\n");
+    files.m_nConvertedTop = c.top_before;
+    files.m_nSourceTop = 3;
+    DropComments drop;
+    RunLinePass(host, files, drop, c.recount);
+    EXPECT_EQ(Current(), "keep\r\nkeep\r\n");
+    EXPECT_EQ(files.m_nConvertedLines, c.lines);
+    EXPECT_EQ(files.m_nConvertedTop, c.top_after);
+    EXPECT_EQ(files.m_nSourceTop, 3);
+    EXPECT_EQ(files.m_nSourceLines, 4);
+  }
+}
+
+TEST_F(LinePass, FailureKeepsTheExchangedRolesAndTheFlags) {
+  Open("s.txt", "x\r\n");
+  std::filesystem::remove(files.m_strCurrentWork);  // the previous result is gone
+  host.calls.clear();
+  EXPECT_FALSE(RunCommand(host, [&] { IdentityPass(); }));
+  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
+  EXPECT_FALSE(files.m_bConverted);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "wait-", "message"}));
+}
+
+TEST_F(LinePass, SymlinkAtTheOtherWorkFileIsNotFollowed) {
+  Open("s.txt", "x\r\n");
+  const std::string victim = dir.Write("victim.txt", "precious");
+  std::filesystem::create_symlink(victim, dir.File("___WORK2.TMP"));
+  EXPECT_THROW(IdentityPass(), FileError);
+  EXPECT_EQ(ReadFileBytes(victim), "precious");
+  EXPECT_FALSE(files.m_bConverted);
+}
+
+TEST_F(LinePass, TransformOutputHeldToTheEndIsWritten) {
+  Open("s.txt", "a\r\nb\r\n");
+  HoldToEnd hold;
+  RunLinePass(host, files, hold, Recount::ChunksRead);
+  EXPECT_EQ(Current(), "a\r\nb\r\n");
+  EXPECT_EQ(files.m_nConvertedLines, 2);
+}
+
+using BlockPass = WorkFixture;
+
+TEST_F(BlockPass, ChangesBytesInBinaryMode) {
+  // Binary mode: CR LF pairs and a Ctrl-Z go through untouched.
+  Open("s.txt", "a\tb,c\r\nd\x1A");
+  std::filesystem::copy_file(dir.File("s.txt"), files.m_strCurrentWork,
+                             std::filesystem::copy_options::overwrite_existing);
+  SwapTabComma swap;
+  RunBlockPass(host, files, swap);
+  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(Current(), "a,b\tc\r\nd\x1A");
+  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_EQ(host.erased_repaints, 2);
+}
+
+TEST(TransformedSource, PassesChainInMemory) {
+  testing::TempDir dir;
+  std::string raw;
+  for (int i = 0; i < 20000; ++i) raw += (i % 3 ? "line\t" : "#x,") + std::to_string(i) + "\r\n";
+  std::string expected;
+  for (int i = 0; i < 20000; ++i)
+    if (i % 3) expected += "line," + std::to_string(i) + "\n";
+
+  FileReader reader(dir.Write("in.txt", raw), Mode::Text);
+  DropComments drop;
+  TransformedSource dropped(reader, drop);
+  SwapTabComma swap;
+  BlockTransformedSource swapped(dropped, swap);
+  std::string out;
+  char buffer[4096];
+  while (std::size_t n = swapped.Read(buffer, sizeof buffer)) out.append(buffer, n);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(dropped.chunks_read(), 20000);
+  EXPECT_EQ(dropped.chunks_written(), 20000 * 2 / 3);
+}
+
+}  // namespace
+}  // namespace kuvane

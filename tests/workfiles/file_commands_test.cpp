@@ -1,0 +1,340 @@
+#include "workfiles/file_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/command.h"
+#include "platform/failure.h"
+#include "platform/texts.h"
+#include "work_fixture.h"
+
+namespace kuvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileSizeLimit;
+using testing::IdentityBlocks;
+using testing::ReadFileBytes;
+using testing::WorkFixture;
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using FileOpen = WorkFixture;
+
+TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
+  files.m_bShowConverted = false;
+  files.m_nConvertedTop = 9;
+  Open("src.txt", "one\r\ntwo\nthree\r" + std::string(320, 'x') +
+                      "\x1A"
+                      "gone\r\n");
+  EXPECT_EQ(files.m_strSourcePath, dir.File("src.txt"));
+  EXPECT_EQ(files.m_strSourceTitle, "src.txt");
+  EXPECT_EQ(files.m_strDirectory, dir.path().string() + "/");
+  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(files.m_strOtherWork, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(files.m_strCaption, "KUVANE for Win 3.1  変換ファイル:src.txt");
+  EXPECT_EQ(host.caption, files.m_strCaption);
+  // LF-only line ends gain their CR; a lone CR stays; nothing after the Ctrl-Z.
+  EXPECT_EQ(Current(), "one\r\ntwo\r\nthree\r" + std::string(320, 'x'));
+  EXPECT_EQ(files.m_nSourceLines, 4);  // "three\r" + 312 x is one 318-byte chunk, 8 x the next
+  EXPECT_EQ(files.m_nConvertedLines, 4);
+  EXPECT_EQ(host.panes[1], "Bottom Line=4");
+  EXPECT_EQ(files.m_nConvertedTop, 0);
+  EXPECT_TRUE(files.m_bLoaded);
+  EXPECT_FALSE(files.m_bConverted);
+  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_FALSE(files.m_bShowConverted);  // the display flag survives Open
+  EXPECT_EQ(host.filters, std::vector<std::string>{kSourceFileFilter});
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "caption", "wait+", "pane1",
+                                                  "repaint+erase", "wait-"}));
+}
+
+TEST_F(FileOpen, EmptyFileAndLargeCounts) {
+  Open("empty.txt", "");
+  EXPECT_EQ(Current(), "");
+  EXPECT_EQ(files.m_nSourceLines, 0);
+  EXPECT_EQ(host.panes[1], "Bottom Line=0");
+
+  // More chunks than a 16-bit counter holds.
+  std::string many;
+  for (int i = 0; i < 70000; ++i) many += "\r\n";
+  Open("many.txt", many);
+  EXPECT_EQ(files.m_nSourceLines, 70000);
+  EXPECT_EQ(host.panes[1], "Bottom Line=70000");
+}
+
+TEST_F(FileOpen, NulBytesReachTheWorkFile) {
+  const std::string text("a\0b\r\n\0\r\nc\0", 10);
+  Open("nul.txt", text);
+  EXPECT_EQ(Current(), text);
+  EXPECT_EQ(files.m_nSourceLines, 3);
+}
+
+TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
+  struct Case {
+    const char* name;
+    bool saved;
+    std::optional<Reply> reply;  // none: no question
+    bool choose;                 // the file dialog is shown
+    bool cancel;                 // and cancelled
+    bool converted_after;
+  };
+  const Case cases[] = {
+      {"no keeps everything", false, Reply::No, false, false, true},
+      {"yes then cancel clears the flags", false, Reply::Yes, true, true, false},
+      {"yes then a file opens it", false, Reply::Yes, true, false, false},
+      {"after a save nothing is asked", true, std::nullopt, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    Open("first.txt", "1\r\n");
+    IdentityPass();
+    files.m_bSaved = c.saved;
+    const WorkFileSet before = files;
+    host.calls.clear();
+    if (c.reply) host.Answer(*c.reply);
+    if (c.choose) {
+      if (c.cancel)
+        host.ChooseFile(std::nullopt);
+      else
+        host.ChooseFile(FileChoice{dir.Write("second.txt", "2\r\n"), "second.txt"});
+    }
+    OnFileOpen(host, files);
+    if (c.reply) {
+      ASSERT_GE(host.calls.size(), 2u);
+      EXPECT_EQ(host.calls[0], "beep");
+      EXPECT_EQ(host.calls[1], "message");
+      EXPECT_EQ(host.messages[0].text, "変換されたファイルは破棄しますか？");
+      EXPECT_EQ(host.messages[0].caption, "変換ファイルの処理");
+      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNo);
+      EXPECT_EQ(host.messages[0].icon, Icon::None);
+    } else {
+      EXPECT_EQ(host.beeps, 0);
+      EXPECT_TRUE(host.messages.empty());
+    }
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "open-dialog"), c.choose ? 1 : 0);
+    EXPECT_EQ(files.m_bConverted, c.converted_after);
+    if (c.cancel || !c.choose) {
+      // The old file stays loaded with its names and counts.
+      EXPECT_TRUE(files.m_bLoaded);
+      EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
+      EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
+    } else {
+      EXPECT_EQ(files.m_strSourceTitle, "second.txt");
+      // The second work file keeps the old result until the next pass.
+      EXPECT_EQ(Current(), "2\r\n");
+      EXPECT_EQ(ReadFileBytes(files.m_strOtherWork), "1\r\n");
+    }
+  }
+}
+
+TEST_F(FileOpen, SymlinkAtTheWorkFileIsNotFollowed) {
+  const std::string victim = dir.Write("victim.txt", "precious");
+  fs::create_symlink(victim, dir.File("___WORK1.TMP"));
+  const std::string source = dir.Write("s.txt", "x\r\n");
+  host.ChooseFile(FileChoice{source, "s.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  EXPECT_EQ(ReadFileBytes(victim), "precious");
+}
+
+TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
+  Open("s.txt", "x\r\n");
+  IdentityPass();
+  const std::string work1 = ReadFileBytes(dir.File("___WORK1.TMP"));
+  const std::string work2 = ReadFileBytes(dir.File("___WORK2.TMP"));
+  fs::create_symlink(dir.File("___WORK2.TMP"), dir.File("sym.txt"));
+  fs::create_hard_link(dir.File("___WORK1.TMP"), dir.File("hard.txt"));
+  const struct {
+    const char* name;
+    std::string path;
+    std::string title;
+  } cases[] = {
+      {"by name", dir.File("___WORK1.TMP"), "___WORK1.TMP"},
+      {"the other by name", dir.File("___WORK2.TMP"), "___WORK2.TMP"},
+      {"through a symlink", dir.File("sym.txt"), "sym.txt"},
+      {"through a hard link", dir.File("hard.txt"), "hard.txt"},
+  };
+  files.m_bSaved = true;  // so that Open asks nothing
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WorkFileSet before = files;
+    host.calls.clear();
+    host.ChooseFile(FileChoice{c.path, c.title});
+    EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "message"}));
+    EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+    EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
+    EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
+    EXPECT_EQ(files.m_nSourceLines, before.m_nSourceLines);
+    EXPECT_TRUE(files.m_bConverted);
+    EXPECT_EQ(ReadFileBytes(dir.File("___WORK1.TMP")), work1);
+    EXPECT_EQ(ReadFileBytes(dir.File("___WORK2.TMP")), work2);
+  }
+}
+
+TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
+  host.ChooseFile(FileChoice{dir.File("vanished.txt"), "vanished.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "コマンドは失敗しました。");
+  EXPECT_EQ(host.messages[0].caption, "Windows アプリケーション KUVANE");
+  EXPECT_EQ(host.messages[0].icon, Icon::Stop);
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"open-dialog", "caption", "wait+", "wait-", "message"}));
+  EXPECT_EQ(host.wait_depth, 0);
+  // What Open had changed before the failure stays.
+  EXPECT_TRUE(files.m_bLoaded);
+  EXPECT_EQ(files.m_strSourceTitle, "vanished.txt");
+}
+
+using FileSave = WorkFixture;
+
+TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {
+  Open("s.txt", "old\n");
+  dir.Write("___WORK1.TMP", "new\r\n\x1A");
+  IdentityBlocks identity;
+  RunBlockPass(host, files, identity);
+  ::chmod(files.m_strSourcePath.c_str(), 0604);
+  files.m_nSourceTop = 1;
+  host.calls.clear();
+  host.Answer(Reply::Yes);
+  OnFileSave(host, files);
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "new\r\n\x1A");  // byte for byte
+  EXPECT_TRUE(files.m_bSaved);
+  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_EQ(files.m_nSourceLines, 1);
+  EXPECT_EQ(files.m_nSourceTop, 1);
+  EXPECT_EQ(host.messages[0].text, "変換されたファイルを上書き保存します");
+  EXPECT_EQ(host.messages[0].caption, "上書き保存");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"message", "wait+", "wait-"}));  // no repaint
+  struct stat info {};
+  ASSERT_EQ(::stat(files.m_strSourcePath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
+}
+
+TEST_F(FileSave, NoChangesNothing) {
+  Open("s.txt", "old\n");
+  IdentityPass();
+  host.Answer(Reply::No);
+  OnFileSave(host, files);
+  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\n");
+}
+
+TEST_F(FileSave, SaveAsWritesTheChosenFileAndKeepsTheSource) {
+  Open("s.txt", "old\n");
+  IdentityPass();
+  const std::string other = dir.Write("other.txt", "to be overwritten");
+  host.calls.clear();
+  host.ChooseFile(FileChoice{other, "other.txt"});
+  OnFileSaveAs(host, files);
+  EXPECT_EQ(ReadFileBytes(other), "old\r\n");
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\n");
+  EXPECT_EQ(files.m_strSourcePath, dir.File("s.txt"));
+  EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:s.txt");
+  EXPECT_TRUE(files.m_bSaved);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save-dialog", "wait+", "wait-"}));
+
+  host.ChooseFile(std::nullopt);
+  files.m_bSaved = false;
+  OnFileSaveAs(host, files);
+  EXPECT_FALSE(files.m_bSaved);
+}
+
+TEST_F(FileSave, FailedSaveLeavesTheTargetAndTheFlag) {
+  std::string big;
+  while (big.size() < 3 * kStreamBuffer) big += "a line of the source\r\n";
+  Open("s.txt", big);
+  IdentityPass();
+  {
+    // The device fills up while the copy is written.
+    FileSizeLimit full(kStreamBuffer);
+    host.Answer(Reply::Yes);
+    EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  }
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), big);
+  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
+
+  // Save As into a directory that is not there.
+  host.ChooseFile(FileChoice{dir.File("gone/x.txt"), "x.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileSaveAs(host, files); }));
+  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+  EXPECT_EQ(host.wait_depth, 0);
+}
+
+using ShutDown = WorkFixture;
+
+TEST_F(ShutDown, RemovesTheWorkFilesTheStateNames) {
+  struct Case {
+    const char* name;
+    int passes;
+    bool discard;  // Open's question answered Yes and the file dialog cancelled
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"after open only the first goes", 0, false, {"___WORK2.TMP", "s.txt"}},
+      {"after a pass both go", 1, false, {"s.txt"}},
+      {"after discarding the other stays", 1, true, {"___WORK1.TMP", "s.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    dir.Write("___WORK2.TMP", "left from an earlier run");
+    Open("s.txt", "x\r\n");
+    for (int i = 0; i < c.passes; ++i) IdentityPass();
+    if (c.discard) {
+      host.Answer(Reply::Yes).ChooseFile(std::nullopt);
+      OnFileOpen(host, files);
+    }
+    host.messages.clear();
+    RemoveWorkFiles(host, files);
+    EXPECT_EQ(Names(dir.path()), c.left);
+    EXPECT_TRUE(host.messages.empty());
+    for (const std::string& name : Names(dir.path()))
+      if (name != "s.txt") fs::remove(dir.File(name));
+  }
+}
+
+TEST_F(ShutDown, NothingOpenedNothingRemoved) {
+  dir.Write("___WORK1.TMP", "someone else's");
+  RemoveWorkFiles(host, files);
+  EXPECT_TRUE(fs::exists(dir.File("___WORK1.TMP")));
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ShutDown, GoneFileIsNoErrorOtherFailuresAreReported) {
+  Open("s.txt", "x\r\n");
+  IdentityPass();
+  fs::remove(files.m_strOtherWork);
+  RemoveWorkFiles(host, files);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(fs::exists(files.m_strCurrentWork));
+
+  // A directory at the work file's name cannot be unlinked, even by root.
+  fs::create_directory(files.m_strCurrentWork);
+  dir.Write("___WORK2.TMP/inside", "x");
+  dir.Write("___WORK1.TMP", "x");
+  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+  RemoveWorkFiles(host, files);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "アプリケーション内部エラー。");
+  EXPECT_EQ(host.messages[0].icon, Icon::Stop);
+  EXPECT_FALSE(fs::exists(dir.File("___WORK1.TMP")));  // the other one was removed all the same
+}
+
+}  // namespace
+}  // namespace kuvane
