@@ -16,7 +16,7 @@ namespace {
 // The file descriptor of one CipherFile call, closed however the call ends.
 class OpenFile {
  public:
-  OpenFile(const std::string& path) : path_(path) {
+  explicit OpenFile(const std::string& path) : path_(path) {
     // Read and write, never create or truncate: the file must exist and keeps its length.
     do {
       fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
