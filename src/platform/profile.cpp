@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/failure.h"
@@ -31,17 +32,17 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 // Names compare without regard to ASCII case, but a double-byte character is compared exactly:
 // its trail byte may be an ASCII letter, and folding it would make two different characters equal.
-bool NamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(a[i]) && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+// Two names are the same name when their folded forms are equal.
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (IsLeadByte(folded[i])) {
       ++i;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-      return false;
+    } else {
+      folded[i] = FoldAscii(folded[i]);
     }
   }
-  return true;
+  return folded;
 }
 
 // The first `c` that is not the trail byte of a double-byte character ("]" can be one).
@@ -123,8 +124,36 @@ Line Classify(std::string text) {
   return line;
 }
 
-// The whole file as lines. Reading takes LF or CR LF; writing always ends lines with CR LF.
-class Document {
+// A name is accepted only if it reads back as itself; anything else would corrupt the file.
+Line MakeHeader(std::string_view section) {
+  Line line = Classify("[" + std::string(section) + "]");
+  if (section.find_first_of("\r\n") != std::string_view::npos ||
+      line.kind != Line::Kind::kSection || line.Name() != section ||
+      line.name_pos + line.name_size + 1 != line.text.size()) {
+    throw std::invalid_argument("profile section name cannot be stored");
+  }
+  return line;
+}
+
+Line MakeKey(std::string_view key, std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    throw std::invalid_argument("profile value holds a line break");
+  }
+  Line line = Classify(std::string(key) + "=" + std::string(value));
+  if (key.empty() || key.find_first_of("\r\n") != std::string_view::npos ||
+      line.kind != Line::Kind::kKey || line.Name() != key || line.value_pos != key.size() + 1) {
+    throw std::invalid_argument("profile key name cannot be stored");
+  }
+  return line;
+}
+
+}  // namespace
+
+// The whole file as lines, grouped by section. Reading takes LF or CR LF; writing always ends
+// lines with CR LF. Only the first section of a name counts, and in it the first key of a name,
+// so that reading and writing agree on which line holds a value. Lookups go through indexes so
+// that a list of thousands of keys is read and written in linear time.
+class PrivateProfile::Document {
  public:
   static Document Parse(std::string_view bytes) {
     Document document;
@@ -133,100 +162,98 @@ class Document {
       std::string_view text = bytes.substr(0, end);
       bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      document.lines_.push_back(Classify(std::string(text)));
+      document.Append(Classify(std::string(text)));
     }
     return document;
   }
 
   std::string Serialize() const {
     std::string out;
-    std::size_t size = 0;
-    for (const Line& line : lines_) size += line.text.size() + 2;
-    out.reserve(size);
-    for (const Line& line : lines_) {
+    auto put = [&out](const Line& line) {
       out += line.text;
       out += "\r\n";
+    };
+    for (const Line& line : prologue_) put(line);
+    for (const Section& section : sections_) {
+      put(section.header);
+      for (const Line& line : section.body) put(line);
     }
     return out;
   }
 
-  // Only the first section of a name counts, and in it the first key of a name, so that
-  // reading and writing agree on which line holds a value.
   const Line* Find(std::string_view section, std::string_view key) const {
-    const std::size_t index = FindKey(section, key);
-    return index == kNone ? nullptr : &lines_[index];
+    const auto found = index_.find(FoldName(section));
+    if (found == index_.end()) return nullptr;
+    const Section& s = sections_[found->second];
+    const auto line = s.keys.find(FoldName(key));
+    return line == s.keys.end() ? nullptr : &s.body[line->second];
   }
 
   void Set(std::string_view section, std::string_view key, std::string_view value) {
+    std::string folded_section = FoldName(section);
+    auto found = index_.find(folded_section);
+    if (found == index_.end()) {
+      Line header = MakeHeader(section);
+      Line added = MakeKey(key, value);
+      found = index_.emplace(std::move(folded_section), sections_.size()).first;
+      sections_.push_back(Section{std::move(header)});
+      sections_.back().AddKey(FoldName(key), std::move(added));
+      return;
+    }
+    Section& s = sections_[found->second];
+    std::string folded_key = FoldName(key);
+    const auto line = s.keys.find(folded_key);
+    if (line == s.keys.end()) {
+      s.AddKey(std::move(folded_key), MakeKey(key, value));
+      return;
+    }
     if (value.find_first_of("\r\n") != std::string_view::npos) {
       throw std::invalid_argument("profile value holds a line break");
     }
-    const std::size_t header = FindSection(section);
-    if (header == kNone) {
-      lines_.push_back(MakeHeader(section));
-      lines_.push_back(MakeKey(key, value));
-      return;
-    }
-    std::size_t last_key = header;
-    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-      Line& line = lines_[i];
-      if (line.kind == Line::Kind::kSection) break;
-      if (line.kind != Line::Kind::kKey) continue;
-      if (NamesEqual(line.Name(), key)) {
-        line.text.resize(line.value_pos);  // keeps the key as it was spelt
-        line.text += value;
-        return;
-      }
-      last_key = i;
-    }
-    Line added = MakeKey(key, value);
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_key + 1), std::move(added));
+    Line& existing = s.body[line->second];
+    existing.text.resize(existing.value_pos);  // keeps the key as it was spelt
+    existing.text += value;
   }
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Section {
+    Line header;
+    std::vector<Line> body{};
+    std::unordered_map<std::string, std::size_t> keys{};  // folded name -> first line in body
+    std::size_t after_last_key = 0;                       // where a new key goes
 
-  std::size_t FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (lines_[i].kind == Line::Kind::kSection && NamesEqual(lines_[i].Name(), section)) {
-        return i;
-      }
+    // Every indexed key lies before after_last_key, so inserting there moves none of them.
+    void AddKey(std::string folded, Line line) {
+      body.insert(body.begin() + static_cast<std::ptrdiff_t>(after_last_key), std::move(line));
+      keys.emplace(std::move(folded), after_last_key);
+      ++after_last_key;
     }
-    return kNone;
+  };
+
+  void Append(Line line) {
+    if (line.kind == Line::Kind::kSection) {
+      index_.try_emplace(FoldName(line.Name()), sections_.size());
+      sections_.push_back(Section{std::move(line)});
+      return;
+    }
+    if (sections_.empty()) {
+      prologue_.push_back(std::move(line));  // text before any section belongs to none
+      return;
+    }
+    Section& s = sections_.back();
+    if (line.kind == Line::Kind::kKey) {
+      s.keys.try_emplace(FoldName(line.Name()), s.body.size());
+      s.after_last_key = s.body.size() + 1;
+    }
+    s.body.push_back(std::move(line));
   }
 
-  std::size_t FindKey(std::string_view section, std::string_view key) const {
-    const std::size_t header = FindSection(section);
-    if (header == kNone) return kNone;
-    for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-      if (lines_[i].kind == Line::Kind::kSection) break;
-      if (lines_[i].kind == Line::Kind::kKey && NamesEqual(lines_[i].Name(), key)) return i;
-    }
-    return kNone;
-  }
-
-  // A name is accepted only if it reads back as itself; anything else would corrupt the file.
-  static Line MakeHeader(std::string_view section) {
-    Line line = Classify("[" + std::string(section) + "]");
-    if (section.find_first_of("\r\n") != std::string_view::npos ||
-        line.kind != Line::Kind::kSection || line.Name() != section ||
-        line.name_pos + line.name_size + 1 != line.text.size()) {
-      throw std::invalid_argument("profile section name cannot be stored");
-    }
-    return line;
-  }
-
-  static Line MakeKey(std::string_view key, std::string_view value) {
-    Line line = Classify(std::string(key) + "=" + std::string(value));
-    if (key.empty() || key.find_first_of("\r\n") != std::string_view::npos ||
-        line.kind != Line::Kind::kKey || line.Name() != key || line.value_pos != key.size() + 1) {
-      throw std::invalid_argument("profile key name cannot be stored");
-    }
-    return line;
-  }
-
-  std::vector<Line> lines_;
+  std::vector<Line> prologue_;
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section
 };
+
+namespace {
 
 [[noreturn]] void Fail(const std::string& path, const char* action, int error_number) {
   throw FileError(path, std::string(action) + ": " + std::strerror(error_number), error_number);
@@ -252,12 +279,6 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
   }
   ::close(fd);
   return true;
-}
-
-Document Load(const std::filesystem::path& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return {};
-  return Document::Parse(bytes);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -326,19 +347,33 @@ std::filesystem::path PrivateProfile::DefaultPath() {
   return base / "kuvane" / "KUVANE.INI";
 }
 
-std::int64_t PrivateProfile::GetInt(std::string_view section, std::string_view key,
-                                    std::int64_t default_value) const {
-  const Document document = Load(file_);
-  const Line* line = document.Find(section, key);
+PrivateProfile::Snapshot PrivateProfile::Read() const {
+  std::string bytes;
+  if (!ReadWholeFile(file_, bytes)) bytes.clear();  // missing or unreadable: all defaults
+  return Snapshot(std::make_shared<const Document>(Document::Parse(bytes)));
+}
+
+std::int64_t PrivateProfile::Snapshot::GetInt(std::string_view section, std::string_view key,
+                                              std::int64_t default_value) const {
+  const Line* line = document_->Find(section, key);
   if (line == nullptr) return default_value;
   return ParseDecimal(line->Value()).value_or(default_value);
 }
 
+std::string PrivateProfile::Snapshot::GetString(std::string_view section, std::string_view key,
+                                                std::string_view default_value) const {
+  const Line* line = document_->Find(section, key);
+  return std::string(line != nullptr ? line->Value() : default_value);
+}
+
+std::int64_t PrivateProfile::GetInt(std::string_view section, std::string_view key,
+                                    std::int64_t default_value) const {
+  return Read().GetInt(section, key, default_value);
+}
+
 std::string PrivateProfile::GetString(std::string_view section, std::string_view key,
                                       std::string_view default_value) const {
-  const Document document = Load(file_);
-  const Line* line = document.Find(section, key);
-  return std::string(line != nullptr ? line->Value() : default_value);
+  return Read().GetString(section, key, default_value);
 }
 
 void PrivateProfile::Write(std::span<const Value> values) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 namespace kuvane {
 
 class PrivateProfile {
+  class Document;  // the parsed file
+
  public:
   explicit PrivateProfile(std::filesystem::path file);
 
@@ -32,6 +35,22 @@ class PrivateProfile {
   // be read gives the defaults as well: reading never fails.
   std::string GetString(std::string_view section, std::string_view key,
                         std::string_view default_value) const;
+
+  // The file as it was when read, for a caller that looks up many keys (a long list) with one
+  // read of the file instead of one per key. Lookups follow the same rules as GetInt/GetString.
+  class Snapshot {
+   public:
+    std::int64_t GetInt(std::string_view section, std::string_view key,
+                        std::int64_t default_value) const;
+    std::string GetString(std::string_view section, std::string_view key,
+                          std::string_view default_value) const;
+
+   private:
+    friend class PrivateProfile;
+    explicit Snapshot(std::shared_ptr<const Document> document) : document_(std::move(document)) {}
+    std::shared_ptr<const Document> document_;
+  };
+  Snapshot Read() const;
 
   struct Value {
     std::string_view section;

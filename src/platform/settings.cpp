@@ -31,7 +31,8 @@ static_assert(std::size(kRecentFileKeys) ==
 // The fields are 16-bit: a stored number outside that range is as unusable as text that is no
 // number at all, so it reads as the default too.
 template <typename T>
-T ReadInt(const PrivateProfile& profile, const char* section, const char* key, T default_value) {
+T ReadInt(const PrivateProfile::Snapshot& profile, const char* section, const char* key,
+          T default_value) {
   const std::int64_t value = profile.GetInt(section, key, default_value);
   if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
     return default_value;
@@ -39,7 +40,7 @@ T ReadInt(const PrivateProfile& profile, const char* section, const char* key, T
   return static_cast<T>(value);
 }
 
-std::int16_t Read16(const PrivateProfile& profile, const char* section, const char* key,
+std::int16_t Read16(const PrivateProfile::Snapshot& profile, const char* section, const char* key,
                     std::int16_t default_value = 0) {
   return ReadInt<std::int16_t>(profile, section, key, default_value);
 }
@@ -50,8 +51,9 @@ PrivateProfile::Value IntValue(const char* section, const char* key, std::int64_
 
 }  // namespace
 
-void LoadSettings(const PrivateProfile& profile, ConversionSettings& settings) {
+void LoadSettings(const PrivateProfile& file, ConversionSettings& settings) {
   using namespace profile_names;
+  const PrivateProfile::Snapshot profile = file.Read();
   settings.TabWidth = Read16(profile, kTab, kTabWidth, 4);
   settings.CaseMode = Read16(profile, kAlpha, kUpLow);
   settings.WidthOptions.hiragana = Read16(profile, kChgStr, "HIRAGANA");
@@ -88,7 +90,8 @@ void SaveSettings(PrivateProfile& profile, const ConversionSettings& settings,
   });
 }
 
-WindowRect LoadWindowRect(const PrivateProfile& profile) {
+WindowRect LoadWindowRect(const PrivateProfile& file) {
+  const PrivateProfile::Snapshot profile = file.Read();
   const WindowRect defaults;
   WindowRect rect;
   rect.left = ReadInt<int>(profile, kWindow, "LEFT", defaults.left);
@@ -98,7 +101,8 @@ WindowRect LoadWindowRect(const PrivateProfile& profile) {
   return rect;
 }
 
-FrameworkSettings LoadFrameworkSettings(const PrivateProfile& profile) {
+FrameworkSettings LoadFrameworkSettings(const PrivateProfile& file) {
+  const PrivateProfile::Snapshot profile = file.Read();
   FrameworkSettings settings;
   for (std::size_t i = 0; i < settings.recent_files.size(); ++i) {
     settings.recent_files[i] = profile.GetString(kRecentFileList, kRecentFileKeys[i], "");

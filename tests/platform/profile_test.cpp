@@ -351,6 +351,33 @@ TEST(PrivateProfileTest, RewriteKeepsTheFileModeAndFollowsALink) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST(PrivateProfileTest, LongListIsWrittenInOrderAndReadFromOneSnapshot) {
+  TempDir dir;
+  PrivateProfile profile(dir.Write("KUVANE.INI", "[DEL_LIST]\r\nCOUNT=0\r\n; end\r\n"));
+  constexpr int kCount = 32767;
+  std::vector<std::string> keys;
+  std::vector<PrivateProfile::Value> values;
+  keys.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) keys.push_back("STRING" + std::to_string(i));
+  values.push_back({"DEL_LIST", "COUNT", PrivateProfile::FormatInt(kCount)});
+  for (int i = 0; i < kCount; ++i) values.push_back({"DEL_LIST", keys[i], "e" + keys[i]});
+  profile.Write(values);
+
+  const PrivateProfile::Snapshot snapshot = profile.Read();
+  profile.WriteString("DEL_LIST", "STRING0", "changed later");  // not seen by the snapshot
+  EXPECT_EQ(snapshot.GetInt("del_list", "count", 0), kCount);
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(snapshot.GetString("DEL_LIST", keys[i], ""), "e" + keys[i]);
+  }
+  EXPECT_EQ(profile.GetString("DEL_LIST", "STRING0", ""), "changed later");
+
+  const std::string bytes = ReadFileBytes(dir.File("KUVANE.INI"));
+  const std::string head = "[DEL_LIST]\r\nCOUNT=32767\r\nSTRING0=changed later\r\nSTRING1=e";
+  const std::string tail = "\r\nSTRING32766=eSTRING32766\r\n; end\r\n";
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+}
+
 TEST(PrivateProfileTest, EmptyWriteTouchesNothing) {
   TempDir dir;
   PrivateProfile profile(dir.File("KUVANE.INI"));
