@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "lines/line_commands.h"
+#include "lines/tab_expansion.h"
+#include "pass_fixture.h"
+
+namespace kuvane {
+namespace {
+
+using testing::PassFixture;
+using testing::ScriptedHost;
+
+struct ExpansionCase {
+  const char* name;
+  std::int16_t tab_width;  // as the profile holds it
+  std::string input;
+  std::string expected;
+};
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+class TabExpansionTest : public ::testing::TestWithParam<ExpansionCase> {};
+
+TEST_P(TabExpansionTest, ExpandsEachTabToTheNextStop) {
+  const ExpansionCase& c = GetParam();
+  PassFixture f;
+  f.Load(c.input);
+  f.settings.TabWidth = c.tab_width;
+  f.files.m_nConvertedLines = 7;
+  f.host.Answer(Reply::Yes);
+
+  OnTabToSpace(f.host, f.files, f.settings);
+
+  EXPECT_EQ(f.Result(), c.expected);
+  EXPECT_EQ(f.files.m_nConvertedLines, 7) << "tab expansion does not recount";
+  EXPECT_EQ(f.settings.TabWidth, c.tab_width) << "the stored width is kept as it stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabExpansionTest,
+    ::testing::Values(ExpansionCase{"AtLineStart", 4, "\tA\r\n", "    A\r\n"},
+                      ExpansionCase{"AfterTwoBytes", 4, "ab\tc\r\n", "ab  c\r\n"},
+                      ExpansionCase{"OnATabStop", 4, "abcd\te\r\n", "abcd    e\r\n"},
+                      ExpansionCase{"TwoTabs", 4, "a\t\tb\r\n", "a       b\r\n"},
+                      // A double-byte character is two columns, a half-width kana one.
+                      ExpansionCase{"AfterDoubleByte", 4, "\x82\xa0\tx\r\n", "\x82\xa0  x\r\n"},
+                      ExpansionCase{"AfterHalfWidthKana", 4, "\xb1\tx\r\n", "\xb1   x\r\n"},
+                      ExpansionCase{"BeforeNewlineWidth2", 2, "abc\t\r\n", "abc \r\n"},
+                      ExpansionCase{"LastLineWithoutNewline", 4, "x\r\na\tb", "x\r\na   b"},
+                      ExpansionCase{"NoTabs", 4, "plain,text\r\n\r\n", "plain,text\r\n\r\n"},
+                      ExpansionCase{"NulIsAByte", 4, std::string("a\0\tb\r\nc\r\n", 9),
+                                    std::string("a\0  b\r\nc\r\n", 10)},
+                      // The stops of a long line's second chunk count from that chunk's start.
+                      ExpansionCase{"ColumnRestartsPerChunk", 4, Repeat('a', 316) + "\ta\tb\r\n",
+                                    Repeat('a', 316) + "    a    b\r\n"},
+                      // A 318-byte chunk of tabs grows far beyond any fixed output buffer.
+                      ExpansionCase{"WholeExpansionOfAFullChunk", 8, Repeat('\t', 318) + "\r\n",
+                                    Repeat(' ', 318 * 8) + "\r\n"},
+                      ExpansionCase{"WidthZeroUsesFour", 0, "a\tb\r\n", "a   b\r\n"},
+                      ExpansionCase{"NegativeWidthUsesFour", -1, "a\tb\r\n", "a   b\r\n"},
+                      ExpansionCase{"UnlistedWidthThreeKept", 3, "a\tb\tc\r\n", "a  b  c\r\n"},
+                      ExpansionCase{"EmptyFile", 4, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TabExpansionPass, EmptyFileStillCountsAsConverted) {
+  PassFixture f;
+  f.Load("");
+  f.settings.TabWidth = 4;
+  f.host.Answer(Reply::Yes);
+  OnTabToSpace(f.host, f.files, f.settings);
+  EXPECT_TRUE(f.files.m_bConverted);
+  EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile2));
+}
+
+// The exchange is a binary pass: line breaks, lone CRs and Ctrl-Z pass untouched, and only the
+// one byte value changes, never a full-width comma or the half-width ideographic comma.
+TEST(TabCommaExchange, ReplacesOnlyTheOneByteValue) {
+  const std::string source = "a\tb,c\r\n\"x,y\"\t\r\nlone\rcr\x1a\x81\x43\xa4\t,\r\n";
+  std::string commas = source;
+  std::replace(commas.begin(), commas.end(), '\t', ',');
+  std::string tabs = commas;
+  std::replace(tabs.begin(), tabs.end(), ',', '\t');
+
+  PassFixture f;
+  f.Load(source);
+  f.host.Answer(Reply::Yes).Answer(Reply::Yes);
+  OnTabToComma(f.host, f.files);
+  EXPECT_EQ(f.Result(), commas);
+  EXPECT_EQ(f.Result(), "a,b,c\r\n\"x,y\",\r\nlone\rcr\x1a\x81\x43\xa4,,\r\n");
+  OnCommaToTab(f.host, f.files);
+  EXPECT_EQ(f.Result(), tabs) << "the file's own commas became tabs too";
+  EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile1));
+}
+
+// Every byte of a file larger than the pass's buffers, in any position of a block.
+TEST(TabCommaExchange, LargeRandomFileByteForByte) {
+  std::mt19937 random(7);
+  std::string source(300 * 1024 + 13, '\0');
+  for (char& c : source) {
+    const unsigned r = random() % 8;
+    c = r == 0 ? '\t' : r == 1 ? ',' : static_cast<char>(random() % 256);
+  }
+  for (auto direction : {TabCommaDirection::TabsToCommas, TabCommaDirection::CommasToTabs}) {
+    const bool to_commas = direction == TabCommaDirection::TabsToCommas;
+    std::string expected = source;
+    std::replace(expected.begin(), expected.end(), to_commas ? '\t' : ',', to_commas ? ',' : '\t');
+    PassFixture f;
+    f.Load(source);
+    TabCommaExchange exchange(direction);
+    RunBlockPass(f.host, f.files, exchange);
+    EXPECT_TRUE(f.Result() == expected) << (to_commas ? "tabs to commas" : "commas to tabs");
+  }
+}
+
+struct TabWidthCase {
+  const char* name;
+  std::int16_t stored;
+  std::int16_t preselected;            // the button the dialog opens with
+  std::optional<std::int16_t> chosen;  // the index it ends with on OK; nullopt: cancelled
+  std::int16_t result;
+};
+
+class TabWidthCommand : public ::testing::TestWithParam<TabWidthCase> {};
+
+TEST_P(TabWidthCommand, MapsWidthAndIndexAndAlwaysRepaints) {
+  const TabWidthCase& c = GetParam();
+  ScriptedHost host;
+  ConversionSettings settings;
+  settings.TabWidth = c.stored;
+  std::int16_t shown = -2;
+  host.tab_width_dialogs.push_back([&](TabWidthDialogValues& v) {
+    shown = v.m_nTabWidth;
+    if (!c.chosen) {
+      v.m_nTabWidth = 0;  // touched, then cancelled
+      return false;
+    }
+    v.m_nTabWidth = *c.chosen;
+    return true;
+  });
+
+  OnTabWidth(host, settings);
+
+  EXPECT_EQ(shown, c.preselected);
+  EXPECT_EQ(settings.TabWidth, c.result);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"dialog110", "repaint+erase"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabWidthCommand,
+    ::testing::Values(TabWidthCase{"TwoToTen", 2, 0, 4, 10},
+                      TabWidthCase{"FourToEight", 4, 1, 3, 8}, TabWidthCase{"SixKept", 6, 2, 2, 6},
+                      TabWidthCase{"TenToTwo", 10, 4, 0, 2},
+                      TabWidthCase{"EightToFour", 8, 3, 1, 4},
+                      TabWidthCase{"ThreeHasNoButtonAndOkKeepsIt", 3, -1, -1, 3},
+                      TabWidthCase{"ZeroHasNoButton", 0, -1, -1, 0},
+                      TabWidthCase{"CancelKeepsTheWidth", 10, 4, std::nullopt, 10},
+                      TabWidthCase{"CancelKeepsAnUnlistedWidth", 3, -1, std::nullopt, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every confirmation asks Yes/No without an icon; any answer but Yes leaves the work files, the
+// flags and the view alone.
+struct Question {
+  const char* name;
+  std::function<void(PassFixture&)> command;
+  const char* text;
+  const char* caption;
+};
+
+class DeclinedQuestion : public ::testing::TestWithParam<Question> {};
+
+TEST_P(DeclinedQuestion, AsksThenChangesNothing) {
+  const Question& q = GetParam();
+  for (Reply reply : {Reply::No, Reply::Cancel}) {
+    PassFixture f;
+    f.Load("a\tb,c\r\n\r\n  \r\n");
+    f.files.m_nConvertedLines = 3;
+    f.files.m_nConvertedTop = 2;
+    const WorkFileSet before = f.files;
+    f.host.Answer(reply);
+
+    q.command(f);
+
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, q.text);
+    EXPECT_EQ(f.host.messages[0].caption, q.caption);
+    EXPECT_EQ(f.host.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(f.host.messages[0].icon, Icon::None);
+    EXPECT_EQ(f.host.calls, std::vector<std::string>{"message"});
+    EXPECT_EQ(f.files.m_strCurrentWork, before.m_strCurrentWork);
+    EXPECT_FALSE(f.files.m_bConverted);
+    EXPECT_EQ(f.files.m_nConvertedLines, 3);
+    EXPECT_EQ(f.files.m_nConvertedTop, 2);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File(kWorkFile2)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DeclinedQuestion,
+    ::testing::Values(
+        Question{"TabToSpace", [](PassFixture& f) { OnTabToSpace(f.host, f.files, f.settings); },
+                 "タブ停止位置までスペースを挿入します。", "タブをスペースに変換"},
+        Question{"TabToComma", [](PassFixture& f) { OnTabToComma(f.host, f.files); },
+                 "タブをカンマに変換します。", "タブ→カンマ"},
+        Question{"CommaToTab", [](PassFixture& f) { OnCommaToTab(f.host, f.files); },
+                 "カンマをタブに変換します。", "カンマ→タブ"},
+        Question{"DeleteEmptyLines", [](PassFixture& f) { OnDeleteEmptyLines(f.host, f.files); },
+                 "改行だけの行を削除します", "行頭の改行削除"},
+        Question{"DeleteBlankLines", [](PassFixture& f) { OnDeleteBlankLines(f.host, f.files); },
+                 "空の行を削除します", "空白行削除"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kuvane
