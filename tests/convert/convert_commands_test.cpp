@@ -1,0 +1,165 @@
+// The four character-conversion commands on a real working copy: the dialog opens with the
+// stored choices, OK stores them and converts into the other work file, cancel changes nothing.
+
+#include "convert/convert_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "scripted_host.h"
+#include "temp_dir.h"
+#include "workfiles/file_commands.h"
+
+namespace kuvane {
+namespace {
+
+using testing::ScriptedHost;
+
+// ｶﾞ AbC ア, then a line of 400 letters (two chunks), then あ.
+const std::string kSource =
+    std::string("\xB6\xDE AbC \x83\x41\r\n") + std::string(400, 'q') + "\r\n\x82\xA0\r\n";
+
+class ConvertCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string source = dir_.Write("text.txt", kSource);
+    host_.ChooseFile(FileChoice{source, "text.txt"});
+    OnFileOpen(host_, files_);
+    ASSERT_TRUE(files_.m_bLoaded);
+    host_.calls.clear();
+    host_.repaints = 0;
+    host_.erased_repaints = 0;
+    work1_ = dir_.File("___WORK1.TMP");
+    work2_ = dir_.File("___WORK2.TMP");
+    ASSERT_EQ(testing::ReadFileBytes(work1_), kSource);
+  }
+
+  // A completed pass: the result is in the other work file, the previous one is untouched.
+  void ExpectConverted(const std::string& result) {
+    EXPECT_EQ(files_.m_strCurrentWork, work2_);
+    EXPECT_EQ(files_.m_strOtherWork, work1_);
+    EXPECT_EQ(testing::ReadFileBytes(work1_), kSource);
+    EXPECT_EQ(testing::ReadFileBytes(work2_), result);
+    EXPECT_TRUE(files_.m_bConverted);
+    EXPECT_FALSE(files_.m_bSaved);
+    EXPECT_EQ(host_.erased_repaints, 1);
+    EXPECT_EQ(host_.wait_depth, 0);
+  }
+
+  testing::TempDir dir_;
+  ScriptedHost host_;
+  WorkFileSet files_;
+  ConversionSettings settings_;
+  std::string work1_;
+  std::string work2_;
+};
+
+TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
+  settings_.WidthOptions = {0, 1, 0, 0, 2};
+  files_.m_nConvertedLines = 99;  // a pass that keeps the lines does not recount
+  host_.width_dialogs.push_back(ScriptedHost::Ok<WidthDialogValues>([](WidthDialogValues& v) {
+    EXPECT_EQ(v.m_nHiragana, 0);
+    EXPECT_EQ(v.m_nKatakana, 1);
+    EXPECT_EQ(v.m_nAlpha, 0);
+    EXPECT_EQ(v.m_nDigit, 0);
+    EXPECT_EQ(v.m_nOther, 2);
+    v.m_nAlpha = 1;
+    v.m_nHiragana = 1;
+  }));
+  OnWidthConvert(host_, files_, settings_);
+  EXPECT_EQ(settings_.WidthOptions.katakana, 1);
+  EXPECT_EQ(settings_.WidthOptions.alpha, 1);
+  EXPECT_EQ(settings_.WidthOptions.hiragana, 1);
+  EXPECT_EQ(settings_.WidthOptions.other, 2);
+  std::string wide_q;
+  for (int i = 0; i < 400; ++i) wide_q += "\x82\x91";
+  ExpectConverted("\x83\x4B \x82\x60\x82\x82\x82\x62 \x83\x41\r\n" + wide_q + "\r\n\xB1\r\n");
+  EXPECT_EQ(files_.m_nConvertedLines, 99);
+}
+
+TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
+  settings_.SymbolOptions = {1, 0, 0, 0, 0, 0, 2};
+  host_.symbol_dialogs.push_back(ScriptedHost::Ok<SymbolDialogValues>([](SymbolDialogValues& v) {
+    EXPECT_EQ(v.m_nSw, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 2}));
+    v.m_nSw[6] = 0;
+  }));
+  OnSymbolConvert(host_, files_, settings_);
+  EXPECT_EQ(settings_.SymbolOptions, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 0}));
+  ExpectConverted(kSource);  // nothing in the text belongs to group 1
+}
+
+TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
+  settings_.CaseMode = 1;
+  files_.m_nConvertedLines = 99;
+  host_.case_dialogs.push_back(ScriptedHost::Ok<CaseDialogValues>([](CaseDialogValues& v) {
+    EXPECT_EQ(v.m_nCase, 1);
+    v.m_nCase = 0;
+  }));
+  OnCaseConvert(host_, files_, settings_);
+  EXPECT_EQ(settings_.CaseMode, 0);
+  ExpectConverted(std::string("\xB6\xDE ABC \x83\x41\r\n") + std::string(400, 'Q') +
+                  "\r\n\x82\xA0\r\n");
+  EXPECT_EQ(files_.m_nConvertedLines, 4);  // the long line is two chunks
+}
+
+TEST_F(ConvertCommands, KanaStoresTheChoiceAndConverts) {
+  host_.kana_dialogs.push_back(ScriptedHost::Ok<KanaDialogValues>([](KanaDialogValues& v) {
+    EXPECT_EQ(v.m_nMode, 0);
+    v.m_nMode = 1;
+  }));
+  OnKanaConvert(host_, files_, settings_);
+  EXPECT_EQ(settings_.KanaMode, 1);
+  ExpectConverted(std::string("\xB6\xDE AbC \x83\x41\r\n") + std::string(400, 'q') +
+                  "\r\n\x83\x41\r\n");
+}
+
+TEST_F(ConvertCommands, CancelChangesNothing) {
+  const ConversionSettings stored = [] {
+    ConversionSettings s;
+    s.WidthOptions = {1, 2, 1, 2, 1};
+    s.SymbolOptions = {1, 2, 1, 2, 1, 2, 1};
+    s.CaseMode = 1;
+    s.KanaMode = 1;
+    return s;
+  }();
+  // Each dialog is changed and then cancelled.
+  host_.width_dialogs.push_back([](WidthDialogValues& v) {
+    v.m_nAlpha = 0;
+    return false;
+  });
+  host_.symbol_dialogs.push_back([](SymbolDialogValues& v) {
+    v.m_nSw[0] = 0;
+    return false;
+  });
+  host_.case_dialogs.push_back([](CaseDialogValues& v) {
+    v.m_nCase = 0;
+    return false;
+  });
+  host_.kana_dialogs.push_back([](KanaDialogValues& v) {
+    v.m_nMode = 0;
+    return false;
+  });
+  const std::function<void(Host&, WorkFileSet&, ConversionSettings&)> commands[] = {
+      OnWidthConvert, OnSymbolConvert, OnCaseConvert, OnKanaConvert};
+  for (const auto& command : commands) {
+    settings_ = stored;
+    command(host_, files_, settings_);
+    EXPECT_EQ(settings_.WidthOptions.alpha, 1);
+    EXPECT_EQ(settings_.SymbolOptions, stored.SymbolOptions);
+    EXPECT_EQ(settings_.CaseMode, 1);
+    EXPECT_EQ(settings_.KanaMode, 1);
+  }
+  EXPECT_EQ(host_.calls,
+            (std::vector<std::string>{"dialog103", "dialog117", "dialog109", "dialog118"}));
+  EXPECT_EQ(files_.m_strCurrentWork, work1_);
+  EXPECT_FALSE(std::filesystem::exists(work2_));
+  EXPECT_FALSE(files_.m_bConverted);
+  EXPECT_EQ(host_.repaints, 0);
+  EXPECT_EQ(testing::ReadFileBytes(work1_), kSource);
+}
+
+}  // namespace
+}  // namespace kuvane
