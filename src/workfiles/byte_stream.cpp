@@ -160,6 +160,14 @@ FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_uni
   ::posix_fadvise(impl_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+FileReader::FileReader(int fd, const std::string& name, Mode mode)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->path = name;
+  impl_->mode = mode;
+  impl_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (impl_->fd < 0) ThrowFileError(name, "open");
+}
+
 FileReader::~FileReader() {
   if (impl_->fd >= 0) ::close(impl_->fd);
 }
@@ -273,6 +281,15 @@ FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
   } else {
     impl_->OpenTemporaryBeside(path);
   }
+}
+
+FileWriter::FileWriter(int fd, const std::string& name, Mode mode)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->path = name;
+  impl_->target = name;
+  impl_->mode = mode;
+  impl_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (impl_->fd < 0) ThrowFileError(name, "open");
 }
 
 FileWriter::~FileWriter() {

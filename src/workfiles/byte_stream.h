@@ -45,6 +45,9 @@ enum class Mode { Text, Binary };
 class FileReader final : public ByteSource {
  public:
   FileReader(const std::string& path, Mode mode);
+  // Reads an open descriptor (standard input) from where it stands, through a duplicate of it;
+  // `name` stands for it in failures.
+  FileReader(int fd, const std::string& name, Mode mode);
   ~FileReader() override;
   std::size_t Read(char* dst, std::size_t max) override;
   std::size_t ReadLine(char* dst, std::size_t max) override;
@@ -70,6 +73,9 @@ enum class Create {
 class FileWriter final : public ByteSink {
  public:
   FileWriter(const std::string& path, Mode mode, Create create);
+  // Writes to an open descriptor (standard output) through a duplicate of it, which Commit
+  // flushes and closes; `name` stands for it in failures.
+  FileWriter(int fd, const std::string& name, Mode mode);
   ~FileWriter() override;
   void Write(const char* data, std::size_t size) override;
   void Flush() override;

@@ -1,0 +1,330 @@
+// The real kuvane-batch as a child process: standard input and output, exit statuses, failed
+// writes, and the PIN.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "temp_dir.h"
+
+namespace kuvane::batch {
+namespace {
+
+using kuvane::testing::ReadFileBytes;
+using kuvane::testing::TempDir;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+struct Child {
+  Child(std::vector<std::string> a, std::string in = "", bool pipe = false)
+      : args(std::move(a)), input(std::move(in)), input_is_pipe(pipe) {}
+  std::vector<std::string> args;
+  std::string input;                      // standard input's bytes
+  bool input_is_pipe = false;             // else a regular file
+  std::optional<rlim_t> file_size_limit;  // makes every write past it fail
+};
+
+std::vector<std::string> Environment(const TempDir& dir) {
+  return {"XDG_CONFIG_HOME=" + (dir.path() / "config").string(), "HOME=" + dir.path().string(),
+          "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+Result RunBatch(const TempDir& dir, Child child) {
+  const std::string in_path = dir.File(".stdin");
+  const std::string out_path = dir.File(".stdout");
+  const std::string err_path = dir.File(".stderr");
+  kuvane::testing::WriteFileBytes(in_path, child.input);
+  int pipe_fds[2] = {-1, -1};
+  if (child.input_is_pipe && ::pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe";
+
+  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM};
+  argv_strings.insert(argv_strings.end(), child.args.begin(), child.args.end());
+  std::vector<std::string> env_strings = Environment(dir);
+  std::vector<char*> argv = Pointers(argv_strings);
+  std::vector<char*> envp = Pointers(env_strings);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = child.input_is_pipe ? pipe_fds[0] : ::open(in_path.c_str(), O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (child.input_is_pipe) ::close(pipe_fds[1]);
+    if (child.file_size_limit) {
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      const rlimit limit{*child.file_size_limit, *child.file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (child.input_is_pipe) {
+    ::close(pipe_fds[0]);
+    // The inputs are small enough for the pipe's buffer, so this does not wait for the child.
+    EXPECT_EQ(::write(pipe_fds[1], child.input.data(), child.input.size()),
+              static_cast<ssize_t>(child.input.size()));
+    ::close(pipe_fds[1]);
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  Result r;
+  r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  r.out = ReadFileBytes(out_path);
+  r.err = ReadFileBytes(err_path);
+  return r;
+}
+
+// The one line of an error, ending with its newline.
+void ExpectOneErrorLine(const Result& r, std::string_view part) {
+  EXPECT_TRUE(r.err.starts_with("kuvane-batch: ")) << r.err;
+  EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+std::vector<std::string> DirectoryEntries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with(".std")) names.push_back(std::move(name));  // the child's streams
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(BatchProgram, StandardInputToStandardOutput) {
+  TempDir dir;
+  const std::string input = "abc\tx\n\n\x82\x81z\r\nend";
+  const std::string expected = "ABC X\r\n\x82\x60Z\r\nEND";  // ａ became Ａ, the empty line gone
+  const std::vector<std::string> args = {"--case=upper", "--expand-tabs", "--delete-empty-lines"};
+  for (bool pipe : {true, false}) {
+    for (bool dash : {false, true}) {
+      SCOPED_TRACE(std::string(pipe ? "pipe" : "file") + (dash ? " -" : ""));
+      Child child{args, input, pipe};
+      if (dash) child.args.push_back("-");
+      const Result r = RunBatch(dir, child);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, expected);
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  // The same bytes through -o.
+  const std::string in = dir.Write("in.txt", input);
+  Child to_file{args, ""};
+  to_file.args.insert(to_file.args.end(), {in, "-o", dir.File("out.txt")});
+  const Result r = RunBatch(dir, to_file);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.Read("out.txt"), expected);
+}
+
+TEST(BatchProgram, InPlaceRewritesTheFileAndKeepsItsPermissions) {
+  TempDir dir;
+  const std::string file = dir.Write("notes.txt", "a,b\n");
+  std::filesystem::permissions(file, std::filesystem::perms(0640));
+  const Result r = RunBatch(dir, {{"--commas-to-tabs", "--in-place", file}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("notes.txt"), "a\tb\r\n");
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(BatchProgram, ExitStatusesAndMessages) {
+  TempDir dir;
+  const std::string missing = dir.File("missing.txt");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_part;  // empty: no error expected
+    std::string out_part;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "", "Usage: kuvane-batch [OPTION]... [FILE]"},
+      {{"--version"}, 0, "", "kuvane-batch 1.2.0\n"},
+      {{"--bogus"}, 2, "unknown option \"--bogus\"", ""},
+      {{"--width=alpha=wide"}, 2, "unknown mode \"wide\"", ""},
+      {{"--delete-prefix=€"}, 2, "no Shift-JIS form", ""},
+      {{"--encrypt", "--case=upper", missing}, 2, "cannot be combined", ""},
+      {{"--case=upper", missing}, 1, missing + ": open: No such file or directory", ""},
+      {{"--encrypt", missing}, 1, missing + ": open: No such file or directory", ""},
+      {{"--case=upper", dir.path().string()},
+       1,
+       dir.path().string() + ": read: Is a directory",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Result r = RunBatch(dir, {c.args, ""});
+    EXPECT_EQ(r.status, c.status);
+    if (c.err_part.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      ExpectOneErrorLine(r, c.err_part);
+    }
+    EXPECT_NE(r.out.find(c.out_part), std::string::npos) << r.out;
+  }
+}
+
+TEST(BatchProgram, FailedWriteLeavesTargetAndInputIntact) {
+  TempDir dir;
+  const std::string source(5000, 'a');  // larger than the write limit below
+  const std::string in = dir.Write("in.txt", source);
+  const std::string target = dir.Write("target.txt", "old target\r\n");
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::optional<rlim_t> limit;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {"missing directory",
+       {"--case=upper", in, "-o", dir.File("no/such/dir/out.txt")},
+       {},
+       dir.File("no/such/dir/out.txt") + ": "},
+      {"directory is a file", {"--case=upper", in, "-o", in + "/out.txt"}, {}, in + "/out.txt: "},
+      {"-o over a file, write fails", {"--case=upper", in, "-o", target}, 1000, target + ": "},
+      {"in place, write fails", {"--case=upper", "--in-place", in}, 1000, in + ": "},
+  };
+  const std::vector<std::string> entries_before = DirectoryEntries(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Child child{c.args, ""};
+    child.file_size_limit = c.limit;
+    const Result r = RunBatch(dir, child);
+    EXPECT_EQ(r.status, 1);
+    ExpectOneErrorLine(r, c.err_part);
+    EXPECT_EQ(ReadFileBytes(in), source);
+    EXPECT_EQ(ReadFileBytes(target), "old target\r\n");
+    EXPECT_EQ(DirectoryEntries(dir.path()), entries_before) << "a temporary file was left";
+  }
+}
+
+// A KUVANE.INI that sets its own key addend, as a user may.
+constexpr std::uint16_t kAddend = 777;
+
+std::string Encrypted(const std::string& plain, std::uint16_t pin) {
+  std::string s = plain;
+  const std::uint8_t key = DeriveKeyByte(pin, kAddend);
+  for (char& c : s) c = static_cast<char>(EncryptByte(static_cast<std::uint8_t>(c), key));
+  return s;
+}
+
+void WriteProfile(const TempDir& dir) {
+  std::filesystem::create_directories(dir.path() / "config" / "kuvane");
+  dir.Write("config/kuvane/KUVANE.INI", "[CIPHER]\r\nKEY_ADDEND=777\r\n");
+}
+
+TEST(BatchProgram, PinFromStandardInput) {
+  TempDir dir;
+  WriteProfile(dir);
+  const std::string plain = std::string("line\r\n\0\x1a\xff", 9);
+  const std::string file = dir.Write("secret.bin", plain);
+
+  Result r = RunBatch(dir, {{"--encrypt", file}, "1234\n"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(ReadFileBytes(file), Encrypted(plain, 1234));
+
+  // The first line alone is the PIN; a CR LF line end and blanks around the digits are fine.
+  r = RunBatch(dir, {{"--restore", file}, " 1234\t\r\nnot the pin\n", true});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(file), plain);
+
+  r = RunBatch(dir, {{"--encrypt", file}, "9999"});  // no newline at the end of input
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(file), Encrypted(plain, 9999));
+  dir.Write("secret.bin", plain);
+
+  const std::string bad_pins[] = {"12 3", "-1", "65536", "10000", "", "0x10", std::string(70, '1')};
+  for (const std::string& bad : bad_pins) {
+    SCOPED_TRACE(bad);
+    r = RunBatch(dir, {{"--encrypt", file}, bad + "\n"});
+    EXPECT_EQ(r.status, 2);
+    ExpectOneErrorLine(r, file + ": the PIN must be");
+    if (!bad.empty()) {
+      EXPECT_EQ(r.err.find(bad), std::string::npos) << "the PIN was shown";
+    }
+    EXPECT_EQ(ReadFileBytes(file), plain);
+  }
+}
+
+TEST(BatchProgram, CipherRefusesAFileTooLargeForIt) {
+  TempDir dir;
+  const std::string big(kCipherMaxFileSize + 1, 'x');
+  const std::string file = dir.Write("big.txt", big);
+  const Result r = RunBatch(dir, {{"--encrypt", file}, "1\n"});
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, file + ": the file is longer than 64512 bytes");
+  EXPECT_EQ(ReadFileBytes(file), big);
+}
+
+// Reads what the terminal shows until `want` appears or the child has been quiet for a while.
+std::string ReadTerminal(int master, std::string_view want) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return seen;
+}
+
+TEST(BatchProgram, PinOnTheTerminalIsNotEchoed) {
+  TempDir dir;
+  WriteProfile(dir);
+  const std::string file = dir.Write("secret.txt", "plain text\r\n");
+  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM, "--encrypt", file};
+  std::vector<std::string> env_strings = Environment(dir);
+  std::vector<char*> argv = Pointers(argv_strings);
+  std::vector<char*> envp = Pointers(env_strings);
+
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  const std::string prompt = ReadTerminal(master, "PIN");
+  EXPECT_NE(prompt.find("PIN"), std::string::npos) << prompt;
+  ASSERT_EQ(::write(master, "4321\n", 5), 5);
+  const std::string after = ReadTerminal(master, "\n");
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  EXPECT_EQ((prompt + after).find("4321"), std::string::npos) << "the PIN was echoed";
+  EXPECT_EQ(ReadFileBytes(file), Encrypted("plain text\r\n", 4321));
+}
+
+}  // namespace
+}  // namespace kuvane::batch
