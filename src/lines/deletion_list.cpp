@@ -27,12 +27,13 @@ std::string EntryKey(std::size_t index) { return kEntryKey + std::to_string(inde
 }  // namespace
 
 std::vector<std::string> ReadDeletionList(const PrivateProfile& profile, std::string_view section) {
+  const PrivateProfile::Snapshot stored = profile.Read();  // one read for the whole list
   const std::int64_t count =
-      std::clamp<std::int64_t>(profile.GetInt(section, kCountKey, 0), 0, kMaxCount);
+      std::clamp<std::int64_t>(stored.GetInt(section, kCountKey, 0), 0, kMaxCount);
   std::vector<std::string> entries;
   entries.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) {
-    entries.push_back(profile.GetString(section, EntryKey(static_cast<std::size_t>(i)), ""));
+    entries.push_back(stored.GetString(section, EntryKey(static_cast<std::size_t>(i)), ""));
   }
   return entries;
 }

@@ -1,0 +1,60 @@
+// The tab and line passes over the generated text, each beside the shell tool that does the
+// nearest thing.
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "lines/line_deletion.h"
+#include "lines/tab_expansion.h"
+#include "workfiles/conversion_pass.h"
+
+namespace {
+
+using kuvane::bench::BenchContext;
+
+void Exchange(BenchContext& ctx, kuvane::TabCommaDirection direction) {
+  kuvane::TabCommaExchange exchange(direction);
+  kuvane::RunBlockPass(ctx.host, ctx.files, exchange);
+}
+
+void DeleteLines(BenchContext& ctx, kuvane::LineTransform& deletion) {
+  kuvane::RunLinePass(ctx.host, ctx.files, deletion, kuvane::Recount::ChunksWritten);
+}
+
+}  // namespace
+
+KUVANE_BENCH_CASE("lines: expand tabs", "expand -t 4 \"$IN\" > \"$OUT\"", [](BenchContext& ctx) {
+  kuvane::TabExpansion expansion(4);
+  kuvane::RunLinePass(ctx.host, ctx.files, expansion, kuvane::Recount::None);
+});
+
+KUVANE_BENCH_CASE("lines: tabs to commas", "tr '\\t' ',' < \"$IN\" > \"$OUT\"",
+                  [](BenchContext& ctx) {
+                    Exchange(ctx, kuvane::TabCommaDirection::TabsToCommas);
+                  });
+
+KUVANE_BENCH_CASE("lines: commas to tabs", "tr ',' '\\t' < \"$IN\" > \"$OUT\"",
+                  [](BenchContext& ctx) {
+                    Exchange(ctx, kuvane::TabCommaDirection::CommasToTabs);
+                  });
+
+KUVANE_BENCH_CASE("lines: delete empty lines", "", [](BenchContext& ctx) {
+  kuvane::EmptyLineDeletion deletion;
+  DeleteLines(ctx, deletion);
+});
+
+KUVANE_BENCH_CASE("lines: delete blank lines", "grep -v -E '^[[:space:]]*$' \"$IN\" > \"$OUT\"",
+                  [](BenchContext& ctx) {
+                    kuvane::BlankLineDeletion deletion;
+                    DeleteLines(ctx, deletion);
+                  });
+
+KUVANE_BENCH_CASE("lines: delete by list", "grep -v '^abc' \"$IN\" > \"$OUT\"",
+                  [](BenchContext& ctx) {
+                    // A few entries of the kinds users keep: ASCII, a leading space, kanji.
+                    const std::vector<std::string> entries{"abc", "~~",       "#",
+                                                           "//",  "\x81\x9a", "\x8c\x8e"};
+                    kuvane::ListLineDeletion deletion(entries, true);
+                    DeleteLines(ctx, deletion);
+                  });
