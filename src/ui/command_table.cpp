@@ -1,0 +1,194 @@
+#include "ui/command_table.h"
+
+namespace kuvane::ui {
+
+namespace {
+
+using E = EnableRule;
+using C = CheckRule;
+
+constexpr CommandInfo kCommands[] = {
+    {ID_FILE_OPEN, "ｿｰｽﾌｧｲﾙを読込む", E::Always, C::None},
+    {ID_FILE_SAVE, "ﾌｧｲﾙを上書きして保存", E::Converted, C::None},
+    {ID_FILE_SAVE_AS, "ﾌｧｲﾙを新しい名前で保存", E::Converted, C::None},
+    {ID_APP_EXIT, "KUVANE を終了", E::Always, C::None},
+    {ID_CONVERT_WIDTH, "全角・半角変換", E::Loaded, C::None},
+    {ID_CONVERT_SYMBOL, "半角記号変換", E::Loaded, C::None},
+    {ID_CONVERT_CASE, "大文字・小文字変換", E::Loaded, C::None},
+    {ID_CONVERT_KANA, "カタカナ←→ひらがな", E::Loaded, C::None},
+    {ID_TAB_TO_SPACE, "ﾀﾌﾞ停止位置までｽﾍﾟｰｽ挿入", E::Loaded, C::None},
+    {ID_TAB_TO_COMMA, "ﾀﾌﾞをｶﾝﾏに変換", E::Loaded, C::None},
+    {ID_COMMA_TO_TAB, "ｶﾝﾏをﾀﾌﾞに変換", E::Loaded, C::None},
+    {ID_FILE_CIPHER, "ﾌｧｲﾙの暗号化", E::Always, C::None},
+    {ID_DELETE_EMPTY_LINES, "改行だけの行を削除", E::Loaded, C::None},
+    {ID_DELETE_BLANK_LINES, "改行･ｽﾍﾟｰｽだけの行を削除", E::Loaded, C::None},
+    {ID_DELETE_BY_LIST1, "ﾘｽﾄﾎﾞｯｸｽ1で削除行指定", E::Loaded, C::None},
+    {ID_DELETE_BY_LIST2, "ﾘｽﾄﾎﾞｯｸｽ2で削除行指定", E::Loaded, C::None},
+    {ID_VIEW_CONVERTED, "変換されたﾌｧｲﾙ表示", E::Loaded, C::ShowConverted},
+    {ID_VIEW_SOURCE, "ｿｰｽﾌｧｲﾙ表示", E::Loaded, C::ShowSource},
+    {ID_GOTO_TOP, "ﾌｧｲﾙ先頭に", E::Loaded, C::None},
+    {ID_GOTO_LAST, "ﾌｧｲﾙの最終行に", E::Loaded, C::None},
+    {ID_TAB_WIDTH, "ﾀﾌﾞの桁数設定", E::Always, C::None},
+    {ID_VIEW_TOOLBAR, "ﾂｰﾙﾊﾞｰの表示または非表示", E::Always, C::ToolbarShown},
+    {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽﾊﾞｰの表示または非表示", E::Always, C::StatusBarShown},
+    {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ､版権の表示", E::Always, C::None},
+};
+
+constexpr MenuItem kFileMenu[] = {
+    {"開く(\x1eO\x1fﾋ)...\tCtrl+O", ID_FILE_OPEN},
+    {"上書き保存(\x1eS\x1fｳ)\tCtrl+S", ID_FILE_SAVE},
+    {"名前を付けて保存(\x1e"
+     "A\x1fﾅ)...",
+     ID_FILE_SAVE_AS},
+    {nullptr, 0},
+    {"終了(\x1eX\x1fﾘ)", ID_APP_EXIT},
+};
+constexpr MenuItem kConvertMenu[] = {
+    {"全角←→半角(\x1e"
+     "C)...",
+     ID_CONVERT_WIDTH},
+    {"半角記号変換(\x1eG)...", ID_CONVERT_SYMBOL},
+    {"大文字←→小文字(\x1eU)...", ID_CONVERT_CASE},
+    {"カタカナ←→ひらがな(\x1eH)...", ID_CONVERT_KANA},
+    {nullptr, 0},
+    {"ﾀﾌﾞ→ｽﾍﾟｰｽ(\x1eT)", ID_TAB_TO_SPACE},
+    {nullptr, 0},
+    {"ﾀﾌﾞ→ｶﾝﾏ(\x1eM)", ID_TAB_TO_COMMA},
+    {"ｶﾝﾏ→ﾀﾌﾞ(\x1eK)", ID_COMMA_TO_TAB},
+    {nullptr, 0},
+    {"ﾌｧｲﾙの暗号化(\x1e"
+     "A)...",
+     ID_FILE_CIPHER},
+};
+constexpr MenuItem kDeleteMenu[] = {
+    {"改行行削除(\x1e"
+     "C)",
+     ID_DELETE_EMPTY_LINES},
+    {"空白行削除(\x1eH)", ID_DELETE_BLANK_LINES},
+    {nullptr, 0},
+    {"詳細指定1(\x1eL)...", ID_DELETE_BY_LIST1},
+    {"詳細指定2(\x1eP)...", ID_DELETE_BY_LIST2},
+};
+constexpr MenuItem kViewMenu[] = {
+    {"変換ファイル表示(\x1e"
+     "C)",
+     ID_VIEW_CONVERTED},
+    {"ソースファイル表示(\x1eM)", ID_VIEW_SOURCE},
+    {nullptr, 0},
+    {"ﾌｧｲﾙ先頭に(\x1eU)", ID_GOTO_TOP},
+    {"ﾌｧｲﾙ最終行に(\x1e"
+     "E)",
+     ID_GOTO_LAST},
+    {nullptr, 0},
+    {"タブ設定(\x1e"
+     "B)...",
+     ID_TAB_WIDTH},
+    {nullptr, 0},
+    {"ツールバー(\x1eT\x1fﾊ)", ID_VIEW_TOOLBAR},
+    {"ステータス バー(\x1eS\x1fｽ)", ID_VIEW_STATUS_BAR},
+    {nullptr, 0},
+    {"バージョン情報(\x1e"
+     "A\x1fﾊ)...",
+     ID_APP_ABOUT},
+};
+
+constexpr MenuPopup kMenus[] = {
+    {"ﾌｧｲﾙ(\x1e"
+     "F\x1fﾌ)",
+     kFileMenu},
+    {"変換(\x1e"
+     "E\x1fｼ)",
+     kConvertMenu},
+    {"削除(\x1e"
+     "D)",
+     kDeleteMenu},
+    {"表示(\x1eV\x1fﾋ)", kViewMenu},
+};
+
+constexpr int kToolbar[] = {
+    ID_FILE_OPEN,
+    ID_FILE_SAVE,
+    ID_FILE_SAVE_AS,
+    0,
+    ID_CONVERT_WIDTH,
+    ID_CONVERT_SYMBOL,
+    ID_CONVERT_CASE,
+    ID_CONVERT_KANA,
+    ID_TAB_TO_SPACE,
+    ID_TAB_TO_COMMA,
+    ID_COMMA_TO_TAB,
+    0,
+    ID_FILE_CIPHER,
+    0,
+    ID_DELETE_EMPTY_LINES,
+    ID_DELETE_BLANK_LINES,
+    ID_DELETE_BY_LIST1,
+    ID_DELETE_BY_LIST2,
+    0,
+    ID_VIEW_CONVERTED,
+    ID_VIEW_SOURCE,
+    ID_GOTO_TOP,
+    ID_GOTO_LAST,
+    ID_TAB_WIDTH,
+    0,
+    ID_APP_ABOUT,
+    ID_APP_EXIT,
+};
+static_assert(std::size(kToolbar) == 27);
+
+constexpr Accelerator kAccelerators[] = {
+    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},        {"Ctrl+N", ID_FILE_NEW},
+    {"Ctrl+Z", ID_EDIT_UNDO},   {"Alt+Backspace", ID_EDIT_UNDO}, {"Ctrl+X", ID_EDIT_CUT},
+    {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+Ins", ID_EDIT_COPY},
+    {"Ctrl+V", ID_EDIT_PASTE},  {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
+    {"Shift+F6", ID_PREV_PANE},
+};
+
+}  // namespace
+
+std::span<const CommandInfo> Commands() { return kCommands; }
+
+const CommandInfo* FindCommand(int id) {
+  for (const CommandInfo& info : kCommands)
+    if (info.id == id) return &info;
+  return nullptr;
+}
+
+std::span<const MenuPopup> Menus() { return kMenus; }
+std::span<const int> ToolbarEntries() { return kToolbar; }
+std::span<const Accelerator> Accelerators() { return kAccelerators; }
+
+CommandState StateOf(const CommandInfo& info, const WorkFileSet& files, bool toolbar_shown,
+                     bool status_bar_shown) {
+  CommandState state{false, false};
+  switch (info.enable) {
+    case EnableRule::Always:
+      state.enabled = true;
+      break;
+    case EnableRule::Loaded:
+      state.enabled = files.m_bLoaded;
+      break;
+    case EnableRule::Converted:
+      state.enabled = files.m_bConverted;
+      break;
+  }
+  switch (info.check) {
+    case CheckRule::None:
+      break;
+    case CheckRule::ShowConverted:
+      state.checked = files.m_bShowConverted;
+      break;
+    case CheckRule::ShowSource:
+      state.checked = !files.m_bShowConverted;
+      break;
+    case CheckRule::ToolbarShown:
+      state.checked = toolbar_shown;
+      break;
+    case CheckRule::StatusBarShown:
+      state.checked = status_bar_shown;
+      break;
+  }
+  return state;
+}
+
+}  // namespace kuvane::ui

@@ -1,0 +1,83 @@
+#include "ui/del_list_dlg.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <optional>
+#include <string>
+
+#include "lines/deletion_list.h"
+#include "ui/sjis_text.h"
+
+namespace kuvane::ui {
+
+namespace {
+std::string EntryBytes(const QLineEdit* edit) {
+  // The validator admits only texts that Shift-JIS holds, so the conversion cannot fail here.
+  return QStringToSjis(edit->text()).value_or(std::string());
+}
+std::int16_t CheckValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+}  // namespace
+
+CDelListDlg::CDelListDlg(DelListDialogModel& model, QWidget* parent)
+    : DialogBase(parent, {"不要行削除BOX", kFaceMincho, 12, 36, 32, 202, 86}), model_(model) {
+  // Template order, which is the tab order.
+  entry_ = AddEdit(120, 105, 5, 90, 14);
+  entry_->setValidator(new SjisByteLimitValidator(static_cast<int>(kMaxEntryBytes), entry_));
+  QPushButton* add = AddButton(121, "ﾘｽﾄﾎﾞｯｸｽに追加", 105, 25, 90, 14, false);
+  QPushButton* remove = AddButton(123, "ﾘｽﾄﾎﾞｯｸｽから削除", 105, 45, 90, 14, false);
+  AddButton(kOk, "実行", 155, 65, 40, 14, true);
+  AddButton(kCancel, "ｷｬﾝｾﾙ", 105, 65, 40, 14, false);
+  del_null_ = AddCheckBox(130, "改行だけの行は削除", 6, 67, 85, 10);
+  list_ = new QListWidget(this);
+  list_->setObjectName(ControlName(119));
+  Place(list_, 5, 5, 90, 55);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  connect(add, &QPushButton::clicked, this, &CDelListDlg::OnAddEntry);
+  connect(remove, &QPushButton::clicked, this, &CDelListDlg::OnRemoveEntry);
+}
+
+bool CDelListDlg::DoDataExchange(bool save) {
+  if (save) {
+    model_.TakeValues(EntryBytes(entry_), CheckValue(del_null_));
+  } else {
+    entry_->setText(SjisToQString(model_.Entry()));
+    del_null_->setChecked(model_.DelNull() != 0);
+  }
+  return true;
+}
+
+void CDelListDlg::OnInitDialog() {
+  FillList();
+  entry_->setFocus(Qt::OtherFocusReason);
+}
+
+void CDelListDlg::FillList() {
+  list_->clear();
+  for (const std::string& item : model_.Items()) list_->addItem(SjisToQString(item));
+}
+
+void CDelListDlg::OnAddEntry() {
+  const std::string entry = EntryBytes(entry_);
+  const std::int16_t del_null = CheckValue(del_null_);
+  entry_->setFocus(Qt::OtherFocusReason);
+  if (model_.AddEntry(entry, del_null)) {
+    FillList();
+    DoDataExchange(false);
+  }
+}
+
+void CDelListDlg::OnRemoveEntry() {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  const int index = selected.isEmpty() ? -1 : list_->row(selected.front());
+  if (model_.RemoveEntry(index)) {
+    FillList();
+    DoDataExchange(false);
+  }
+}
+
+}  // namespace kuvane::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/dialog_values.h"
+#include "ui/dialog_base.h"
+
+class QListWidget;
+
+namespace kuvane::ui {
+
+// Dialog 104 "不要行削除BOX": edits one deletion list through its model, which stores every
+// change in the profile at once.
+class CDelListDlg : public DialogBase {
+  Q_OBJECT
+ public:
+  CDelListDlg(DelListDialogModel& model, QWidget* parent);
+
+  void OnAddEntry();     // button 121
+  void OnRemoveEntry();  // button 123
+
+ protected:
+  bool DoDataExchange(bool save) override;
+  void OnInitDialog() override;
+
+ private:
+  void FillList();
+
+  DelListDialogModel& model_;
+  QLineEdit* entry_ = nullptr;
+  QCheckBox* del_null_ = nullptr;
+  QListWidget* list_ = nullptr;
+};
+
+}  // namespace kuvane::ui

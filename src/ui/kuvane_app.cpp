@@ -1,0 +1,43 @@
+#include "ui/kuvane_app.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+
+#include "ui/dialog_base.h"
+#include "ui/main_frame.h"
+
+namespace kuvane::ui {
+
+namespace {
+constexpr const char kGothic[] = "IPAGothic";
+constexpr const char kMincho[] = "IPAMincho";
+}  // namespace
+
+CKuvaneApp::CKuvaneApp() : profile_(PrivateProfile::DefaultPath()) {}
+
+CKuvaneApp::~CKuvaneApp() = default;
+
+void CKuvaneApp::SetUpLocale(QTranslator* translator) {
+  QFont::insertSubstitution(QString::fromUtf8(kFaceMincho), QString::fromLatin1(kMincho));
+  QFont::insertSubstitution(QString::fromUtf8(kFaceGothic), QString::fromLatin1(kGothic));
+  QFont::insertSubstitution(QString::fromUtf8(kFaceSystem), QString::fromLatin1(kGothic));
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  if (translator != nullptr && translator->isEmpty() &&
+      translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  }
+}
+
+bool CKuvaneApp::InitInstance() {
+  SetUpLocale(&translator_);
+  QApplication::setApplicationName(QStringLiteral("kuvane"));
+  QApplication::setFont(QFont(QString::fromLatin1(kGothic), 10));
+  frame_ = std::make_unique<CMainFrame>(profile_, LoadFrameworkSettings(profile_));
+  frame_->show();
+  return true;
+}
+
+}  // namespace kuvane::ui

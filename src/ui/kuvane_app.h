@@ -1,0 +1,38 @@
+#pragma once
+
+// The application: the profile, the program's language and fonts, the dialogs' colours, and
+// the one main window.
+
+#include <QTranslator>
+#include <memory>
+
+#include "platform/profile.h"
+#include "platform/settings.h"
+
+namespace kuvane::ui {
+
+class CMainFrame;
+
+class CKuvaneApp {
+ public:
+  CKuvaneApp();
+  ~CKuvaneApp();
+
+  // Sets up the language, the fonts and the main window, and shows it. Call with a
+  // QApplication running.
+  bool InitInstance();
+
+  CMainFrame* MainFrame() const { return frame_.get(); }
+  PrivateProfile& Profile() { return profile_; }
+
+  // The program's Japanese face names as installed fonts, and Qt's own texts in Japanese.
+  // Idempotent; InitInstance calls it, and so may a test or a bench that builds a frame alone.
+  static void SetUpLocale(QTranslator* translator);
+
+ private:
+  PrivateProfile profile_;
+  QTranslator translator_;
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+}  // namespace kuvane::ui

@@ -1,0 +1,12 @@
+#pragma once
+
+// The document of the view: it holds nothing. All state lives in the view's WorkFileSet.
+namespace kuvane::ui {
+
+class CKuvaneDoc {
+ public:
+  // Sets up a fresh document; there is nothing to set up.
+  bool OnNewDocument() { return true; }
+};
+
+}  // namespace kuvane::ui

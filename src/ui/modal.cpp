@@ -1,0 +1,78 @@
+#include "ui/modal.h"
+
+#include <QMessageBox>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <utility>
+
+namespace kuvane::ui {
+
+namespace {
+ModalHook& Hook() {
+  static ModalHook hook;
+  return hook;
+}
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+
+int RunModal(QDialog& dialog) {
+  if (Hook()) {
+    QPointer<QDialog> target(&dialog);
+    QTimer::singleShot(0, &dialog, [target] {
+      if (target && Hook()) Hook()(*target);
+    });
+  }
+  return dialog.exec();
+}
+
+void ApplyDialogColours(QWidget& dialog) {
+  QPalette palette = dialog.palette();
+  const QColor grey(192, 192, 192);
+  palette.setColor(QPalette::Window, grey);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::ButtonText, Qt::black);
+  dialog.setPalette(palette);
+  dialog.setAutoFillBackground(true);
+}
+
+Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption,
+                     Buttons buttons, Icon icon) {
+  QMessageBox box(owner);
+  box.setWindowTitle(FromUtf8(caption));
+  box.setText(FromUtf8(text));
+  box.setTextFormat(Qt::PlainText);
+  switch (icon) {
+    case Icon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case Icon::Stop:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case Icon::Exclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+  }
+  if (buttons == Buttons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+  }
+  ApplyDialogColours(box);
+  RunModal(box);
+  QAbstractButton* pressed = box.clickedButton();
+  if (buttons == Buttons::Ok) return Reply::Ok;
+  if (pressed == box.button(QMessageBox::Yes)) return Reply::Yes;
+  return Reply::No;
+}
+
+}  // namespace kuvane::ui

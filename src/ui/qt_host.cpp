@@ -1,0 +1,171 @@
+#include "ui/qt_host.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "ui/cipher_dlg.h"
+#include "ui/conversion_dialogs.h"
+#include "ui/del_list_dlg.h"
+#include "ui/kuvane_view.h"
+#include "ui/main_frame.h"
+#include "ui/modal.h"
+
+namespace kuvane::ui {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "*.LOG" as "*.[Ll][Oo][Gg]".
+QString CaseBlindPattern(const QString& pattern) {
+  if (pattern == QLatin1String("*.*")) return QStringLiteral("*");
+  QString result;
+  for (QChar c : pattern) {
+    if (c.isLetter() && c.toLower() != c.toUpper()) {
+      result += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+QStringList ParseFileFilter(std::string_view filter) {
+  const QStringList parts = FromUtf8(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;  // the "||" that ends the list
+    QStringList patterns;
+    for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      patterns << CaseBlindPattern(pattern.trimmed());
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters;
+}
+
+Reply QtHost::ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
+                          Icon icon) {
+  return ShowMessageBox(frame_.view(), text, caption, buttons, icon);
+}
+
+void QtHost::Beep() { QApplication::beep(); }
+
+std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save) {
+  QFileDialog dialog(frame_.view());
+  // Qt's own dialog speaks the program's language and can be answered by the tests.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  const QStringList filters = ParseFileFilter(filter);
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  ApplyDialogColours(dialog);
+  if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  const QString path = QFileInfo(chosen.front()).absoluteFilePath();
+  FileChoice choice;
+  choice.path = QFile::encodeName(path).toStdString();
+  choice.title = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+  return choice;
+}
+
+std::optional<FileChoice> QtHost::ChooseFileToOpen(std::string_view filter) {
+  return ChooseFile(filter, false);
+}
+
+std::optional<FileChoice> QtHost::ChooseFileToSave(std::string_view filter) {
+  return ChooseFile(filter, true);
+}
+
+void QtHost::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtHost::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void QtHost::SetCaption(std::string_view caption) { frame_.setWindowTitle(FromUtf8(caption)); }
+
+void QtHost::SetStatusPane(int pane, std::string_view text) {
+  frame_.SetPaneText(pane, FromUtf8(text));
+}
+
+void QtHost::RequestRepaint(bool /*erase*/) {
+  // The view fills its background before every paint, so each repaint erases.
+  frame_.view()->update();
+}
+
+bool QtHost::RunWidthDialog(WidthDialogValues& values) {
+  CWidthDlg dialog(frame_.view());
+  dialog.m_nHiragana = values.m_nHiragana;
+  dialog.m_nKatakana = values.m_nKatakana;
+  dialog.m_nAlpha = values.m_nAlpha;
+  dialog.m_nDigit = values.m_nDigit;
+  dialog.m_nOther = values.m_nOther;
+  if (dialog.DoModal() != DialogBase::kOk) return false;
+  values = {dialog.m_nHiragana, dialog.m_nKatakana, dialog.m_nAlpha, dialog.m_nDigit,
+            dialog.m_nOther};
+  return true;
+}
+
+bool QtHost::RunSymbolDialog(SymbolDialogValues& values) {
+  CSymbolDlg dialog(frame_.view());
+  dialog.m_nSw = values.m_nSw;
+  if (dialog.DoModal() != DialogBase::kOk) return false;
+  values.m_nSw = dialog.m_nSw;
+  return true;
+}
+
+bool QtHost::RunCaseDialog(CaseDialogValues& values) {
+  CCaseDlg dialog(frame_.view());
+  dialog.m_nCase = values.m_nCase;
+  if (dialog.DoModal() != DialogBase::kOk) return false;
+  values.m_nCase = dialog.m_nCase;
+  return true;
+}
+
+bool QtHost::RunKanaDialog(KanaDialogValues& values) {
+  CKanaDlg dialog(frame_.view());
+  dialog.m_nMode = values.m_nMode;
+  if (dialog.DoModal() != DialogBase::kOk) return false;
+  values.m_nMode = dialog.m_nMode;
+  return true;
+}
+
+bool QtHost::RunTabWidthDialog(TabWidthDialogValues& values) {
+  CTabWidthDlg dialog(frame_.view());
+  dialog.m_nTabWidth = values.m_nTabWidth;
+  if (dialog.DoModal() != DialogBase::kOk) return false;
+  values.m_nTabWidth = dialog.m_nTabWidth;
+  return true;
+}
+
+bool QtHost::RunCipherDialog(CipherDialogValues& values) {
+  CCipherDlg dialog(*this, frame_.view());
+  dialog.m_nPin = values.m_nPin;
+  dialog.m_strFile = values.m_strFile;
+  dialog.m_nCipherMode = values.m_nCipherMode;
+  if (dialog.DoModal() != DialogBase::kOk) return false;
+  values.m_nPin = dialog.m_nPin;
+  values.m_strFile = dialog.m_strFile;
+  values.m_nCipherMode = dialog.m_nCipherMode;
+  return true;
+}
+
+bool QtHost::RunDelListDialog(DelListDialogModel& model) {
+  CDelListDlg dialog(model, frame_.view());
+  return dialog.DoModal() == DialogBase::kOk;
+}
+
+}  // namespace kuvane::ui

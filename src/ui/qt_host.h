@@ -1,0 +1,48 @@
+#pragma once
+
+// The Host of the window program: message boxes owned by the view, the file dialogs, the wait
+// cursor, the caption, the status panes, the view's repaint and the program's dialogs.
+
+#include <QStringList>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace kuvane::ui {
+
+class CMainFrame;
+
+class QtHost final : public Host {
+ public:
+  explicit QtHost(CMainFrame& frame) : frame_(frame) {}
+
+  Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
+                    Icon icon) override;
+  void Beep() override;
+  std::optional<FileChoice> ChooseFileToOpen(std::string_view filter) override;
+  std::optional<FileChoice> ChooseFileToSave(std::string_view filter) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+  void SetCaption(std::string_view caption) override;
+  void SetStatusPane(int pane, std::string_view text) override;
+  void RequestRepaint(bool erase) override;
+  bool RunWidthDialog(WidthDialogValues& values) override;
+  bool RunSymbolDialog(SymbolDialogValues& values) override;
+  bool RunCaseDialog(CaseDialogValues& values) override;
+  bool RunKanaDialog(KanaDialogValues& values) override;
+  bool RunTabWidthDialog(TabWidthDialogValues& values) override;
+  bool RunCipherDialog(CipherDialogValues& values) override;
+  bool RunDelListDialog(DelListDialogModel& model) override;
+
+ private:
+  std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
+
+  CMainFrame& frame_;
+};
+
+// "text|patterns|text|patterns||" as Qt name filters, in order. Each filter keeps its text as
+// the name shown; its patterns match without regard to case, as the program's file names were
+// always matched, and "*.*" matches every file, a name without a dot too.
+QStringList ParseFileFilter(std::string_view filter);
+
+}  // namespace kuvane::ui
