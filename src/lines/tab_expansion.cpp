@@ -15,17 +15,24 @@ void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
     out.Write(chunk);
     return;
   }
-  expanded_.clear();
+  // Every byte expands to at most width_ bytes; the buffer grows once and is reused.
+  if (expanded_.size() < chunk.size() * width_) expanded_.resize(chunk.size() * width_);
+  char* const begin = expanded_.data();
+  char* q = begin;
   while (tab != nullptr) {
     const char* t = static_cast<const char*>(tab);
-    expanded_.append(p, t);
+    std::memcpy(q, p, static_cast<std::size_t>(t - p));
+    q += t - p;
     // The column is the number of bytes produced so far for this chunk.
-    expanded_.append(width_ - expanded_.size() % width_, ' ');
+    const std::size_t spaces = width_ - static_cast<std::size_t>(q - begin) % width_;
+    std::memset(q, ' ', spaces);
+    q += spaces;
     p = t + 1;
     tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p));
   }
-  expanded_.append(p, end);
-  out.Write(expanded_);
+  std::memcpy(q, p, static_cast<std::size_t>(end - p));
+  q += end - p;
+  out.Write({begin, static_cast<std::size_t>(q - begin)});
 }
 
 TabCommaExchange::TabCommaExchange(TabCommaDirection direction)
