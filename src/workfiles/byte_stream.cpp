@@ -72,81 +72,81 @@ struct FileReader::Impl {
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
 
-  // Makes at least one byte available; false at the end of input.
+  // Makes at least one byte available; false at the end of input. In text mode the buffer
+  // holds raw bytes cut at a Ctrl-Z, and never ends with a CR whose next byte is still unread,
+  // so that a CR LF pair always lies within one buffer.
   bool Fill() {
     while (pos == end) {
       if (at_end) return false;
-      char* b = buffer.get();
-      std::size_t start = 0;
+      char* const b = buffer.get();
+      std::size_t size = 0;
       if (carry_cr) {
         b[0] = '\r';
-        start = 1;
+        size = 1;
         carry_cr = false;
       }
-      const std::size_t n = ReadSome(fd, b + start, kStreamBuffer, path);
+      const std::size_t n = ReadSome(fd, b + size, kStreamBuffer, path);
       if (n == 0) at_end = true;
+      size += n;
+      if (mode == Mode::Text) {
+        if (const void* z = std::memchr(b, kCtrlZ, size)) {
+          size = static_cast<std::size_t>(static_cast<const char*>(z) - b);
+          at_end = true;
+        }
+        if (size != 0 && b[size - 1] == '\r' && !at_end) {
+          carry_cr = true;
+          --size;
+        }
+      }
       pos = 0;
-      end = mode == Mode::Text ? Translate(start + n) : start + n;
+      end = size;
     }
     return true;
   }
 
-  // Applies the text-mode rules to the first `size` bytes of the buffer, in place; returns the
-  // size of the text.
-  std::size_t Translate(std::size_t size) {
-    char* const b = buffer.get();
-    if (const void* z = std::memchr(b, kCtrlZ, size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(z) - b);
-      at_end = true;
-    }
-    char* src = static_cast<char*>(std::memchr(b, '\r', size));
-    if (src == nullptr) return size;
-    char* dst = src;
-    char* const stop = b + size;
-    while (src < stop) {
-      char* cr = static_cast<char*>(std::memchr(src, '\r', static_cast<std::size_t>(stop - src)));
-      if (cr == nullptr) {
-        const auto rest = static_cast<std::size_t>(stop - src);
-        std::memmove(dst, src, rest);
-        dst += rest;
-        break;
-      }
-      const auto run = static_cast<std::size_t>(cr - src);
-      std::memmove(dst, src, run);
-      dst += run;
-      if (cr + 1 < stop) {
-        if (cr[1] == '\n') {
-          *dst++ = '\n';
-          src = cr + 2;
-        } else {
-          *dst++ = '\r';
-          src = cr + 1;
-        }
-      } else {
-        // The buffer ends with a CR: the next read tells whether a LF follows it.
-        if (at_end)
-          *dst++ = '\r';
-        else
-          carry_cr = true;
-        src = cr + 1;
-      }
-    }
-    return static_cast<std::size_t>(dst - b);
-  }
-
-  // Moves past the next line of at most `max` bytes, copying it to `dst` unless that is null.
+  // Moves past the next line of at most `max` bytes of text, copying it to `dst` unless that is
+  // null. In text mode the CR of a CR LF pair is dropped on the way.
   std::size_t Line(char* dst, std::size_t max) {
     std::size_t done = 0;
     while (done < max && Fill()) {
-      const char* p = buffer.get() + pos;
-      const std::size_t avail = std::min(max - done, end - pos);
-      const void* nl = std::memchr(p, '\n', avail);
-      const std::size_t n =
-          nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
+      const char* const p = buffer.get() + pos;
+      const std::size_t room = max - done;
+      const std::size_t avail = end - pos;
+      if (mode == Mode::Binary) {
+        const std::size_t window = std::min(room, avail);
+        const void* nl = std::memchr(p, '\n', window);
+        const std::size_t n =
+            nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : window;
+        if (dst != nullptr) std::memcpy(dst + done, p, n);
+        pos += n;
+        done += n;
+        if (nl != nullptr) break;
+        continue;
+      }
+      // Text: look one byte further than there is room for, since a CR LF pair takes two raw
+      // bytes for one byte of text.
+      const std::size_t window = std::min(room + 1, avail);
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', window));
+      if (nl != nullptr) {
+        const auto k = static_cast<std::size_t>(nl - p);  // raw bytes before the LF
+        const bool pair = k != 0 && p[k - 1] == '\r';
+        const std::size_t text = pair ? k : k + 1;  // bytes of text up to the newline
+        if (text <= room) {
+          if (dst != nullptr) {
+            std::memcpy(dst + done, p, pair ? k - 1 : k);
+            dst[done + text - 1] = '\n';
+          }
+          pos += k + 1;
+          done += text;
+          break;
+        }
+      }
+      // No newline fits: the bytes up to the room's end are text as they stand (a CR among
+      // them has no LF after it).
+      const std::size_t n = std::min(room, avail);
       if (dst != nullptr) std::memcpy(dst + done, p, n);
       pos += n;
       done += n;
-      if (nl != nullptr) break;
     }
     return done;
   }
@@ -175,6 +175,14 @@ FileReader::~FileReader() {
 std::size_t FileReader::Read(char* dst, std::size_t max) {
   Impl& s = *impl_;
   std::size_t done = 0;
+  if (s.mode == Mode::Text) {
+    while (done < max) {
+      const std::size_t n = s.Line(dst + done, max - done);
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
   while (done < max && s.Fill()) {
     const std::size_t n = std::min(max - done, s.end - s.pos);
     std::memcpy(dst + done, s.buffer.get() + s.pos, n);
@@ -306,13 +314,20 @@ void FileWriter::Write(const char* data, std::size_t size) {
   }
   while (size != 0) {
     const void* nl = std::memchr(data, '\n', size);
-    if (nl == nullptr) {
-      s.Append(data, size);
-      return;
+    const std::size_t run =
+        nl == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+    if (s.used + run + 2 <= kStreamBuffer) {
+      // The common case: the line and its CR LF fit into the buffer as they are.
+      std::memcpy(s.buffer.get() + s.used, data, run);
+      s.used += run;
+    } else {
+      s.Append(data, run);
     }
-    const auto run = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
-    s.Append(data, run);
-    s.Append("\r\n", 2);
+    if (nl == nullptr) return;
+    if (s.used + 2 > kStreamBuffer) s.FlushBuffer();
+    s.buffer[s.used] = '\r';
+    s.buffer[s.used + 1] = '\n';
+    s.used += 2;
     data += run + 1;
     size -= run + 1;
   }

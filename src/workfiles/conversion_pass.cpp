@@ -21,6 +21,22 @@ class StringSink final : public ByteSink {
 // Output is gathered over many chunks before it is handed on, so the per-chunk work stays small.
 constexpr std::size_t kBatch = kStreamBuffer / 2;
 
+// The one loop of every line pass: feeds chunks to the transform until `more` says stop or the
+// input ends (then the transform finishes). Returns false once the input has ended.
+template <typename More>
+bool TransformChunks(ByteSource& input, LineTransform& transform, PassOutput& out, Chunk& chunk,
+                     std::int64_t& chunks_read, More more) {
+  while (more()) {
+    if (!ReadChunk(input, chunk)) {
+      transform.Finish(out);
+      return false;
+    }
+    ++chunks_read;
+    transform.Chunk(chunk.view(), out);
+  }
+  return true;
+}
+
 }  // namespace
 
 struct TransformedSource::Impl {
@@ -44,15 +60,8 @@ struct TransformedSource::Impl {
       if (finished) return false;
       pending.clear();
       pos = 0;
-      while (pending.size() < kBatch) {
-        if (!ReadChunk(input, chunk)) {
-          finished = true;
-          transform.Finish(out);
-          break;
-        }
-        ++chunks_read;
-        transform.Chunk(chunk.view(), out);
-      }
+      finished = !TransformChunks(input, transform, out, chunk, chunks_read,
+                                  [this] { return pending.size() < kBatch; });
     }
     return true;
   }
@@ -118,12 +127,14 @@ void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recou
   FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
   if (recount != Recount::None) files.m_nConvertedLines = 0;
 
-  TransformedSource result(input, transform);
+  PassOutput out(output);
+  Chunk chunk;
+  std::int64_t chunks_read = 0;
   const auto counted = [&] {
-    return recount == Recount::ChunksRead ? result.chunks_read() : result.chunks_written();
+    return recount == Recount::ChunksRead ? chunks_read : out.chunks_written();
   };
   try {
-    Pump(result, output);
+    TransformChunks(input, transform, out, chunk, chunks_read, [] { return true; });
     output.Commit();
   } catch (...) {
     // A failed pass leaves the lines it counted so far.
