@@ -69,8 +69,10 @@ fi
 for f in "${expected[@]}"; do
   [[ -f $usr/$f ]] || fail "the package lacks /usr/$f"
 done
+# The programs must find every library they link outside the build tree.
 for f in "$usr"/bin/*; do
   [[ -x $f ]] || fail "$f is not executable"
+  missing=$(ldd "$f" 2>&1 | grep 'not found') && fail "$(basename "$f") lacks libraries: $missing"
 done
 
 # The unpacked batch program runs on its own and converts.
