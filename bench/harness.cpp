@@ -108,8 +108,9 @@ void Line(std::string& out, Random& r) {
 
 }  // namespace
 
-int RegisterCase(BenchCase bench_case) {
-  Cases().push_back(std::move(bench_case));
+int RegisterCase(std::string name, std::string reference, std::function<void(BenchContext&)> run,
+                 std::function<void(BenchContext&)> setup) {
+  Cases().push_back({std::move(name), std::move(reference), std::move(run), std::move(setup)});
   return static_cast<int>(Cases().size());
 }
 

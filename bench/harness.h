@@ -16,7 +16,10 @@
 //
 // The first argument names the case ("module: what"); the second is a reference shell command
 // timed beside it ("" for none), run by /bin/sh with $IN set to the input file and $OUT to a
-// scratch output path. The body is timed whole; before every run the context is reset:
+// scratch output path (its stderr is discarded). The body is timed whole; a case that must
+// prepare something untimed registers with KUVANE_BENCH_CASE_WITH_SETUP(name, reference,
+// setup, body). Before every run the context is reset, and the previous run's output
+// (ctx.output, the work file a pass writes) is removed, since cp too writes a new file:
 //
 //   ctx.input   the generated text (CR LF line ends, kana, kanji, ASCII, tabs, blank lines,
 //               some lines over 318 bytes), already in the page cache
@@ -79,10 +82,12 @@ struct BenchCase {
   std::string name;
   std::string reference;  // shell command, or empty
   std::function<void(BenchContext&)> run;
+  std::function<void(BenchContext&)> setup;  // untimed, before every run; may be empty
 };
 
 // Adds a case; returns its number. Used through KUVANE_BENCH_CASE.
-int RegisterCase(BenchCase bench_case);
+int RegisterCase(std::string name, std::string reference, std::function<void(BenchContext&)> run,
+                 std::function<void(BenchContext&)> setup = {});
 const std::vector<BenchCase>& RegisteredCases();
 
 // Writes the deterministic test text of about `bytes` bytes to `path`.
@@ -94,4 +99,9 @@ void GenerateText(const std::string& path, std::int64_t bytes);
 #define KUVANE_BENCH_CONCAT(a, b) KUVANE_BENCH_CONCAT2(a, b)
 #define KUVANE_BENCH_CASE(name, reference, ...)                           \
   static const int KUVANE_BENCH_CONCAT(kuvane_bench_case_, __COUNTER__) = \
-      ::kuvane::bench::RegisterCase(::kuvane::bench::BenchCase{name, reference, __VA_ARGS__})
+      ::kuvane::bench::RegisterCase(name, reference, __VA_ARGS__)
+// As KUVANE_BENCH_CASE, with an untimed setup run before every timed run. The body comes last
+// so that it may hold commas; the setup must not (name a function if it needs them).
+#define KUVANE_BENCH_CASE_WITH_SETUP(name, reference, setup, ...)         \
+  static const int KUVANE_BENCH_CONCAT(kuvane_bench_case_, __COUNTER__) = \
+      ::kuvane::bench::RegisterCase(name, reference, __VA_ARGS__, setup)

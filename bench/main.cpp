@@ -87,7 +87,7 @@ double TimeShell(const std::string& command, const std::string& in, const std::s
   for (int i = 0; i < repeat; ++i) {
     std::filesystem::remove(out);
     const auto start = Clock::now();
-    const int status = std::system(command.c_str());
+    const int status = std::system(("{ " + command + " ; } 2>/dev/null").c_str());
     const double t = Seconds(Clock::now() - start);
     if (status != 0) return -1;
     best = best < 0 ? t : std::min(best, t);
@@ -145,6 +145,7 @@ int RunChild(const Options& o) {
   kuvane::WorkFileSet files = Prepare(host, o.input);
   BenchContext ctx{o.input, o.input + ".out", files, host,
                    static_cast<std::int64_t>(std::filesystem::file_size(o.input))};
+  if (c->setup) c->setup(ctx);
   c->run(ctx);
   std::filesystem::remove(ctx.output);
   return 0;
@@ -206,6 +207,7 @@ int RunTable(const Options& o, const std::string& dir) {
       std::filesystem::remove(files.m_strOtherWork);
       std::filesystem::remove(output);
       BenchContext ctx{input, output, files, host, bytes};
+      if (c.setup) c.setup(ctx);
       const auto start = Clock::now();
       try {
         c.run(ctx);

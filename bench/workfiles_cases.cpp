@@ -1,6 +1,8 @@
 // Open, the two pass variants with identity transforms, Save As and the viewer's skip to the
 // last page: the cost of the work-file engine itself, which every conversion pays.
 
+#include <filesystem>
+
 #include "harness.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
@@ -22,12 +24,16 @@ class IdentityBlocks final : public kuvane::BlockTransform {
 
 }  // namespace
 
-KUVANE_BENCH_CASE("workfiles: open", "", [](BenchContext& ctx) {
-  kuvane::bench::NullHost host;
-  host.file_choice = kuvane::FileChoice{ctx.input, ctx.input.substr(ctx.input.rfind('/') + 1)};
-  ctx.files = {};
-  kuvane::OnFileOpen(host, ctx.files);
-});
+// Open writes ___WORK1.TMP anew, as on a first Open in a directory.
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "workfiles: open", "",
+    [](BenchContext& ctx) { std::filesystem::remove(ctx.files.m_strCurrentWork); },
+    [](BenchContext& ctx) {
+      kuvane::bench::NullHost host;
+      host.file_choice = kuvane::FileChoice{ctx.input, ctx.input.substr(ctx.input.rfind('/') + 1)};
+      ctx.files = {};
+      kuvane::OnFileOpen(host, ctx.files);
+    });
 
 KUVANE_BENCH_CASE("workfiles: identity line pass", "", [](BenchContext& ctx) {
   IdentityLines identity;
