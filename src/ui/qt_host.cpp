@@ -54,7 +54,10 @@ Reply QtHost::ShowMessage(std::string_view text, std::string_view caption, Butto
   return ShowMessageBox(frame_.view(), text, caption, buttons, icon);
 }
 
-void QtHost::Beep() { QApplication::beep(); }
+void QtHost::Beep() {
+  ++beeps_;
+  QApplication::beep();
+}
 
 std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save) {
   QFileDialog dialog(frame_.view());

@@ -34,10 +34,14 @@ class QtHost final : public Host {
   bool RunCipherDialog(CipherDialogValues& values) override;
   bool RunDelListDialog(DelListDialogModel& model) override;
 
+  // How often the bell has rung; a beep leaves no other trace a caller could see.
+  int beeps() const { return beeps_; }
+
  private:
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
 
   CMainFrame& frame_;
+  int beeps_ = 0;
 };
 
 // "text|patterns|text|patterns||" as Qt name filters, in order. Each filter keeps its text as

@@ -1,0 +1,412 @@
+// The main window: enabling and check marks, Open's discard question, the status panes, the
+// keys, the caption, placement and shut-down.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+#include <vector>
+
+#include "platform/settings.h"
+#include "ui/command_table.h"
+#include "ui/kuvane_view.h"
+#include "ui_test_support.h"
+#include "workfiles/work_file_set.h"
+
+namespace kuvane::testing {
+namespace {
+
+using namespace kuvane::ui;
+
+const std::vector<int> kAlways = {ID_FILE_OPEN, ID_APP_EXIT,     ID_FILE_CIPHER,    ID_TAB_WIDTH,
+                                  ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+const std::vector<int> kWhileLoaded = {
+    ID_CONVERT_WIDTH,      ID_CONVERT_SYMBOL,  ID_CONVERT_CASE,    ID_CONVERT_KANA,
+    ID_TAB_TO_SPACE,       ID_TAB_TO_COMMA,    ID_COMMA_TO_TAB,    ID_DELETE_EMPTY_LINES,
+    ID_DELETE_BLANK_LINES, ID_DELETE_BY_LIST1, ID_DELETE_BY_LIST2, ID_VIEW_CONVERTED,
+    ID_VIEW_SOURCE,        ID_GOTO_TOP,        ID_GOTO_LAST};
+const std::vector<int> kWhileConverted = {ID_FILE_SAVE, ID_FILE_SAVE_AS};
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class MainFrameTest : public FrameTest {
+ protected:
+  void ExpectEnabled(bool loaded, bool converted, const char* state) {
+    SCOPED_TRACE(state);
+    auto check = [&](const std::vector<int>& ids, bool expected) {
+      for (int id : ids) {
+        EXPECT_EQ(frame->Action(id)->isEnabled(), expected) << "command " << id;
+        // The toolbar button is the same action, so it follows it.
+        if (QWidget* button = frame->toolBar()->widgetForAction(frame->Action(id))) {
+          EXPECT_EQ(button->isEnabled(), expected) << "toolbar button " << id;
+        }
+      }
+    };
+    check(kAlways, true);
+    check(kWhileLoaded, loaded);
+    check(kWhileConverted, converted);
+  }
+  void TabToComma() {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  void Save() {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_FILE_SAVE);
+  }
+};
+
+TEST_F(MainFrameTest, EnablingAndChecksFollowTheWorkFileState) {
+  StartFrame();
+  ExpectEnabled(false, false, "before Open");
+  // Both display items are disabled before Open, the converted display keeping its mark.
+  EXPECT_TRUE(frame->Action(ID_VIEW_CONVERTED)->isChecked());
+  EXPECT_FALSE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  EXPECT_TRUE(frame->Action(ID_VIEW_TOOLBAR)->isChecked());
+  EXPECT_TRUE(frame->Action(ID_VIEW_STATUS_BAR)->isChecked());
+
+  const std::string source = files.Write("a.txt", "a\tb\r\n");
+  Open(source);
+  ExpectEnabled(true, false, "after Open");
+  TabToComma();
+  ExpectEnabled(true, true, "after a pass");
+  Save();
+  ExpectEnabled(true, true, "after Save");
+  EXPECT_EQ(ReadFileBytes(source), "a,b\r\n");
+
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_FALSE(frame->Action(ID_VIEW_CONVERTED)->isChecked());
+  EXPECT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  // Choosing the checked item again keeps the one mark where it is.
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  EXPECT_FALSE(frame->Action(ID_VIEW_CONVERTED)->isChecked());
+
+  Trigger(ID_VIEW_TOOLBAR);
+  EXPECT_FALSE(frame->toolBar()->isVisible());
+  EXPECT_FALSE(frame->Action(ID_VIEW_TOOLBAR)->isChecked());
+  Trigger(ID_VIEW_STATUS_BAR);
+  EXPECT_FALSE(frame->statusBar()->isVisible());
+  EXPECT_FALSE(frame->Action(ID_VIEW_STATUS_BAR)->isChecked());
+}
+
+TEST_F(MainFrameTest, OpeningAMenuAppliesTheRules) {
+  StartFrame();
+  // A state the actions have not been told about yet: the menu's opening brings them up to it.
+  view().files().m_bLoaded = true;
+  QMenu* menu = frame->menuBar()->findChildren<QMenu*>().front();
+  menu->popup(QPoint(0, 0));
+  Settle();
+  EXPECT_TRUE(frame->Action(ID_CONVERT_WIDTH)->isEnabled());
+  menu->close();
+  view().files().m_bLoaded = false;
+}
+
+TEST_F(MainFrameTest, ADisabledCommandDoesNothingFromAnySource) {
+  StartFrame();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  ModalScript script;  // nothing may ask anything
+  frame->Action(ID_FILE_SAVE)->trigger();
+  QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+  frame->Action(ID_GOTO_LAST)->trigger();
+  // The edit and pane keys have no handler at all.
+  for (auto [key, modifiers] :
+       std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Z, Qt::ControlModifier},
+                                                              {Qt::Key_C, Qt::ControlModifier},
+                                                              {Qt::Key_V, Qt::ControlModifier},
+                                                              {Qt::Key_X, Qt::ControlModifier},
+                                                              {Qt::Key_Insert, Qt::ShiftModifier},
+                                                              {Qt::Key_F6, Qt::NoModifier}})
+    QTest::keyClick(frame.get(), key, modifiers);
+  Settle();
+  EXPECT_TRUE(script.shown.empty());
+  EXPECT_FALSE(view().files().m_bLoaded);
+  // The keys do reach the window: an enabled command's key runs it.
+  script.CancelDialog();
+  QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(script.shown.size(), 1u);
+}
+
+TEST_F(MainFrameTest, OpenAfterAPassBeepsAndAsksBeforeDiscarding) {
+  StartFrame();
+  const std::string first = files.Write("a.txt", "a\tb\r\n");
+  Open(first);
+  TabToComma();
+  {
+    ModalScript script;
+    int beeps_before_box = -1;
+    script.Then([&](QDialog& dialog) {
+      beeps_before_box = frame->host().beeps();
+      qobject_cast<QMessageBox*>(&dialog)->button(QMessageBox::No)->click();
+    });
+    Trigger(ID_FILE_OPEN);
+    EXPECT_EQ(beeps_before_box, 1);
+    ASSERT_EQ(script.shown.size(), 1u) << "No shows no file dialog";
+    EXPECT_EQ(script.shown[0].title.toStdString(), "変換ファイルの処理");
+    EXPECT_EQ(script.shown[0].text.toStdString(), "変換されたファイルは破棄しますか？");
+    EXPECT_EQ(script.shown[0].icon, QMessageBox::NoIcon);
+  }
+  EXPECT_TRUE(frame->Action(ID_FILE_SAVE)->isEnabled());
+  {
+    // Yes, then a cancelled file dialog: the old file stays loaded, its conversion discarded.
+    ModalScript script;
+    script.Press(QMessageBox::Yes).CancelDialog();
+    Trigger(ID_FILE_OPEN);
+  }
+  EXPECT_FALSE(frame->Action(ID_FILE_SAVE)->isEnabled());
+  EXPECT_TRUE(frame->Action(ID_CONVERT_WIDTH)->isEnabled());
+  EXPECT_EQ(view().files().m_strSourcePath, first);
+  // After Save nothing is asked.
+  TabToComma();
+  Save();
+  {
+    ModalScript script;
+    script.CancelDialog();
+    Trigger(ID_FILE_OPEN);
+    EXPECT_EQ(script.shown.size(), 1u);
+  }
+  EXPECT_EQ(frame->host().beeps(), 2) << "one beep for each of the two questions";
+}
+
+TEST_F(MainFrameTest, StatusPanesAfterOpenAPassAndEachKey) {
+  StartFrame();
+  EXPECT_EQ(Pane(0).toStdString(), "ﾚﾃﾞｨ");
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=0");
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
+
+  Open(files.Write("a.txt", "one\r\n\r\ntwo\r\n\r\nthree\r\n"));
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:a.txt");
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=5");
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
+
+  struct Step {
+    Qt::Key key;
+    const char* top;
+  };
+  for (const Step& step : {Step{Qt::Key_Down, "Top Line=1"}, Step{Qt::Key_Down, "Top Line=2"},
+                           Step{Qt::Key_Up, "Top Line=1"}, Step{Qt::Key_PageDown, "Top Line=0"},
+                           Step{Qt::Key_PageUp, "Top Line=0"}}) {
+    QTest::keyClick(&view(), step.key);
+    Settle();
+    EXPECT_EQ(Pane(2).toStdString(), step.top) << "after key " << step.key;
+    EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=5");
+  }
+
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&view(), Qt::Key_Down);
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_DELETE_EMPTY_LINES);
+  }
+  // The pass recounted and lowered the top line to the new count.
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=3");
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=3");
+}
+
+TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
+  StartFrame();
+  // Before Open: the arrows beep, the page keys only repaint.
+  QTest::keyClick(&view(), Qt::Key_Up);
+  QTest::keyClick(&view(), Qt::Key_Down);
+  QTest::keyClick(&view(), Qt::Key_PageUp);
+  QTest::keyClick(&view(), Qt::Key_PageDown);
+  EXPECT_EQ(frame->host().beeps(), 2);
+  EXPECT_EQ(view().files().m_nConvertedTop, 0);
+
+  Open(files.Write("a.txt", Lines(100)));
+  const int per_page = view().height() / CKuvaneView::RowHeight;
+  ASSERT_EQ(view().LinesPerPage(), per_page);
+  ASSERT_GT(per_page, 0);
+  WorkFileSet& set = view().files();
+
+  QTest::keyClick(&view(), Qt::Key_Up);
+  EXPECT_EQ(frame->host().beeps(), 3);
+  EXPECT_EQ(set.m_nConvertedTop, 0);
+
+  QTest::keyClick(&view(), Qt::Key_PageUp);  // to the last page
+  EXPECT_EQ(set.m_nConvertedTop, 100 - per_page);
+  QTest::keyClick(&view(), Qt::Key_PageDown);  // to the first row
+  EXPECT_EQ(set.m_nConvertedTop, 0);
+
+  set.m_nConvertedTop = 99;
+  QTest::keyClick(&view(), Qt::Key_Down);  // the top line may equal the line count
+  EXPECT_EQ(set.m_nConvertedTop, 100);
+  EXPECT_EQ(frame->host().beeps(), 3);
+  QTest::keyClick(&view(), Qt::Key_Down);
+  EXPECT_EQ(set.m_nConvertedTop, 100);
+  EXPECT_EQ(frame->host().beeps(), 4);
+  // Home, End and the side arrows change nothing.
+  for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right})
+    QTest::keyClick(&view(), key);
+  EXPECT_EQ(set.m_nConvertedTop, 100);
+
+  // Each display keeps its own top line.
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
+  QTest::keyClick(&view(), Qt::Key_Down);
+  EXPECT_EQ(set.m_nSourceTop, 1);
+  Trigger(ID_VIEW_CONVERTED);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=100");
+
+  Trigger(ID_GOTO_TOP);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
+  Trigger(ID_GOTO_LAST);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=" + std::to_string(100 - per_page));
+}
+
+TEST_F(MainFrameTest, AClientAreaUnderOneRowGivesNoLinesPerPage) {
+  StartFrame();
+  Open(files.Write("a.txt", Lines(7)));
+  view().setFixedHeight(15);
+  Settle();
+  view().repaint();
+  EXPECT_EQ(view().LinesPerPage(), 0);
+  QTest::keyClick(&view(), Qt::Key_PageUp);
+  Settle();
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=7");
+  Trigger(ID_GOTO_TOP);
+  Trigger(ID_GOTO_LAST);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=7");
+}
+
+TEST_F(MainFrameTest, AccessKeysChooseMenuItemsTheKanaToo) {
+  StartFrame();
+  QMenu* file_menu = frame->menuBar()->findChildren<QMenu*>().front();
+  EXPECT_EQ(file_menu->title().toStdString(), "ﾌｧｲﾙ(&Fﾌ)");
+  EXPECT_EQ(frame->Action(ID_FILE_OPEN)->text().toStdString(), "開く(&Oﾋ)...");
+  EXPECT_EQ(frame->Action(ID_FILE_OPEN)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+  file_menu->popup(QPoint(0, 0));
+  Settle();
+  ModalScript script;
+  script.CancelDialog();  // the open-file dialog
+  // A kana arrives as text; no key code stands for it.
+  QKeyEvent kana(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ﾋ"));
+  QCoreApplication::sendEvent(file_menu, &kana);
+  Settle();
+  ASSERT_EQ(script.shown.size(), 1u);
+}
+
+TEST_F(MainFrameTest, PointingAtACommandShowsItsPromptInPaneZero) {
+  StartFrame();
+  QWidget* button = frame->toolBar()->widgetForAction(frame->Action(ID_FILE_OPEN));
+  ASSERT_NE(button, nullptr);
+  QTest::mouseMove(button);
+  Settle();
+  EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "ｿｰｽﾌｧｲﾙを読込む");
+  QTest::mouseMove(&view());
+  Settle();
+  EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+  EXPECT_EQ(Pane(0).toStdString(), "ﾚﾃﾞｨ");
+}
+
+TEST(RetitledCaption, KeepsTheCaptionUpToItsFirstHyphen) {
+  struct Case {
+    const char* caption;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"Windows アプリケーション KUVANE - Kuvane",
+                "Windows アプリケーション KUVANE - Kuvane"},
+           Case{"KUVANE for Win 3.1  変換ファイル:a.txt",
+                "KUVANE for Win 3.1  変換ファイル:a.txt - Kuvane"},
+           Case{"KUVANE for Win 3.1  変換ファイル:a-b.txt",
+                "KUVANE for Win 3.1  変換ファイル:a - Kuvane"},
+           Case{"x  -y", "x  - Kuvane"},  // one blank only is dropped
+           Case{"-", " - Kuvane"},
+       })
+    EXPECT_EQ(RetitledCaption(c.caption), c.expected) << c.caption;
+}
+
+TEST_F(MainFrameTest, CtrlNRetitlesTheWindowAndLeavesTheFileAlone) {
+  StartFrame();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  Open(files.Write("a-b.txt", "x\r\n"));
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:a - Kuvane");
+  EXPECT_TRUE(view().files().m_bLoaded);
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
+}
+
+TEST_F(MainFrameTest, StartsAtTheStoredPlacementAndStoresItAtExit) {
+  EnsureApplication();
+  std::filesystem::create_directories(config.path() / "kuvane");
+  WriteFileBytes((config.path() / "kuvane" / "KUVANE.INI").string(),
+                 "[WINDOW]\r\nLEFT=10\r\nTOP=20\r\nRIGHT=410\r\nBOTTOM=320\r\n");
+  StartFrame();
+  EXPECT_EQ(frame->windowTitle().toStdString(), "Windows アプリケーション KUVANE - Kuvane");
+  EXPECT_EQ(frame->frameGeometry(), QRect(10, 20, 400, 300));
+  frame->move(30, 40);
+  frame->close();
+  const WindowRect stored = LoadWindowRect(*profile);
+  EXPECT_EQ(stored.left, 30);
+  EXPECT_EQ(stored.top, 40);
+  EXPECT_EQ(stored.right, 430);
+  EXPECT_EQ(stored.bottom, 340);
+}
+
+TEST_F(MainFrameTest, ShutDownRemovesTheWorkFilesBeforeWritingTheSettings) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  // The current result cannot be deleted (a directory stands in its place): the report of that
+  // failure comes before any setting is written.
+  const std::string current = view().files().m_strCurrentWork;
+  const std::string other = view().files().m_strOtherWork;
+  std::filesystem::remove(current);
+  std::filesystem::create_directories(std::filesystem::path(current) / "keep");
+  ModalScript script;
+  bool settings_written_before_report = true;
+  script.Then([&](QDialog& dialog) {
+    settings_written_before_report = ProfileText().find("WINDOW") != std::string::npos;
+    dialog.accept();
+  });
+  frame->close();
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_EQ(script.shown[0].text.toStdString(), "アプリケーション内部エラー。");
+  EXPECT_EQ(script.shown[0].icon, QMessageBox::Critical);
+  EXPECT_FALSE(settings_written_before_report);
+  EXPECT_FALSE(std::filesystem::exists(other));
+  const std::string ini = ProfileText();
+  for (const char* section :
+       {"[TAB]", "[ALPHA]", "[CHG_STR]", "[CHG_KIGOU]", "[CHG_HIRAGANA]", "[WINDOW]"})
+    EXPECT_NE(ini.find(section), std::string::npos) << section;
+  EXPECT_EQ(ini.find("DEL_LIST"), std::string::npos);
+}
+
+TEST_F(MainFrameTest, ExitWithUnsavedWorkAsksNothingAndDeletesBothWorkFiles) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  ModalScript script;  // no question
+  Trigger(ID_APP_EXIT);
+  EXPECT_FALSE(std::filesystem::exists(files.File("___WORK1.TMP")));
+  EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
+  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+}
+
+}  // namespace
+}  // namespace kuvane::testing
