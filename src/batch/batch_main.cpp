@@ -125,6 +125,9 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
     ReportError(streams, {}, e.what());
   } catch (const std::bad_alloc&) {
     ReportError(streams, options.input.empty() ? kStdinName : options.input, "out of memory");
+  } catch (const std::exception& e) {
+    // A thread that cannot be started, say: still one line, still a failure.
+    ReportError(streams, options.input.empty() ? kStdinName : options.input, e.what());
   }
   return kExitFileFailed;
 }

@@ -23,6 +23,16 @@ bool StoredDelNull(const PrivateProfile& profile, int list) {
 PassChain::PassChain(ByteSource& input, const std::vector<PassSpec>& passes,
                      const PrivateProfile& profile)
     : last_(&input) {
+  try {
+    Build(passes, profile);
+  } catch (...) {
+    Teardown();
+    throw;
+  }
+}
+
+void PassChain::Build(const std::vector<PassSpec>& passes, const PrivateProfile& profile) {
+  AddThread();
   using K = PassSpec::Kind;
   for (const PassSpec& pass : passes) {
     switch (pass.kind) {
@@ -67,18 +77,34 @@ PassChain::PassChain(ByteSource& input, const std::vector<PassSpec>& passes,
   }
 }
 
-PassChain::~PassChain() = default;
+PassChain::~PassChain() { Teardown(); }
+
+void PassChain::Teardown() {
+  // Every stage stops first, so that none waits for a stage before it that has already stopped;
+  // then each is destroyed before the stage it reads.
+  for (PipelinedSource* thread : threads_) thread->RequestStop();
+  while (!sources_.empty()) sources_.pop_back();
+}
+
+void PassChain::AddThread() {
+  auto thread = std::make_unique<PipelinedSource>(*last_);
+  threads_.push_back(thread.get());
+  last_ = thread.get();
+  sources_.push_back(std::move(thread));
+}
 
 void PassChain::AddLinePass(std::unique_ptr<LineTransform> transform) {
   sources_.push_back(std::make_unique<TransformedSource>(*last_, *transform));
   line_transforms_.push_back(std::move(transform));
   last_ = sources_.back().get();
+  AddThread();
 }
 
 void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
   sources_.push_back(std::make_unique<BlockTransformedSource>(*last_, *transform));
   block_transforms_.push_back(std::move(transform));
   last_ = sources_.back().get();
+  AddThread();
 }
 
 void RunPasses(ByteSource& input, ByteSink& output, const std::vector<PassSpec>& passes,

@@ -1,7 +1,9 @@
 #pragma once
 
 // The passes of one call chained in memory: each pass reads the previous pass's output as a
-// ByteSource, so no temporary file is written and memory does not grow with the input. The
+// ByteSource, so no temporary file is written and memory does not grow with the input. Each
+// pass, and the reading of the input, runs on a thread of its own (PipelinedSource), so the
+// passes of a chain run at the same time. The
 // window writes every result to a work file in text mode and reads it back in text mode, which
 // gives back the very bytes the pass produced; the chain skips that round trip and so gives the
 // same bytes.
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "batch/options.h"
+#include "batch/pipelined_source.h"
 #include "platform/profile.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
@@ -29,12 +32,18 @@ class PassChain {
   ByteSource& output() { return *last_; }
 
  private:
+  void Build(const std::vector<PassSpec>& passes, const PrivateProfile& profile);
+  void Teardown();
   void AddLinePass(std::unique_ptr<LineTransform> transform);
   void AddBlockPass(std::unique_ptr<BlockTransform> transform);
+  // Puts the stage that reads `last_` on a thread of its own.
+  void AddThread();
 
   std::vector<std::unique_ptr<LineTransform>> line_transforms_;
   std::vector<std::unique_ptr<BlockTransform>> block_transforms_;
+  // In chain order; each reads the one before it, so they are destroyed from the back.
   std::vector<std::unique_ptr<ByteSource>> sources_;
+  std::vector<PipelinedSource*> threads_;
   ByteSource* last_;
 };
 

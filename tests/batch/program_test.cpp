@@ -192,7 +192,9 @@ TEST(BatchProgram, ExitStatusesAndMessages) {
 
 TEST(BatchProgram, FailedWriteLeavesTargetAndInputIntact) {
   TempDir dir;
-  const std::string source(5000, 'a');  // larger than the write limit below
+  // Far larger than the write limit below, and than what the passes hold between them, so the
+  // write fails while every pass still has input to give.
+  const std::string source(4 << 20, 'a');
   const std::string in = dir.Write("in.txt", source);
   const std::string target = dir.Write("target.txt", "old target\r\n");
   struct Case {

@@ -1,0 +1,103 @@
+#include "batch/pipelined_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kuvane::batch {
+
+PipelinedSource::PipelinedSource(ByteSource& upstream) : upstream_(upstream) {
+  thread_ = std::thread(&PipelinedSource::Produce, this);
+}
+
+PipelinedSource::~PipelinedSource() {
+  RequestStop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void PipelinedSource::RequestStop() {
+  std::lock_guard lock(mutex_);
+  stop_ = true;
+  freed_.notify_all();
+  filled_.notify_all();
+}
+
+void PipelinedSource::Produce() {
+  try {
+    for (;;) {
+      std::size_t slot;
+      {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return stop_ || filled_count_ < kBlocks; });
+        if (stop_) return;
+        slot = (first_filled_ + filled_count_) % kBlocks;
+      }
+      // The slot is neither filled nor held by the reader, so it is filled without the lock.
+      Block& block = blocks_[slot];
+      block.size = upstream_.Read(block.data.get(), kBlockSize);
+      std::lock_guard lock(mutex_);
+      if (block.size == 0) {
+        ended_ = true;
+        filled_.notify_all();
+        return;
+      }
+      ++filled_count_;
+      filled_.notify_all();
+    }
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+    filled_.notify_all();
+  }
+}
+
+bool PipelinedSource::Fill() {
+  if (holding_ && pos_ < blocks_[first_filled_].size) return true;
+  std::unique_lock lock(mutex_);
+  if (holding_) {
+    holding_ = false;
+    first_filled_ = (first_filled_ + 1) % kBlocks;
+    --filled_count_;
+    freed_.notify_all();
+  }
+  filled_.wait(lock, [this] { return filled_count_ > 0 || ended_ || failure_ || stop_; });
+  if (stop_) return false;
+  if (filled_count_ > 0) {
+    holding_ = true;
+    pos_ = 0;
+    return true;
+  }
+  // Every byte read before a failure has been handed on; now the failure itself.
+  if (failure_) std::rethrow_exception(failure_);
+  return false;
+}
+
+std::size_t PipelinedSource::Read(char* dst, std::size_t max) {
+  std::size_t done = 0;
+  while (done < max && Fill()) {
+    const Block& block = blocks_[first_filled_];
+    const std::size_t n = std::min(max - done, block.size - pos_);
+    std::memcpy(dst + done, block.data.get() + pos_, n);
+    pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+std::size_t PipelinedSource::ReadLine(char* dst, std::size_t max) {
+  std::size_t done = 0;
+  while (done < max && Fill()) {
+    const Block& block = blocks_[first_filled_];
+    const char* p = block.data.get() + pos_;
+    const std::size_t avail = std::min(max - done, block.size - pos_);
+    const void* nl = std::memchr(p, '\n', avail);
+    const std::size_t n =
+        nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
+    std::memcpy(dst + done, p, n);
+    pos_ += n;
+    done += n;
+    if (nl != nullptr) break;
+  }
+  return done;
+}
+
+}  // namespace kuvane::batch
