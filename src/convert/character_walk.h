@@ -24,6 +24,9 @@ namespace kuvane {
 class CharacterMap {
  public:
   CharacterMap();
+  // The walk points into the tables.
+  CharacterMap(const CharacterMap&) = delete;
+  CharacterMap& operator=(const CharacterMap&) = delete;
 
   // The single-byte character `byte` becomes `out` (one byte when below 256, else two). A
   // character that already has a rule keeps it: rules are given in their order of precedence.
@@ -40,33 +43,45 @@ class CharacterMap {
   friend class CharacterWalk;
 
   enum Kind : std::uint8_t {
-    kCopy,        // a single byte copied as it is
-    kLead,        // a lead byte whose characters are all copied
-    kMappedLead,  // a lead byte whose characters are looked up in `codes_`
-    kReplace,     // a single byte replaced by `out`
-    kKana,        // a half-width kana widened, maybe joined with the mark after it
+    kSingle,  // a single byte written as `bytes`
+    kLead,    // a lead byte: its characters are looked up in `pages_`
+    kKana,    // a half-width kana widened, maybe joined with the mark after it
   };
+  // What a byte or a character is written as: `size` bytes of `bytes`. Every entry starts out
+  // as the character itself, so the walk writes a table entry whether or not it converts.
   struct Output {
-    std::uint8_t size = 0;  // 0: the character is copied
     std::array<char, 2> bytes{};
+    std::uint8_t size = 0;
+    Kind kind = kSingle;
+    bool from_source = false;  // the character is copied from the input as it stands
   };
-  struct ByteRule {
-    Kind kind = kCopy;
-    Output out;
+  struct KanaRule {
+    SjisCode base = 0;
     bool voiced = false;
     bool semi_voiced = false;
-    SjisCode base = 0;
   };
 
   static Output OutputOf(SjisCode code);
 
-  std::array<ByteRule, 256> bytes_;
-  std::array<Output, detail::kTableLeads * 256> codes_;
+  static constexpr std::size_t kCodeEntries = 256;
+
+  Output& ByteEntry(std::uint8_t byte) { return entries_[byte]; }
+  Output& CodeEntry(std::size_t index) { return entries_[kCodeEntries + index]; }
+
+  // The single bytes, then the characters of the lead bytes 0x81..0x83.
+  std::array<Output, kCodeEntries + detail::kTableLeads * 256> entries_;
+  std::array<KanaRule, 256> kana_;
+  // For each lead byte, the outputs of its 256 characters: a page of `entries_`, or the page
+  // that copies every character.
+  std::array<const Output*, 256> pages_{};
+  // Which entries have a rule, so that an earlier rule is never replaced by a later one.
+  std::array<bool, 256> byte_mapped_{};
+  std::array<bool, detail::kTableLeads * 256> code_mapped_{};
 };
 
 class CharacterWalk {
  public:
-  explicit CharacterWalk(const CharacterMap& map) : map_(map) { buffer_.reserve(1024); }
+  explicit CharacterWalk(const CharacterMap& map) : map_(map) {}
 
   void Chunk(std::string_view chunk, PassOutput& out);
   // Writes what is still held: a lone lead byte as it stands, a waiting kana widened alone.
@@ -75,11 +90,12 @@ class CharacterWalk {
  private:
   enum class Held { None, Lead, Kana };
 
-  // Judges the held byte together with the chunk's first byte; returns how many bytes of the
-  // chunk that consumed.
-  std::size_t TakeHeld(const std::uint8_t* p, std::size_t n);
-  void Emit(const CharacterMap::Output& out) { buffer_.append(out.bytes.data(), out.size); }
-  void EmitKana(const CharacterMap::ByteRule& rule, std::uint8_t next);
+  // Writes the held character, judged with the chunk's first byte, at `o`; returns the end of
+  // what it wrote and sets `used` to the number of the chunk's bytes it consumed.
+  char* TakeHeld(std::uint8_t first, char* o, std::size_t& used);
+  // Writes the kana of `byte`, joined with `next` when that is a mark its voicing takes; returns
+  // whether the mark was joined.
+  bool WriteKana(std::uint8_t byte, std::uint8_t next, char*& o) const;
 
   const CharacterMap& map_;
   std::string buffer_;
