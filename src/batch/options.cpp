@@ -291,6 +291,8 @@ Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to
 }
 
 std::string UsageText() {
+  constexpr std::size_t kHelpColumn = 30;
+  constexpr std::size_t kHelpWidth = 80 - kHelpColumn;
   std::string text =
       "Usage: kuvane-batch [OPTION]... [FILE]\n"
       "Convert a Shift-JIS text file as the KUVANE window does: read FILE (standard input when\n"
@@ -303,9 +305,18 @@ std::string UsageText() {
     left += def.arg_name;
     if (def.arg == Arg::Optional) left += "]";
     text += left;
-    text += left.size() < 30 ? std::string(30 - left.size(), ' ') : "\n" + std::string(30, ' ');
-    text += def.help;
-    text += "\n";
+    text += left.size() < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
+                                      : "\n" + std::string(kHelpColumn, ' ');
+    // The description wrapped at word boundaries, each line indented to the help column.
+    std::string_view help = def.help;
+    while (help.size() > kHelpWidth) {
+      std::size_t cut = help.rfind(' ', kHelpWidth);
+      if (cut == std::string_view::npos) cut = help.find(' ');
+      if (cut == std::string_view::npos) break;
+      text += std::string(help.substr(0, cut)) + "\n" + std::string(kHelpColumn, ' ');
+      help.remove_prefix(cut + 1);
+    }
+    text += std::string(help) + "\n";
   }
   text +=
       "\nTexts on the command line are in the locale's encoding. The PIN of --encrypt and\n"
