@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "workfiles/scan.h"
 
 namespace kuvane {
 
@@ -114,9 +115,8 @@ struct FileReader::Impl {
       const std::size_t avail = end - pos;
       if (mode == Mode::Binary) {
         const std::size_t window = std::min(room, avail);
-        const void* nl = std::memchr(p, '\n', window);
-        const std::size_t n =
-            nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : window;
+        const char* nl = scan::FindNewline(p, window);
+        const std::size_t n = nl != nullptr ? static_cast<std::size_t>(nl - p) + 1 : window;
         if (dst != nullptr) std::memcpy(dst + done, p, n);
         pos += n;
         done += n;
@@ -126,7 +126,7 @@ struct FileReader::Impl {
       // Text: look one byte further than there is room for, since a CR LF pair takes two raw
       // bytes for one byte of text.
       const std::size_t window = std::min(room + 1, avail);
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', window));
+      const char* nl = scan::FindNewline(p, window);
       if (nl != nullptr) {
         const auto k = static_cast<std::size_t>(nl - p);  // raw bytes before the LF
         const bool pair = k != 0 && p[k - 1] == '\r';
@@ -313,9 +313,8 @@ void FileWriter::Write(const char* data, std::size_t size) {
     return;
   }
   while (size != 0) {
-    const void* nl = std::memchr(data, '\n', size);
-    const std::size_t run =
-        nl == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+    const char* nl = scan::FindNewline(data, size);
+    const std::size_t run = nl == nullptr ? size : static_cast<std::size_t>(nl - data);
     if (s.used + run + 2 <= kStreamBuffer) {
       // The common case: the line and its CR LF fit into the buffer as they are.
       std::memcpy(s.buffer.get() + s.used, data, run);

@@ -1,0 +1,39 @@
+#pragma once
+
+// Finding a newline in the short spans a chunk covers. The library's memchr pays a fixed cost per
+// call that dominates on lines of a few dozen bytes; this inline scan does not.
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kuvane::scan {
+
+inline const char* FindNewline(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    const auto match = [&](const char* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+    };
+    const char* const end = p + n;
+    for (;;) {
+      if (const unsigned mask = match(p)) return p + __builtin_ctz(mask);
+      p += 16;
+      if (end - p < 16) break;
+    }
+    if (p == end) return nullptr;
+    // The rest in one load that ends with the span, the bytes already seen shifted out.
+    const char* const last = end - 16;
+    const unsigned mask = match(last) >> (p - last);
+    return mask != 0 ? p + __builtin_ctz(mask) : nullptr;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(p, '\n', n));
+}
+
+}  // namespace kuvane::scan
