@@ -187,6 +187,13 @@ TEST(BatchOptions, LongPrefixAtTheLimitIsAccepted) {
   EXPECT_EQ(Parse({"--delete-prefix=" + forty}).passes.at(0).prefix.size(), 80u);
 }
 
+TEST(BatchLocaleText, ConvertsFromTheNamedEncoding) {
+  EXPECT_EQ(ConvertToShiftJis("\xa3\xc1\xa4\xa2", "EUC-JP"), "\x82\x60\x82\xa0");  // Ａあ
+  EXPECT_EQ(ConvertToShiftJis("ｱ~\\", "UTF-8"), "\xb1~\\");     // half-width kana stays one byte
+  EXPECT_EQ(ConvertToShiftJis("\xc3", "UTF-8"), std::nullopt);  // cut short
+  EXPECT_EQ(ConvertToShiftJis("\xe9", "ISO-8859-1"), std::nullopt);  // é has no Shift-JIS form
+}
+
 TEST(BatchOptions, HelpNamesEveryOptionAndAnExample) {
   const std::string help = UsageText();
   for (std::string_view name :

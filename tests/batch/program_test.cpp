@@ -143,6 +143,14 @@ TEST(BatchProgram, StandardInputToStandardOutput) {
   EXPECT_EQ(dir.Read("out.txt"), expected);
 }
 
+TEST(BatchProgram, CommandLineTextsAreTakenInTheLocaleEncoding) {
+  TempDir dir;
+  const std::string in = dir.Write("in.txt", "\x82\x60\x82\x61 full\r\nAB half\r\n");
+  const Result r = RunBatch(dir, {{"--delete-prefix=ＡＢ", in}});  // UTF-8, as LC_ALL says
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "AB half\r\n");
+}
+
 TEST(BatchProgram, InPlaceRewritesTheFileAndKeepsItsPermissions) {
   TempDir dir;
   const std::string file = dir.Write("notes.txt", "a,b\n");
