@@ -1,7 +1,9 @@
 #include "workfiles/byte_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -141,6 +143,37 @@ TEST(FileStreams, BinaryCopyKeepsEveryByte) {
     writer.Commit();
   }
   EXPECT_EQ(ReadFileBytes(out), raw);
+}
+
+TEST(FileStreams, DescriptorsAreReadAndWrittenAndLeftOpen) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // Two writes, so that the reader meets the CR at the end of one short read and its LF in the
+  // next.
+  ASSERT_EQ(::write(fds[1], "a\r", 2), 2);
+  std::string text;
+  {
+    FileReader reader(fds[0], "pipe", Mode::Text);
+    char buffer[16];
+    std::size_t n = reader.Read(buffer, 1);
+    text.append(buffer, n);
+    ASSERT_EQ(::write(fds[1], "\nb\r", 4), 4);
+    ::close(fds[1]);
+    while ((n = reader.Read(buffer, sizeof buffer)) != 0) text.append(buffer, n);
+  }
+  EXPECT_EQ(text, "a\nb\r");
+  EXPECT_NE(::fcntl(fds[0], F_GETFD), -1);
+  ::close(fds[0]);
+
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  {
+    FileWriter writer(full, "full device", Mode::Text);
+    writer.Write("x\n", 2);
+    EXPECT_THROW(writer.Commit(), FileError);
+  }
+  EXPECT_NE(::fcntl(full, F_GETFD), -1);
+  ::close(full);
 }
 
 TEST(FileStreams, MissingFileThrows) {
