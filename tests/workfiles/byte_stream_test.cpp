@@ -157,7 +157,7 @@ TEST(FileStreams, DescriptorsAreReadAndWrittenAndLeftOpen) {
     char buffer[16];
     std::size_t n = reader.Read(buffer, 1);
     text.append(buffer, n);
-    ASSERT_EQ(::write(fds[1], "\nb\r", 4), 4);
+    ASSERT_EQ(::write(fds[1], "\nb\r", 3), 3);
     ::close(fds[1]);
     while ((n = reader.Read(buffer, sizeof buffer)) != 0) text.append(buffer, n);
   }
