@@ -101,10 +101,11 @@ void PassChain::AddLinePass(std::unique_ptr<LineTransform> transform) {
 }
 
 void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
+  // A block pass changes bytes in place as they are read: cheaper than the hand-over to a
+  // thread of its own, so it runs on the thread of the stage that reads it.
   sources_.push_back(std::make_unique<BlockTransformedSource>(*last_, *transform));
   block_transforms_.push_back(std::move(transform));
   last_ = sources_.back().get();
-  AddThread();
 }
 
 void RunPasses(ByteSource& input, ByteSink& output, const std::vector<PassSpec>& passes,
