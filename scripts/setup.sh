@@ -8,6 +8,8 @@ packages=(
   libgtest-dev googletest
   qt6-base-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
+  desktop-file-utils mandoc dpkg-dev file
+  clang libclang-rt-14-dev
   "$@"
 )
 
