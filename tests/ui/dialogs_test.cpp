@@ -1,0 +1,449 @@
+// The dialogs: layout from dialog units, data exchange, refusals, and the deletion-list flows
+// with what they store in the profile.
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "cipher/cipher.h"
+#include "ui/about_dlg.h"
+#include "ui/cipher_dlg.h"
+#include "ui/command_table.h"
+#include "ui/conversion_dialogs.h"
+#include "ui/del_list_dlg.h"
+#include "ui/kuvane_view.h"
+#include "ui/sjis_text.h"
+#include "ui_test_support.h"
+
+namespace kuvane::testing {
+namespace {
+
+using namespace kuvane::ui;
+
+bool Checked(QWidget& dialog, const char* id) {
+  auto* radio = Control<QAbstractButton>(dialog, id);
+  return radio != nullptr && radio->isChecked();
+}
+
+TEST(DialogUnits, ScaleByAQuarterOfTheAverageWidthAndAnEighthOfTheHeight) {
+  const DialogUnits units(7, 13);
+  EXPECT_EQ(units.ToPixels(4, 8, 40, 16), QRect(7, 13, 70, 26));
+  EXPECT_EQ(units.X(1), 2);  // 1.75 rounds to 2
+  EXPECT_EQ(units.Y(3), 5);  // 4.875 rounds to 5
+}
+
+TEST(DialogLayout, EachDialogIsLaidOutFromItsFontInDialogUnits) {
+  EnsureApplication();
+  struct Case {
+    std::function<std::unique_ptr<DialogBase>()> make;
+    const char* caption;
+    const char* family;
+    int width, height;
+    QRect ok;  // the OK button, in dialog units
+  };
+  const std::vector<Case> cases = {
+      {[] { return std::make_unique<CWidthDlg>(); }, "文字の変換", "IPAMincho", 207, 148,
+       QRect(140, 115, 60, 14)},
+      {[] { return std::make_unique<CSymbolDlg>(); }, "半角記号変換", "IPAGothic", 227, 128,
+       QRect(170, 95, 50, 14)},
+      {[] { return std::make_unique<CCaseDlg>(); }, "英字の大文字・小文字変換", "IPAMincho", 185,
+       43, QRect(129, 6, 50, 14)},
+      {[] { return std::make_unique<CKanaDlg>(); }, "全角カタカナ←→ひらがな", "IPAGothic", 172, 58,
+       QRect(115, 15, 50, 14)},
+      {[] { return std::make_unique<CTabWidthDlg>(); }, "タブの桁数設定", "IPAMincho", 137, 93,
+       QRect(80, 10, 50, 14)},
+      {[] { return std::make_unique<CAboutDlg>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
+       "IPAGothic", 172, 71, QRect(134, 6, 32, 14)},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<DialogBase> dialog = c.make();
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), c.caption);
+    EXPECT_EQ(QFontInfo(dialog->font()).family().toStdString(), c.family);
+    const DialogUnits& units = dialog->units();
+    EXPECT_EQ(units.base_y(), QFontMetrics(dialog->font()).height());
+    EXPECT_EQ(dialog->size(), QSize(units.X(c.width), units.Y(c.height)));
+    auto* ok = Control<QAbstractButton>(*dialog, "1");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->geometry(), units.ToPixels(c.ok.x(), c.ok.y(), c.ok.width(), c.ok.height()));
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(dialog->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+}
+
+class DialogTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    StartFrame();
+  }
+  void OpenSample() { Open(files.Write("a.txt", "abc\r\n" + Sjis("ｶﾅ") + "\r\n")); }
+};
+
+TEST_F(DialogTest, WidthDialogShowsTheStoredChoicesAndStoresThemOnlyOnOk) {
+  OpenSample();
+  ConversionSettings& settings = view().settings();
+  settings.WidthOptions = {0, 2, 7, 1, 0};  // 7 lies outside its group: nothing is checked
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      EXPECT_TRUE(Checked(dialog, "113"));
+      EXPECT_TRUE(Checked(dialog, "121"));
+      for (const char* id : {"123", "126", "127"}) EXPECT_FALSE(Checked(dialog, id)) << id;
+      EXPECT_TRUE(Checked(dialog, "133"));
+      Click(dialog, "120");  // katakana to full width
+      Click(dialog, "127");
+      Click(dialog, "2");  // cancel
+    });
+    Trigger(ID_CONVERT_WIDTH);
+  }
+  EXPECT_EQ(settings.WidthOptions.katakana, 2);
+  EXPECT_EQ(settings.WidthOptions.alpha, 7);
+  EXPECT_FALSE(view().files().m_bConverted);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      Click(dialog, "120");
+      Click(dialog, "127");
+      Click(dialog, "1");
+    });
+    Trigger(ID_CONVERT_WIDTH);
+  }
+  EXPECT_EQ(settings.WidthOptions.hiragana, 0);
+  EXPECT_EQ(settings.WidthOptions.katakana, 1);
+  EXPECT_EQ(settings.WidthOptions.alpha, 2);
+  EXPECT_EQ(settings.WidthOptions.digit, 1);
+  EXPECT_TRUE(view().files().m_bConverted);
+  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "abc\r\n" + Sjis("カナ") + "\r\n");
+}
+
+TEST_F(DialogTest, RadioDialogsExchangeTheZeroBasedIndex) {
+  OpenSample();
+  ConversionSettings& settings = view().settings();
+  settings.SymbolOptions = {0, 1, 2, 0, 1, 2, -1};
+  settings.CaseMode = 1;
+  settings.KanaMode = 0;
+  ModalScript script;
+  script
+      .Then([](QDialog& dialog) {
+        EXPECT_TRUE(Checked(dialog, "137"));
+        EXPECT_TRUE(Checked(dialog, "141"));
+        EXPECT_TRUE(Checked(dialog, "144"));
+        for (const char* id : {"122", "151", "152"}) EXPECT_FALSE(Checked(dialog, id)) << id;
+        Click(dialog, "152");  // group 7: half width
+        Click(dialog, "1");
+      })
+      .Then([](QDialog& dialog) {
+        EXPECT_TRUE(Checked(dialog, "114"));
+        Click(dialog, "113");
+        Click(dialog, "1");
+      })
+      .Then([](QDialog& dialog) {
+        EXPECT_TRUE(Checked(dialog, "145"));
+        Click(dialog, "146");
+        Click(dialog, "1");
+      });
+  Trigger(ID_CONVERT_SYMBOL);
+  Trigger(ID_CONVERT_CASE);
+  Trigger(ID_CONVERT_KANA);
+  EXPECT_EQ(settings.SymbolOptions[6], 2);
+  EXPECT_EQ(settings.SymbolOptions[1], 1);
+  EXPECT_EQ(settings.CaseMode, 0);
+  EXPECT_EQ(settings.KanaMode, 1);
+}
+
+TEST_F(DialogTest, TabWidthDialogKeepsAWidthItCannotShow) {
+  view().settings().TabWidth = 3;
+  ModalScript script;
+  script
+      .Then([](QDialog& dialog) {
+        for (const char* id : {"113", "114", "115", "116", "117"})
+          EXPECT_FALSE(Checked(dialog, id)) << id;
+        Click(dialog, "1");  // OK with nothing chosen
+      })
+      .Then([](QDialog& dialog) {
+        Click(dialog, "117");
+        Click(dialog, "1");
+      });
+  Trigger(ID_TAB_WIDTH);
+  EXPECT_EQ(view().settings().TabWidth, 3);
+  Trigger(ID_TAB_WIDTH);
+  EXPECT_EQ(view().settings().TabWidth, 10);
+}
+
+class CipherDialogTest : public DialogTest {
+ protected:
+  // Runs the cipher command on `path` up to its dialog, which `step` then handles.
+  void RunCipher(const std::string& path, ModalScript::Step step) {
+    script_.Press(QMessageBox::Yes).PickFile(path).Then(std::move(step));
+  }
+  ModalScript script_;
+};
+
+TEST_F(CipherDialogTest, RefusedPinsKeepTheDialogOpenWithThePinSelected) {
+  const std::string path = files.Write("secret.txt", "A");
+  struct Refusal {
+    const char* pin;
+    const char* message;
+    QMessageBox::Icon icon;
+  };
+  const Refusal refusals[] = {
+      {"12 3", "整数値を入力してください。", QMessageBox::NoIcon},
+      {"-1", "整数値を入力してください。", QMessageBox::NoIcon},
+      {"65536", "整数値を入力してください。", QMessageBox::NoIcon},
+      {"", "整数値を入力してください。", QMessageBox::NoIcon},
+      {"10000", "0 と 9999 の２つ整数値を入力してください。", QMessageBox::Warning},
+  };
+  RunCipher(path, [&](QDialog& dialog) {
+    auto* pin = Control<QLineEdit>(dialog, "120");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(pin->text().toStdString(), "0");
+    EXPECT_EQ(Control<QLineEdit>(dialog, "126")->text().toStdString(), path);
+    EXPECT_TRUE(Checked(dialog, "127"));
+    for (const Refusal& refusal : refusals) {
+      SCOPED_TRACE(refusal.pin);
+      const std::size_t before = script_.shown.size();
+      script_.Press(QMessageBox::Ok);
+      pin->setText(QString::fromUtf8(refusal.pin));
+      Click(dialog, "1");
+      ASSERT_EQ(script_.shown.size(), before + 1);
+      EXPECT_EQ(script_.shown.back().text.toStdString(), refusal.message);
+      EXPECT_EQ(script_.shown.back().icon, refusal.icon);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(dialog.focusWidget(), pin);
+      EXPECT_EQ(pin->selectedText(), pin->text());
+    }
+    pin->setText(QStringLiteral(" 42\t"));  // blanks around the digits are allowed
+    Click(dialog, "128");
+    script_.Press(QMessageBox::Ok);  // the completion message
+    Click(dialog, "1");
+  });
+  Trigger(ID_FILE_CIPHER);
+  ASSERT_EQ(script_.shown.size(), 3u + 5u + 1u);
+  EXPECT_EQ(script_.shown.back().title.toStdString(), "復元終了");
+  const std::uint8_t key = DeriveKeyByte(42, LoadKeyAddend(*profile));
+  EXPECT_EQ(files.Read("secret.txt"), std::string(1, static_cast<char>(RestoreByte('A', key))));
+}
+
+TEST_F(CipherDialogTest, APathLongerThanTheFileBoxCannotBeConfirmed) {
+  const std::filesystem::path dir = files.path() / std::string(80, 'd');
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "f.txt").string();
+  WriteFileBytes(path, "A");
+  int beeps_before = -1;
+  RunCipher(path, [&](QDialog& dialog) {
+    script_.Press(QMessageBox::Ok);
+    Click(dialog, "1");
+    EXPECT_EQ(script_.shown.back().text.toStdString(), "80 文字数よりも少なく入力してください。");
+    EXPECT_EQ(script_.shown.back().icon, QMessageBox::Warning);
+    auto* file = Control<QLineEdit>(dialog, "126");
+    EXPECT_EQ(dialog.focusWidget(), file);
+    EXPECT_EQ(file->selectedText(), file->text());
+    script_.Then([&](QDialog& box) {
+      beeps_before = frame->host().beeps();
+      box.accept();
+    });
+    Click(dialog, "2");
+  });
+  Trigger(ID_FILE_CIPHER);
+  EXPECT_EQ(script_.shown.back().title.toStdString(), "暗証番号入力なし");
+  EXPECT_EQ(beeps_before, 1);
+  EXPECT_EQ(ReadFileBytes(path), "A");
+}
+
+TEST_F(DialogTest, MessageBoxesSpeakJapanese) {
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    auto& box = static_cast<QMessageBox&>(dialog);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")))
+        << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
+    box.button(QMessageBox::No)->click();
+  });
+  Trigger(ID_FILE_CIPHER);
+}
+
+TEST(AboutBox, FormatsMemoryAndDiskInWholeKilobytes) {
+  EXPECT_EQ(FormatKilobytes(2047), "1 KB 使用可能");
+  EXPECT_EQ(FormatDiskSpace(std::nullopt), "使用可能スペースなし");
+  EXPECT_EQ(FormatDiskSpace(10240), "10 KB 使用可能");
+  EXPECT_EQ(AvailableDiskBytes("/nonexistent/directory"), std::nullopt);
+  EXPECT_TRUE(AvailableMemoryBytes().has_value());
+}
+
+TEST_F(DialogTest, AboutBoxShowsTheVersionAndFreeSpace) {
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    const QRegularExpression kilobytes(QStringLiteral("^\\d+ KB 使用可能$"));
+    EXPECT_TRUE(kilobytes.match(Control<QLabel>(dialog, "126")->text()).hasMatch());
+    EXPECT_TRUE(kilobytes.match(Control<QLabel>(dialog, "125")->text()).hasMatch());
+    EXPECT_TRUE(Control<QLabel>(dialog, "product")->text().contains(QStringLiteral("Ver.1.2")));
+    Click(dialog, "1");
+  });
+  Trigger(ID_APP_ABOUT);
+  EXPECT_EQ(script.shown.size(), 1u);
+}
+
+class DelListTest : public DialogTest {
+ protected:
+  std::int64_t Count(const char* section = "DEL_LIST") const {
+    return profile->GetInt(section, "COUNT", -1);
+  }
+  std::string Entry(int index, const char* section = "DEL_LIST") const {
+    return profile->GetString(section, "STRING" + std::to_string(index), "<none>");
+  }
+  static void Type(QDialog& dialog, const char* utf8) {
+    auto* edit = Control<QLineEdit>(dialog, "120");
+    edit->clear();
+    TypeText(edit, QString::fromUtf8(utf8));
+  }
+  static QStringList Items(QDialog& dialog) {
+    QStringList items;
+    auto* list = Control<QListWidget>(dialog, "119");
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+  }
+  ModalScript script_;
+};
+
+TEST_F(DelListTest, TheEntryBoxHoldsEightyShiftJisBytes) {
+  OpenSample();
+  script_.Then([](QDialog& dialog) {
+    auto* edit = Control<QLineEdit>(dialog, "120");
+    TypeText(edit, QString(81, QLatin1Char('a')));
+    EXPECT_EQ(edit->text().size(), 80);
+    edit->clear();
+    TypeText(edit, QString(41, QChar(u'あ')));
+    EXPECT_EQ(edit->text().size(), 40) << "two bytes a character";
+    edit->clear();
+    edit->setText(QString(79, QLatin1Char('a')));
+    TypeText(edit, QStringLiteral("あ"));
+    EXPECT_EQ(edit->text().size(), 79) << "the 81st byte is refused";
+    Click(dialog, "2");
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+}
+
+TEST_F(DelListTest, AddingStoresTheSortedListAndRefusesBadEntries) {
+  OpenSample();
+  script_.Then([&](QDialog& dialog) {
+    auto* edit = Control<QLineEdit>(dialog, "120");
+    EXPECT_EQ(dialog.focusWidget(), edit);
+    for (const char* entry : {"xyz", "abc", "abc"}) {
+      Type(dialog, entry);
+      Click(dialog, "121");
+      EXPECT_TRUE(edit->text().isEmpty());
+    }
+    EXPECT_EQ(Items(dialog), QStringList({"abc", "abc", "xyz"}));
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Entry(0), "abc");
+    EXPECT_EQ(Entry(2), "xyz");
+
+    struct Refused {
+      const char* text;
+      const char* message;  // nullptr: nothing is shown
+    };
+    for (const Refused& refused :
+         {Refused{" abc",
+                  "スペースから始まる文字は入力できませんので、スペースの代わりに ~ "
+                  "を入力してください"},
+          Refused{"", "改行は入力できません．"}, Refused{"\tabc", nullptr}}) {
+      SCOPED_TRACE(refused.text);
+      const std::size_t before = script_.shown.size();
+      if (refused.message != nullptr) script_.Press(QMessageBox::Ok);
+      edit->setText(QString::fromUtf8(refused.text));
+      Click(dialog, "121");
+      if (refused.message != nullptr) {
+        ASSERT_EQ(script_.shown.size(), before + 1);
+        EXPECT_EQ(script_.shown.back().text.toStdString(), refused.message);
+        EXPECT_EQ(script_.shown.back().title.toStdString(), "入力エラー");
+        EXPECT_EQ(script_.shown.back().icon, QMessageBox::NoIcon);
+      } else {
+        EXPECT_EQ(script_.shown.size(), before);
+      }
+      EXPECT_EQ(edit->text().toStdString(), refused.text) << "the text stays";
+      EXPECT_EQ(Count(), 3);
+      EXPECT_EQ(dialog.focusWidget(), edit);
+    }
+    Click(dialog, "2");
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+  // Cancel keeps the additions and runs no pass; the option is stored however the dialog ends.
+  EXPECT_EQ(Count(), 3);
+  EXPECT_FALSE(view().files().m_bConverted);
+  EXPECT_EQ(profile->GetInt("DEL_LIST", "DEL_NULL", -1), 0);
+  EXPECT_EQ(Count("DEL_LIST2"), -1) << "list 2 untouched";
+}
+
+TEST_F(DelListTest, RemovingRestoresTheLastTakenValuesAndLeavesTheOldKey) {
+  OpenSample();
+  script_.Then([&](QDialog& dialog) {
+    for (const char* entry : {"a", "b", "c"}) {
+      Type(dialog, entry);
+      Click(dialog, "121");
+    }
+    script_.Press(QMessageBox::Ok);
+    Click(dialog, "123");  // nothing selected
+    EXPECT_EQ(script_.shown.back().text.toStdString(), "削除する項目が選択されていません");
+    EXPECT_EQ(script_.shown.back().title.toStdString(), "項目選択なし");
+
+    Type(dialog, "typed since");
+    Control<QCheckBox>(dialog, "130")->setChecked(true);
+    auto* list = Control<QListWidget>(dialog, "119");
+    list->setCurrentRow(1);
+    Click(dialog, "123");
+    EXPECT_EQ(Items(dialog), QStringList({"a", "c"}));
+    EXPECT_TRUE(Control<QLineEdit>(dialog, "120")->text().isEmpty());
+    EXPECT_FALSE(Control<QCheckBox>(dialog, "130")->isChecked());
+    Click(dialog, "2");
+  });
+  Trigger(ID_DELETE_BY_LIST2);
+  EXPECT_EQ(Count("DEL_LIST2"), 2);
+  EXPECT_EQ(Entry(0, "DEL_LIST2"), "a");
+  EXPECT_EQ(Entry(1, "DEL_LIST2"), "c");
+  EXPECT_EQ(Entry(2, "DEL_LIST2"), "c") << "the former last key stays beyond COUNT";
+  // Cancelled after the check box changed, with no press of 121 since: the option stays off.
+  EXPECT_EQ(profile->GetInt("DEL_LIST2", "DEL_NULL", -1), 0);
+}
+
+TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
+  Open(files.Write("a.txt", Sjis("abc1\r\n\r\n カナ\r\nkeep\r\n")));
+  script_.Then([&](QDialog& dialog) {
+    Type(dialog, "abc");
+    Click(dialog, "121");
+    Type(dialog, "~カ");
+    Click(dialog, "121");
+    Control<QCheckBox>(dialog, "130")->setChecked(true);
+    Type(dialog, "left in the box");
+    Click(dialog, "1");
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
+  EXPECT_EQ(Count(), 2) << "text left in the box is not added";
+  EXPECT_EQ(profile->GetInt("DEL_LIST", "DEL_NULL", -1), 1);
+  EXPECT_EQ(view().settings().DelNullOption1, 1);
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
+  // The dialog opens again with the stored list and the option checked.
+  ModalScript again;
+  again.Then([&](QDialog& dialog) {
+    EXPECT_EQ(Items(dialog).size(), 2);
+    EXPECT_EQ(Items(dialog).front().toStdString(), "abc");
+    EXPECT_TRUE(Control<QCheckBox>(dialog, "130")->isChecked());
+    Click(dialog, "2");
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+}
+
+}  // namespace
+}  // namespace kuvane::testing

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTranslator>
 #include <cstdlib>
@@ -26,6 +27,15 @@ void EnsureApplication() {
     auto* app = new QApplication(argc, argv);
     static QTranslator translator;
     ui::CKuvaneApp::SetUpLocale(&translator);
+    // A modal window no script expects fails the test and is closed, so that no test can hang.
+    ui::SetModalHook([](QDialog& dialog) {
+      if (ModalScript::current_ != nullptr) {
+        ModalScript::current_->Next(dialog);
+        return;
+      }
+      ADD_FAILURE() << "modal window without a script: " << dialog.windowTitle().toStdString();
+      dialog.reject();
+    });
     return app;
   }();
   (void)application;
@@ -38,12 +48,12 @@ void Settle() {
   }
 }
 
-ModalScript::ModalScript() {
-  ui::SetModalHook([this](QDialog& dialog) { Next(dialog); });
-}
+ModalScript* ModalScript::current_ = nullptr;
+
+ModalScript::ModalScript() : outer_(current_) { current_ = this; }
 
 ModalScript::~ModalScript() {
-  ui::SetModalHook(nullptr);
+  current_ = outer_;
   EXPECT_TRUE(steps_.empty()) << steps_.size() << " scripted answers were never asked for";
 }
 
@@ -100,6 +110,15 @@ void Click(QWidget& parent, const char* name) {
   if (auto* button = Control<QAbstractButton>(parent, name)) button->click();
 }
 
+void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(widget, &release);
+  }
+}
+
 std::string Sjis(const char* utf8) { return ui::QStringToSjis(QString::fromUtf8(utf8)).value(); }
 
 void FrameTest::SetUp() {
@@ -117,10 +136,8 @@ void FrameTest::StartFrame() {
 
 void FrameTest::TearDown() {
   if (frame) {
-    ui::SetModalHook([](QDialog& dialog) { dialog.reject(); });
     frame->close();
     frame.reset();
-    ui::SetModalHook(nullptr);
   }
   unsetenv("XDG_CONFIG_HOME");
 }

@@ -52,8 +52,12 @@ class ModalScript {
   bool done() const { return steps_.empty(); }
 
  private:
+  friend void EnsureApplication();
   void Next(QDialog& dialog);
   std::deque<Step> steps_;
+  // Scripts nest: the innermost one answers, and the one around it takes over again after it.
+  ModalScript* outer_ = nullptr;
+  static ModalScript* current_;
 };
 
 // The control with object name `name` inside `dialog`; fails the test when there is none.
@@ -64,6 +68,8 @@ T* Control(QWidget& parent, const char* name) {
   return control;
 }
 void Click(QWidget& parent, const char* name);
+// Types `text` into `widget` one key event per character, as a keyboard or an input method does.
+void TypeText(QWidget* widget, const QString& text);
 
 // A UTF-8 text in Shift-JIS.
 std::string Sjis(const char* utf8);
