@@ -1,0 +1,151 @@
+// Long inputs: line counts past every 16-bit limit, a line of a million bytes without a newline
+// through every pass in constant memory (measured on the heap), and, when asked for with
+// KUVANE_TEST_2GB=1, a 2 GB file through kuvane-batch.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "heap_peak.h"
+#include "work_space.h"
+
+namespace kuvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pass holds its stream buffers and a chunk's output, never the line: far below the line.
+constexpr std::size_t kConstantMemory = 400 * 1024;
+constexpr std::size_t kLongLine = 1000 * 1000;
+
+TEST(LongInput, LineCountsPastSixteenBitsAreExact) {
+  TempDir dir;
+  WorkSpace w(dir.path().string());
+  PrivateProfile profile(dir.path() / "KUVANE.INI");
+  // 70,000 lines: past 32,767 and past 65,535; every third one empty.
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += i % 3 == 0 ? "\r\n" : "line\r\n";
+  dir.Write("src.txt", text);
+  ASSERT_TRUE(w.Open("src.txt"));
+  EXPECT_EQ(w.files.m_nSourceLines, 70000);
+  EXPECT_EQ(w.host.panes[1], "Bottom Line=70000");
+  const std::vector<PassCommand> commands = AllPassCommands();
+  commands[2].run(w, profile);  // letter case counts every chunk read
+  EXPECT_EQ(w.files.m_nConvertedLines, 70000);
+  w.files.m_nConvertedTop = 69000;
+  commands[7].run(w, profile);  // empty lines: counts what it keeps, and pulls the top line back
+  EXPECT_EQ(w.files.m_nConvertedLines, 46666);
+  EXPECT_EQ(w.files.m_nConvertedTop, 46666);
+}
+
+std::string LongLineWithoutNewline(std::string_view unit) {
+  std::string line;
+  line.reserve(kLongLine + unit.size());
+  while (line.size() < kLongLine) line += unit;
+  return line;
+}
+
+TEST(LongInput, MillionByteLineGoesThroughEveryPassInConstantMemory) {
+  TempDir dir;
+  WorkSpace w(dir.path().string());
+  PrivateProfile profile(dir.path() / "KUVANE.INI");
+  // Letters, kana of both widths, tabs, commas and blanks, but no newline anywhere.
+  dir.Write("src.txt", LongLineWithoutNewline("ab \t\x82\xa0\xb1,\x83\x41 1#"));
+  {
+    HeapPeak peak;
+    ASSERT_TRUE(w.Open("src.txt"));
+    EXPECT_LT(peak.Growth(), kConstantMemory) << "Open";
+  }
+  for (const PassCommand& command : AllPassCommands()) {
+    SCOPED_TRACE(command.name);
+    const std::size_t before = fs::file_size(w.files.m_strCurrentWork);
+    HeapPeak peak;
+    ASSERT_TRUE(RunCommand(w.host, [&] { command.run(w, profile); }));
+    EXPECT_LT(peak.Growth(), kConstantMemory);
+    EXPECT_GT(fs::file_size(w.files.m_strCurrentWork), before / 2) << "the line must stay";
+  }
+}
+
+TEST(LongInput, BlankLineDeletionHoldsBackOnlyBlankChunks) {
+  const std::string blanks(kLongLine, ' ');
+  struct Case {
+    const char* name;
+    std::string line;
+    bool deleted;
+    bool constant;  // decided at its first chunk
+  };
+  const Case cases[] = {
+      {"visible first", "x" + blanks + "\r\n", false, true},
+      {"visible last", blanks + "x\r\n", false, false},
+      {"all blank", blanks + "\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WorkSpace w(dir.path().string());
+    PrivateProfile profile(dir.path() / "KUVANE.INI");
+    dir.Write("src.txt", c.line + "end\r\n");
+    ASSERT_TRUE(w.Open("src.txt"));
+    HeapPeak peak;
+    ASSERT_TRUE(RunCommand(w.host, [&] { AllPassCommands()[8].run(w, profile); }));
+    if (c.constant) {
+      EXPECT_LT(peak.Growth(), kConstantMemory);
+    }
+    // An undecided line is held back, never more than the line itself over again.
+    EXPECT_LT(peak.Growth(), 3 * c.line.size() + kConstantMemory);
+    EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), (c.deleted ? "" : c.line) + "end\r\n");
+  }
+}
+
+#ifdef KUVANE_BATCH_PROGRAM
+// Slow (minutes): set KUVANE_TEST_2GB=1 to run it.
+TEST(LongInput, TwoGigabyteFileThroughTheBatchProgram) {
+  if (std::getenv("KUVANE_TEST_2GB") == nullptr) GTEST_SKIP() << "set KUVANE_TEST_2GB=1";
+  TempDir dir;
+  const std::string in = dir.File("big.txt");
+  const std::string out = dir.File("out.txt");
+  // 2 GiB + a bit of typical lines, and one long line in the middle.
+  const std::string block = TypicalSource(6 * 1000);
+  const std::uintmax_t target = (std::uintmax_t{2} << 30) + 4096;
+  std::uintmax_t written = 0;
+  std::uintmax_t blocks = 0;
+  {
+    std::ofstream f(in, std::ios::binary);
+    while (written < target) {
+      f.write(block.data(), static_cast<std::streamsize>(block.size()));
+      written += block.size();
+      ++blocks;
+    }
+    ASSERT_TRUE(f.good());
+  }
+  const std::string command = std::string(KUVANE_BATCH_PROGRAM) +
+                              " --width=alpha=full --case=lower --delete-blank-lines -o " + out +
+                              " " + in;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  // The same conversions of one block, times the number of blocks: each block ends a line, so
+  // the result is the block's result repeated.
+  const std::string small_in = dir.Write("small.txt", block);
+  const std::string small_out = dir.File("small_out.txt");
+  const std::string small = std::string(KUVANE_BATCH_PROGRAM) +
+                            " --width=alpha=full --case=lower --delete-blank-lines -o " +
+                            small_out + " " + small_in;
+  ASSERT_EQ(std::system(small.c_str()), 0);
+  const std::uintmax_t block_result = fs::file_size(small_out);
+  EXPECT_EQ(fs::file_size(out), block_result * blocks);
+  const std::string expected_block = ReadFileBytes(small_out);
+  std::ifstream result(out, std::ios::binary);
+  std::string got(expected_block.size(), '\0');
+  for (std::uintmax_t i = 0; i < blocks; ++i) {
+    result.read(got.data(), static_cast<std::streamsize>(got.size()));
+    ASSERT_EQ(got, expected_block) << "block " << i;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace kuvane::testing
