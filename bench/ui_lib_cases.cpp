@@ -1,0 +1,62 @@
+// The viewer's repaint at the last page: each repaint reads the file on display from its start
+// up to the top line, so this is its slowest case. Drawn off screen into an image, as the
+// window's own paint would be.
+
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "harness.h"
+#include "platform/profile.h"
+#include "ui/kuvane_app.h"
+#include "ui/kuvane_view.h"
+
+namespace {
+
+constexpr int kViewWidth = 620;
+constexpr int kViewHeight = 300;  // 18 full rows, as the default window shows
+
+struct Viewer {
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<kuvane::PrivateProfile> profile;
+  std::unique_ptr<kuvane::ui::CKuvaneView> view;
+  QImage image{kViewWidth, kViewHeight, QImage::Format_RGB32};
+};
+
+Viewer& TheViewer(kuvane::bench::BenchContext& ctx) {
+  static Viewer viewer = [&] {
+    Viewer v;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "kuvane-bench";
+    static char* argv[] = {name, nullptr};
+    v.application = std::make_unique<QApplication>(argc, argv);
+    kuvane::ui::CKuvaneApp::SetUpLocale(nullptr);
+    // A profile of its own beside the input: the user's KUVANE.INI stays out of it.
+    v.profile = std::make_unique<kuvane::PrivateProfile>(
+        std::filesystem::path(ctx.output).parent_path() / "bench-KUVANE.INI");
+    v.view = std::make_unique<kuvane::ui::CKuvaneView>(ctx.host, *v.profile, nullptr);
+    v.view->resize(kViewWidth, kViewHeight);
+    return v;
+  }();
+  return viewer;
+}
+
+}  // namespace
+
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "viewer: repaint at the last page", "tail -c 8000 \"$IN\" > \"$OUT\"",
+    [](kuvane::bench::BenchContext& ctx) {
+      Viewer& viewer = TheViewer(ctx);
+      kuvane::WorkFileSet& files = viewer.view->files();
+      files = ctx.files;
+      files.m_bShowConverted = true;
+      files.m_nConvertedTop = std::max<std::int64_t>(
+          files.m_nConvertedLines - kViewHeight / kuvane::ui::CKuvaneView::RowHeight, 0);
+    },
+    [](kuvane::bench::BenchContext& ctx) {
+      Viewer& viewer = TheViewer(ctx);
+      viewer.view->render(&viewer.image);
+    });
