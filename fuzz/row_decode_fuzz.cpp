@@ -1,0 +1,56 @@
+// The viewer's decoding of one row of Shift-JIS bytes for drawing, over arbitrary bytes:
+// - no byte vanishes: a row of n bytes gives at least n/2 characters, a lone lead byte at its
+//   end a mark of its own;
+// - a row decoded without a mark encodes back, and decodes again to the same text;
+// - a well-formed row decodes as its parts do when cut between two characters.
+
+#include <QString>
+#include <string>
+
+#include "fuzz_support.h"
+#include "ui/sjis_text.h"
+
+using namespace kuvane;
+using namespace kuvane::fuzz;
+
+namespace {
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+qsizetype CodePoints(const QString& s) { return static_cast<qsizetype>(s.toUcs4().size()); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Input in(data, size);
+  const std::size_t cut_hint = in.Byte();
+  const std::string_view row = in.Rest();
+
+  const QString text = ui::DecodeRow(row);
+  FUZZ_CHECK(CodePoints(text) * 2 >= static_cast<qsizetype>(row.size()));
+  FUZZ_CHECK(CodePoints(text) <= static_cast<qsizetype>(row.size()) + 1);
+
+  // Where the row's characters start, taking a lead byte with the byte after it.
+  std::size_t last_start = 0;
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < row.size();) {
+    last_start = i;
+    if (cut == 0 && i >= cut_hint % (row.size() + 1)) cut = i;
+    i += IsLead(static_cast<unsigned char>(row[i])) && i + 1 < row.size() ? 2 : 1;
+  }
+  const bool dangling = !row.empty() && last_start == row.size() - 1 &&
+                        IsLead(static_cast<unsigned char>(row.back()));
+  if (dangling) FUZZ_CHECK(text.endsWith(QChar(0xFFFD)));
+
+  if (!text.contains(QChar(0xFFFD))) {
+    const std::optional<std::string> back = ui::QStringToSjis(text);
+    FUZZ_CHECK(back.has_value());
+    FUZZ_CHECK(ui::SjisToQString(*back) == text);
+    const QString head = ui::DecodeRow(row.substr(0, cut));
+    const QString tail = ui::DecodeRow(row.substr(cut));
+    if (!head.contains(QChar(0xFFFD)) && !tail.contains(QChar(0xFFFD))) {
+      FUZZ_CHECK(head + tail == text);
+    }
+  }
+  return 0;
+}
