@@ -5,12 +5,12 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QStyle>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "kuvane_version.h"
+#include "ui/toolbar_images.h"
 
 namespace kuvane::ui {
 
@@ -49,11 +49,11 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     : DialogBase(parent,
                  {"KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報", kFaceGothic, 12, 40, 24, 172, 71}) {
   QLabel* icon = AddLabel("icon2", "", 7, 7, 20, 20);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+  icon->setPixmap(ProgramIcon().pixmap(32, 32));
   const std::string product = "KUVANE  Ver." + std::to_string(KUVANE_VERSION_MAJOR) + "." +
                               std::to_string(KUVANE_VERSION_MINOR);
   AddLabel("product", product.c_str(), 34, 8, 96, 9);
-  AddLabel("notice", "Shift-JIS テキスト正規化ツール", 34, 20, 96, 9);
+  AddLabel("notice", "Shift-JIS 正規化ツール", 34, 20, 96, 9);
   AddButton(kOk, "OK", 134, 6, 32, 14, true);
   auto* rule = new QFrame(this);
   rule->setObjectName("rule");

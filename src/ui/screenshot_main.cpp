@@ -31,7 +31,7 @@ const char kSample[] =
     "ﾘﾝｺﾞ\t12\t￥100\r\n"
     "ﾐｶﾝ\t30\t￥45\r\n"
     "\r\n"
-    "Ｆｕｌｌ－ｗｉｄｔｈ　ＡＢＣ　１２３ and half-width ABC 123\r\n"
+    "Ｆｕｌｌｗｉｄｔｈ　ＡＢＣ　１２３ → ﾊﾝｶｸ\r\n"
     "「かぎかっこ」と（まるかっこ）、句読点。\r\n";
 
 }  // namespace
@@ -58,7 +58,8 @@ int main(int argc, char* argv[]) {
   app.InitInstance();
   kuvane::ui::CMainFrame* frame = app.MainFrame();
 
-  // The person at the window: picks the sample, then widens katakana, letters and digits.
+  // The person at the window: picks the sample, then widens the katakana and narrows the
+  // letters and digits.
   std::deque<std::function<void(QDialog&)>> answers;
   answers.push_back([&](QDialog& dialog) {
     auto& files = static_cast<QFileDialog&>(dialog);
@@ -66,7 +67,7 @@ int main(int argc, char* argv[]) {
     dialog.accept();  // QFileDialog checks the chosen name as its OK button does
   });
   answers.push_back([](QDialog& dialog) {
-    for (const char* id : {"116", "120", "126", "133", "135"})
+    for (const char* id : {"120", "127", "134"})
       dialog.findChild<QAbstractButton*>(QString::fromLatin1(id))->click();
     dialog.findChild<QAbstractButton*>(QStringLiteral("1"))->click();
   });
