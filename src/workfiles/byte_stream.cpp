@@ -194,6 +194,29 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
 
 std::size_t FileReader::ReadLine(char* dst, std::size_t max) { return impl_->Line(dst, max); }
 
+std::string_view FileReader::TakeLine(std::size_t max) {
+  Impl& s = *impl_;
+  if (!s.Fill()) return {};
+  char* const p = s.buffer.get() + s.pos;
+  const std::size_t avail = s.end - s.pos;
+  const bool text = s.mode == Mode::Text;
+  // In text mode one byte more is looked at, as in Line: a CR LF pair is one byte of text.
+  const std::size_t window = std::min(text ? max + 1 : max, avail);
+  if (const char* nl = scan::FindNewline(p, window)) {
+    const auto k = static_cast<std::size_t>(nl - p);
+    const bool pair = text && k != 0 && p[k - 1] == '\r';
+    const std::size_t size = pair ? k : k + 1;
+    if (size <= max) {
+      if (pair) p[k - 1] = '\n';  // the pair becomes its newline where it stands
+      s.pos += k + 1;
+      return {p, size};
+    }
+  }
+  if (avail <= max) return {};  // the line goes on in the next buffer
+  s.pos += max;
+  return {p, max};
+}
+
 std::size_t FileReader::SkipLine(std::size_t max) { return impl_->Line(nullptr, max); }
 
 std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
@@ -311,6 +334,24 @@ void FileWriter::Write(const char* data, std::size_t size) {
   if (s.mode == Mode::Binary) {
     s.Append(data, size);
     return;
+  }
+  char* const buffer = s.buffer.get();
+  // Sixteen bytes at a time, copied and searched for newlines at once, while the buffer has
+  // room for them and a CR LF.
+  while (size >= 16 && s.used + 18 <= kStreamBuffer) {
+    const unsigned mask = scan::CopyAndFindNewlines(buffer + s.used, data);
+    if (mask == 0) {
+      s.used += 16;
+      data += 16;
+      size -= 16;
+      continue;
+    }
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+    buffer[s.used + at] = '\r';
+    buffer[s.used + at + 1] = '\n';
+    s.used += at + 2;
+    data += at + 1;
+    size -= at + 1;
   }
   while (size != 0) {
     const char* nl = scan::FindNewline(data, size);

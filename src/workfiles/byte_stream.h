@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kuvane {
 
@@ -53,6 +54,10 @@ class FileReader final : public ByteSource {
   std::size_t ReadLine(char* dst, std::size_t max) override;
   std::size_t SkipLine(std::size_t max) override;
   std::int64_t SkipLines(std::int64_t count, std::size_t max) override;
+  // As ReadLine, but without copying: the line in place in the buffer, valid until the next
+  // call. Empty when the line does not lie whole in the buffer, or at the end of input; the
+  // caller then reads it with ReadLine.
+  std::string_view TakeLine(std::size_t max);
 
  private:
   struct Impl;

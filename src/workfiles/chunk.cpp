@@ -8,6 +8,14 @@ bool ReadChunk(ByteSource& source, Chunk& chunk) {
   return chunk.size != 0;
 }
 
+bool ReadChunkInPlace(FileReader& reader, Chunk& spill, std::string_view& chunk) {
+  chunk = reader.TakeLine(kChunkLimit);
+  if (!chunk.empty()) return true;
+  if (!ReadChunk(reader, spill)) return false;
+  chunk = spill.view();
+  return true;
+}
+
 std::int64_t SkipChunks(ByteSource& source, std::int64_t count) {
   return count <= 0 ? 0 : source.SkipLines(count, kChunkLimit);
 }

@@ -37,7 +37,8 @@ class PassOutput {
   std::int64_t chunks_written_ = 0;
 };
 
-// A line pass's rule: one chunk in, its output bytes out.
+// A line pass's rule: one chunk in, its output bytes out. The chunk's view is valid during the
+// call only and is not NUL-terminated.
 class LineTransform {
  public:
   virtual ~LineTransform() = default;

@@ -87,9 +87,10 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
     WaitCursor wait(host);
     FileReader source(files.m_strSourcePath, Mode::Text);
     FileWriter work(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
-    Chunk chunk;
-    while (ReadChunk(source, chunk)) {
-      work.Write(chunk.bytes.data(), chunk.size);
+    Chunk spill;
+    std::string_view chunk;
+    while (ReadChunkInPlace(source, spill, chunk)) {
+      work.Write(chunk.data(), chunk.size());
       ++files.m_nSourceLines;
     }
     work.Commit();

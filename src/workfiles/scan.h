@@ -36,4 +36,21 @@ inline const char* FindNewline(const char* p, std::size_t n) {
   return static_cast<const char*>(std::memchr(p, '\n', n));
 }
 
+// Copies 16 bytes from `src` to `dst` and returns the mask of the newlines among them (bit i
+// for byte i).
+inline unsigned CopyAndFindNewlines(char* dst, const char* src) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), bytes);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+#else
+  unsigned mask = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    dst[i] = src[i];
+    if (src[i] == '\n') mask |= 1u << i;
+  }
+  return mask;
+#endif
+}
+
 }  // namespace kuvane::scan
