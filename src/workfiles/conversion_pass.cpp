@@ -21,18 +21,29 @@ class StringSink final : public ByteSink {
 // Output is gathered over many chunks before it is handed on, so the per-chunk work stays small.
 constexpr std::size_t kBatch = kStreamBuffer / 2;
 
+bool NextChunk(ByteSource& input, Chunk& chunk, std::string_view& view) {
+  if (!ReadChunk(input, chunk)) return false;
+  view = chunk.view();
+  return true;
+}
+
+bool NextChunk(FileReader& input, Chunk& chunk, std::string_view& view) {
+  return ReadChunkInPlace(input, chunk, view);
+}
+
 // The one loop of every line pass: feeds chunks to the transform until `more` says stop or the
 // input ends (then the transform finishes). Returns false once the input has ended.
-template <typename More>
-bool TransformChunks(ByteSource& input, LineTransform& transform, PassOutput& out, Chunk& chunk,
+template <typename Input, typename More>
+bool TransformChunks(Input& input, LineTransform& transform, PassOutput& out, Chunk& chunk,
                      std::int64_t& chunks_read, More more) {
+  std::string_view view;
   while (more()) {
-    if (!ReadChunk(input, chunk)) {
+    if (!NextChunk(input, chunk, view)) {
       transform.Finish(out);
       return false;
     }
     ++chunks_read;
-    transform.Chunk(chunk.view(), out);
+    transform.Chunk(view, out);
   }
   return true;
 }
@@ -120,28 +131,40 @@ std::size_t BlockTransformedSource::ReadLine(char* dst, std::size_t max) {
   return n;
 }
 
-void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
-  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
-  WaitCursor wait(host);
-  FileReader input(files.m_strOtherWork, Mode::Text);
-  FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
-  if (recount != Recount::None) files.m_nConvertedLines = 0;
+namespace {
 
-  PassOutput out(output);
-  Chunk chunk;
-  std::int64_t chunks_read = 0;
-  const auto counted = [&] {
-    return recount == Recount::ChunksRead ? chunks_read : out.chunks_written();
-  };
+// A failed pass leaves the last complete result current, so that the next pass, the viewer and
+// Save read it and never the file the failed pass left half written; the line count stays that
+// result's.
+template <typename Pass>
+void KeepLastResultOnFailure(WorkFileSet& files, Pass pass) {
+  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+  const std::int64_t lines = files.m_nConvertedLines;
   try {
-    TransformChunks(input, transform, out, chunk, chunks_read, [] { return true; });
-    output.Commit();
+    pass();
   } catch (...) {
-    // A failed pass leaves the lines it counted so far.
-    if (recount != Recount::None) files.m_nConvertedLines = counted();
+    std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+    files.m_nConvertedLines = lines;
     throw;
   }
-  if (recount != Recount::None) files.m_nConvertedLines = counted();
+}
+
+}  // namespace
+
+void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
+  WaitCursor wait(host);
+  KeepLastResultOnFailure(files, [&] {
+    FileReader input(files.m_strOtherWork, Mode::Text);
+    FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
+    if (recount != Recount::None) files.m_nConvertedLines = 0;
+    PassOutput out(output);
+    Chunk chunk;
+    std::int64_t chunks_read = 0;
+    TransformChunks(input, transform, out, chunk, chunks_read, [] { return true; });
+    output.Commit();
+    if (recount == Recount::ChunksRead) files.m_nConvertedLines = chunks_read;
+    if (recount == Recount::ChunksWritten) files.m_nConvertedLines = out.chunks_written();
+  });
   if (recount == Recount::ChunksWritten)
     files.m_nConvertedTop = std::min(files.m_nConvertedTop, files.m_nConvertedLines);
 
@@ -151,13 +174,14 @@ void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recou
 }
 
 void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
-  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
   WaitCursor wait(host);
-  FileReader input(files.m_strOtherWork, Mode::Binary);
-  FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
-  BlockTransformedSource result(input, transform);
-  Pump(result, output);
-  output.Commit();
+  KeepLastResultOnFailure(files, [&] {
+    FileReader input(files.m_strOtherWork, Mode::Binary);
+    FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
+    BlockTransformedSource result(input, transform);
+    Pump(result, output);
+    output.Commit();
+  });
 
   files.m_bConverted = true;
   files.m_bSaved = false;

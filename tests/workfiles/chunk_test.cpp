@@ -12,14 +12,23 @@ namespace {
 
 using testing::TempDir;
 
+// The chunks of a file, read both ways: copied by ReadChunk and taken in place, which must agree.
 std::vector<std::string> Chunks(const std::string& path) {
-  FileReader reader(path, Mode::Text);
   std::vector<std::string> chunks;
-  Chunk chunk;
-  while (ReadChunk(reader, chunk)) {
-    EXPECT_EQ(chunk.bytes[chunk.size], '\0');
-    chunks.emplace_back(chunk.view());
+  {
+    FileReader reader(path, Mode::Text);
+    Chunk chunk;
+    while (ReadChunk(reader, chunk)) {
+      EXPECT_EQ(chunk.bytes[chunk.size], '\0');
+      chunks.emplace_back(chunk.view());
+    }
   }
+  std::vector<std::string> in_place;
+  FileReader reader(path, Mode::Text);
+  Chunk spill;
+  std::string_view chunk;
+  while (ReadChunkInPlace(reader, spill, chunk)) in_place.emplace_back(chunk);
+  EXPECT_EQ(in_place, chunks);
   return chunks;
 }
 

@@ -102,14 +102,32 @@ TEST_F(LinePass, RecountsAndClampsTheTopLine) {
   }
 }
 
-TEST_F(LinePass, FailureKeepsTheExchangedRolesAndTheFlags) {
-  Open("s.txt", "x\r\n");
-  std::filesystem::remove(files.m_strCurrentWork);  // the previous result is gone
+TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
+  Open("s.txt", "a\r\nb\r\n");
+  IdentityPass();
+  const WorkFileSet before = files;
+  // The previous result cannot be read: the pass fails before it writes anything.
+  std::filesystem::remove(files.m_strCurrentWork);
   host.calls.clear();
-  EXPECT_FALSE(RunCommand(host, [&] { IdentityPass(); }));
-  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
-  EXPECT_FALSE(files.m_bConverted);
+  EXPECT_FALSE(RunCommand(host, [&] {
+    DropComments drop;
+    RunLinePass(host, files, drop, Recount::ChunksWritten);
+  }));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "wait-", "message"}));
+  EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
+  EXPECT_EQ(files.m_nConvertedLines, before.m_nConvertedLines);
+  EXPECT_TRUE(files.m_bConverted);
+
+  // A pass that fails half way through its output: the next Save still writes a whole result.
+  dir.Write("___WORK2.TMP", std::string(3 * kStreamBuffer, 'x') + "\r\n");
+  {
+    testing::FileSizeLimit full(kStreamBuffer);
+    EXPECT_FALSE(RunCommand(host, [&] { IdentityPass(); }));
+  }
+  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
+  host.Answer(Reply::Yes);
+  OnFileSave(host, files);
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), std::string(3 * kStreamBuffer, 'x') + "\r\n");
 }
 
 TEST_F(LinePass, SymlinkAtTheOtherWorkFileIsNotFollowed) {
