@@ -179,10 +179,11 @@ TEST_F(FaultTest, SaveThatCannotWriteLeavesTheSourceAndIsNotCountedAsSaved) {
 // --- a full file system of the test's own ---
 
 TEST_F(FaultTest, FullFileSystemFailsEachCommandAndLosesNothing) {
-  SmallFileSystem small(temp.path() / "small", 256 * 1024);
+  // Room for the source, its copy and a result of about their size, not for a widened one.
+  const std::string source = TypicalSource(1500);  // about 120 KB
+  SmallFileSystem small(temp.path() / "small", source.size() * 16 / 5);
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a file system here: " << small.error();
   WorkSpace w(small.path());
-  const std::string source = TypicalSource(1500);  // about 120 KB
   WriteFileBytes(w.Path("src.txt"), source);
   ASSERT_TRUE(w.Open("src.txt"));
   const std::string copy = ReadFileBytes(w.files.m_strCurrentWork);
@@ -211,8 +212,10 @@ TEST_F(FaultTest, FullFileSystemFailsEachCommandAndLosesNothing) {
 
   // A profile on the full file system: the write fails and the stored profile stays.
   PrivateProfile full_profile(w.Path("KUVANE.INI"));
+  fs::remove(w.Path("filler"));
   fs::remove(w.Path("filler2"));
   WriteFileBytes(w.Path("KUVANE.INI"), "[TAB]\r\nTAB\x8C\x85\x90\x94=8\r\n");
+  ASSERT_EQ(ReadFileBytes(w.Path("KUVANE.INI")), "[TAB]\r\nTAB\x8C\x85\x90\x94=8\r\n");
   FillUp(small.path());
   EXPECT_THROW(full_profile.WriteString("TAB", "TAB\x8C\x85\x90\x94", "2"), FileError);
   EXPECT_EQ(ReadFileBytes(w.Path("KUVANE.INI")), "[TAB]\r\nTAB\x8C\x85\x90\x94=8\r\n");
