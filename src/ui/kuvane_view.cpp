@@ -30,14 +30,17 @@ std::string FormatLine(const char* format, std::int64_t value) {
   return text;
 }
 
-// The display font: fixed pitch, sans-serif, 11 pixels high, in the face the system font maps to.
-QFont DisplayFont() {
+}  // namespace
+
+QFont CKuvaneView::DisplayFont() {
   QFont font(QStringLiteral("system"));
   font.setPixelSize(CKuvaneView::kFontHeight);
   font.setFixedPitch(true);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
+
+namespace {
 
 // The text of a row: the chunk up to its first NUL, without its final newline.
 std::string_view RowText(std::string_view chunk) {

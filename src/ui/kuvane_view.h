@@ -4,6 +4,7 @@
 // the handlers of every file, conversion, display and go-to command. It holds the program's
 // state, the WorkFileSet and the ConversionSettings.
 
+#include <QFont>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,10 @@ class CKuvaneView : public QWidget {
  public:
   static constexpr int RowHeight = 16;
   static constexpr int kFontHeight = 11;
+
+  // The font every repaint draws with: fixed pitch, sans-serif, kFontHeight pixels, in the face
+  // "system" maps to.
+  static QFont DisplayFont();
 
   // Reads the ConversionSettings from `profile`.
   CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent);

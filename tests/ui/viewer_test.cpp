@@ -1,6 +1,8 @@
 // The viewer: what a repaint draws from the file on display.
 
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <filesystem>
@@ -37,6 +39,18 @@ TEST(DecodeRow, MarksMalformedBytesAndKeepsTheRestOfTheRow) {
            Case{"\\~", u"\\~"},
        })
     EXPECT_EQ(DecodeRow(c.bytes), QString::fromStdU16String(c.shown)) << c.bytes;
+}
+
+TEST(DisplayFont, IsTheFixedPitchGothicElevenPixelsHigh) {
+  EnsureApplication();
+  const QFontInfo font(CKuvaneView::DisplayFont());
+  EXPECT_EQ(font.family().toStdString(), "IPAGothic");
+  EXPECT_EQ(font.pixelSize(), 11);
+  // Fixed pitch: every half-width glyph is as wide as every other.
+  const QFontMetrics metrics(CKuvaneView::DisplayFont());
+  const int half = metrics.horizontalAdvance(QLatin1Char('i'));
+  for (const char16_t* text : {u"W", u"ｱ", u" "})
+    EXPECT_EQ(metrics.horizontalAdvance(QString::fromStdU16String(text)), half);
 }
 
 class ViewerTest : public FrameTest {
