@@ -17,7 +17,8 @@ CCipherDlg::CCipherDlg(Host& host, QWidget* parent)
   AddRadio(mode_, 127, "暗号化", 7, 49, 35, 10);
   AddRadio(mode_, 128, "復  元", 50, 49, 33, 10);
   AddGroupBox("group_mode", "変換ﾓｰﾄﾞ", 3, 36, 98, 29);
-  AddButton(kOk, "OK", 105, 20, 43, 16, false);
+  // OK is a plain button, yet Enter still means OK, as in every dialog without a default one.
+  AddButton(kOk, "OK", 105, 20, 43, 16, false)->setAutoDefault(true);
   AddButton(kCancel, "ｷｬﾝｾﾙ", 105, 47, 43, 16, false);
   AddLabel("label_file", "変換ﾌｧｲﾙ:", 6, 6, 39, 8);
   file_ = AddEdit(126, 49, 5, 101, 12);

@@ -226,8 +226,8 @@ TEST_F(CipherDialogTest, RefusedPinsKeepTheDialogOpenWithThePinSelected) {
     }
     pin->setText(QStringLiteral(" 42\t"));  // blanks around the digits are allowed
     Click(dialog, "128");
-    script_.Press(QMessageBox::Ok);  // the completion message
-    Click(dialog, "1");
+    script_.Press(QMessageBox::Ok);        // the completion message
+    QTest::keyClick(pin, Qt::Key_Return);  // Enter means OK
   });
   Trigger(ID_FILE_CIPHER);
   ASSERT_EQ(script_.shown.size(), 3u + 5u + 1u);
@@ -426,7 +426,8 @@ TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
     Click(dialog, "121");
     Control<QCheckBox>(dialog, "130")->setChecked(true);
     Type(dialog, "left in the box");
-    Click(dialog, "1");
+    // Enter in the edit box presses the default button 実行, not 121.
+    QTest::keyClick(Control<QLineEdit>(dialog, "120"), Qt::Key_Return);
   });
   Trigger(ID_DELETE_BY_LIST1);
   EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
