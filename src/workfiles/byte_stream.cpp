@@ -336,14 +336,14 @@ void FileWriter::Write(const char* data, std::size_t size) {
     return;
   }
   char* const buffer = s.buffer.get();
-  // Sixteen bytes at a time, copied and searched for newlines at once, while the buffer has
-  // room for them and a CR LF.
-  while (size >= 16 && s.used + 18 <= kStreamBuffer) {
+  // 32 bytes at a time, copied and searched for newlines at once, while the buffer has room
+  // for them and a CR LF.
+  while (size >= 32 && s.used + 34 <= kStreamBuffer) {
     const unsigned mask = scan::CopyAndFindNewlines(buffer + s.used, data);
     if (mask == 0) {
-      s.used += 16;
-      data += 16;
-      size -= 16;
+      s.used += 32;
+      data += 32;
+      size -= 32;
       continue;
     }
     const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));

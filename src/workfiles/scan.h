@@ -21,10 +21,15 @@ inline const char* FindNewline(const char* p, std::size_t n) {
       return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
     };
     const char* const end = p + n;
-    for (;;) {
+    // Two blocks a round: one branch for 32 bytes.
+    while (end - p >= 32) {
+      const unsigned mask = match(p) | match(p + 16) << 16;
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 32;
+    }
+    if (end - p >= 16) {
       if (const unsigned mask = match(p)) return p + __builtin_ctz(mask);
       p += 16;
-      if (end - p < 16) break;
     }
     if (p == end) return nullptr;
     // The rest in one load that ends with the span, the bytes already seen shifted out.
@@ -36,16 +41,20 @@ inline const char* FindNewline(const char* p, std::size_t n) {
   return static_cast<const char*>(std::memchr(p, '\n', n));
 }
 
-// Copies 16 bytes from `src` to `dst` and returns the mask of the newlines among them (bit i
+// Copies 32 bytes from `src` to `dst` and returns the mask of the newlines among them (bit i
 // for byte i).
 inline unsigned CopyAndFindNewlines(char* dst, const char* src) {
 #if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), bytes);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), high);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, newline))) |
+         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, newline))) << 16;
 #else
   unsigned mask = 0;
-  for (unsigned i = 0; i < 16; ++i) {
+  for (unsigned i = 0; i < 32; ++i) {
     dst[i] = src[i];
     if (src[i] == '\n') mask |= 1u << i;
   }
