@@ -126,7 +126,10 @@ Line Classify(std::string text) {
 
 // A name is accepted only if it reads back as itself; anything else would corrupt the file.
 Line MakeHeader(std::string_view section) {
-  Line line = Classify("[" + std::string(section) + "]");
+  std::string header;  // appended piecewise: "[" + string trips a false -Wrestrict in g++ 12 -O3
+  header.reserve(section.size() + 2);
+  header.append(1, '[').append(section).append(1, ']');
+  Line line = Classify(header);
   if (section.find_first_of("\r\n") != std::string_view::npos ||
       line.kind != Line::Kind::kSection || line.Name() != section ||
       line.name_pos + line.name_size + 1 != line.text.size()) {
@@ -302,7 +305,9 @@ void ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
   std::filesystem::create_directories(directory, error);
   if (error) Fail(directory.string(), "create directory", error.value());
 
-  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name.append(target.filename().string()).append(".XXXXXX");
+  std::string temporary = (directory / name).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) Fail(target.string(), "create temporary file", errno);
 
