@@ -30,7 +30,11 @@ struct OptionDef {
   throw UsageError(std::string(name) + ": " + reason);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;  // appended piecewise: "x" + string trips a false -Wrestrict in g++ 12 -O3
+  quoted.reserve(text.size() + 2);
+  return quoted.append(1, '"').append(text).append(1, '"');
+}
 
 std::optional<long> ParseNumber(std::string_view text) {
   long value = 0;
