@@ -2,8 +2,13 @@
 
 // The character-by-character rewrite that the four character conversions share. A conversion
 // describes what each character becomes in a CharacterMap (built once, when the conversion is
-// constructed); the CharacterWalk then rewrites chunks with one table lookup and one branch per
-// byte, copying runs of untouched characters in one piece.
+// constructed); the CharacterWalk then rewrites chunks with one table lookup per character it
+// has to look at.
+//
+// Most characters of a text are ones that no selected rule touches, so the walk scans a chunk
+// in blocks of 64 bytes, finds in each block the bytes that begin a character the map may
+// change, copies the bytes between them as they stand and looks up only those characters. The
+// character-by-character walk stays as the reference that the block scan must equal.
 //
 // A character never straddles chunks in the output: a lead byte that ends a chunk is carried
 // over and judged with the first byte of the next chunk, and a half-width kana that ends a chunk
@@ -52,6 +57,7 @@ class CharacterMap {
   struct Output {
     std::array<char, 2> bytes{};
     std::uint8_t size = 0;
+    std::uint8_t consumed = 1;  // 2 for the characters of a lead byte
     Kind kind = kSingle;
     bool from_source = false;  // the character is copied from the input as it stands
   };
@@ -81,7 +87,13 @@ class CharacterMap {
 
 class CharacterWalk {
  public:
-  explicit CharacterWalk(const CharacterMap& map) : map_(map) {}
+  enum class Scan {
+    Blocks,       // the block scan
+    ByCharacter,  // every character looked up: the reference for the block scan
+  };
+
+  explicit CharacterWalk(const CharacterMap& map, Scan scan = Scan::Blocks)
+      : map_(map), scan_(scan) {}
 
   void Chunk(std::string_view chunk, PassOutput& out);
   // Writes what is still held: a lone lead byte as it stands, a waiting kana widened alone.
@@ -90,6 +102,64 @@ class CharacterWalk {
  private:
   enum class Held { None, Lead, Kana };
 
+  // The bytes that may begin a character the map changes, as a few byte ranges that a block is
+  // tested against at once. It may take in more than the map changes: such a character is
+  // looked up and written as it stands.
+  struct Filter {
+    static constexpr std::size_t kMaxRanges = 5;
+    struct Range {
+      std::uint8_t first = 0;
+      std::uint8_t last = 0;
+    };
+    // A lead byte whose characters with a trail byte in `trail` may change.
+    struct Pair {
+      std::uint8_t lead = 0;
+      Range trail;
+    };
+    std::array<Range, kMaxRanges> singles{};
+    std::size_t single_count = 0;
+    std::array<Pair, detail::kTableLeads> pairs{};
+    std::size_t pair_count = 0;
+    // The bounds above, each repeated in 16 lanes, as the block scan compares them: the first
+    // byte of a range, and its last minus its first.
+    struct alignas(16) Lanes {
+      std::array<std::uint8_t, 16> byte{};
+    };
+    std::array<Lanes, kMaxRanges> single_first{};
+    std::array<Lanes, kMaxRanges> single_span{};
+    std::array<Lanes, detail::kTableLeads> pair_lead{};
+    std::array<Lanes, detail::kTableLeads> trail_first{};
+    std::array<Lanes, detail::kTableLeads> trail_span{};
+    // Every character the map changes keeps its size, so the output of a chunk is its copy
+    // with those characters rewritten where they stand.
+    bool same_size = false;
+  };
+  // For one block: the bits of the bytes in the lead-byte range, and of the bytes that the
+  // filter takes in.
+  struct BlockMasks {
+    std::uint64_t leads = 0;
+    std::uint64_t candidates = 0;
+  };
+
+  // Built from the map on the first chunk: the conversion fills its map after the walk exists.
+  void BuildFilter();
+  // The masks of the block that begins at p[from] of a chunk of n >= 16 bytes.
+  BlockMasks Classify(const std::uint8_t* p, std::size_t n, std::size_t from) const;
+
+  void ChunkByBlocks(std::string_view chunk, PassOutput& out);
+  // The characters of the chunk from p[i] on that the block scan must look up, block by block:
+  // `visit(from, bits)` for each block; the bits are of the block's bytes from p[from] on. A
+  // character that begins at the chunk's last byte and must wait is held and left out; returns
+  // the end of what the chunk writes.
+  template <typename Visit>
+  std::size_t ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i, Visit visit);
+  // Writes the character that begins at p[i] at `o` and steps i past it; returns the end of
+  // what it wrote. A lead byte at p[i] is not the chunk's last byte.
+  char* WriteAt(const std::uint8_t* p, std::size_t n, std::size_t& i, char* o) const;
+  void ChunkByCharacter(std::string_view chunk, PassOutput& out);
+  // Writes the character that begins at p[i] of a chunk of n bytes at `o` and steps i past it;
+  // returns the end of what it wrote. A lead byte or a kana that ends the chunk is held instead.
+  char* WriteCharacter(const std::uint8_t* p, std::size_t n, std::size_t& i, char* o);
   // Writes the held character, judged with the chunk's first byte, at `o`; returns the end of
   // what it wrote and sets `used` to the number of the chunk's bytes it consumed.
   char* TakeHeld(std::uint8_t first, char* o, std::size_t& used);
@@ -98,9 +168,29 @@ class CharacterWalk {
   bool WriteKana(std::uint8_t byte, std::uint8_t next, char*& o) const;
 
   const CharacterMap& map_;
+  const Scan scan_;
+  bool filter_built_ = false;
+  Filter filter_;
   std::string buffer_;
   Held held_ = Held::None;
   std::uint8_t held_byte_ = 0;
+};
+
+// A conversion that is one CharacterMap walked chunk by chunk; the derived class fills `map_`
+// in its constructor.
+class CharacterConversion : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput& out) final { walk_.Chunk(chunk, out); }
+  void Finish(PassOutput& out) final { walk_.Finish(out); }
+  const CharacterMap& map() const { return map_; }
+
+ protected:
+  CharacterConversion() = default;
+
+  CharacterMap map_;
+
+ private:
+  CharacterWalk walk_{map_};
 };
 
 }  // namespace kuvane

@@ -1,0 +1,122 @@
+// The block scan of the character walk against the character-by-character walk it replaces, on
+// random text with long runs of lead-range bytes, chunks of every size and every conversion.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/case_conversion.h"
+#include "convert/symbol_conversion.h"
+#include "convert/width_conversion.h"
+#include "workfiles/conversion_pass.h"
+
+namespace kuvane {
+namespace {
+
+class StringSink final : public ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
+  std::string bytes;
+};
+
+template <typename Walker>
+std::string Walk(Walker& walker, const std::string& text, const std::vector<std::size_t>& cuts) {
+  StringSink sink;
+  PassOutput out(sink);
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    walker.Chunk(std::string_view(text).substr(from, cut - from), out);
+    from = cut;
+  }
+  walker.Chunk(std::string_view(text).substr(from), out);
+  walker.Finish(out);
+  return sink.bytes;
+}
+
+// Bytes that the conversions treat differently: letters, digits, symbols, half-width kana and
+// marks, the lead bytes of the mapped pages and others, trail bytes that look like letters.
+std::string RandomText(std::mt19937& random, std::size_t size) {
+  static constexpr std::array<std::uint8_t, 30> kSingles = {
+      'a',  'Z',  'm',  '0',  '9',  ',',  '.',  '"',  '`',  '\\', '@',  '~',  ' ',  '\n', 0x00,
+      0x7F, 0x80, 0xA0, 0xA1, 0xA5, 0xA6, 0xB0, 0xB3, 0xB6, 0xCA, 0xDC, 0xDE, 0xDF, 0xFD, 0xFF};
+  static constexpr std::array<std::uint8_t, 8> kLeads = {0x81, 0x82, 0x83, 0x84,
+                                                         0x88, 0x9F, 0xE0, 0xFC};
+  std::string text;
+  while (text.size() < size) {
+    const unsigned kind = random() % 4;
+    if (kind == 0) {
+      text.push_back(static_cast<char>(kSingles[random() % kSingles.size()]));
+    } else if (kind == 1) {
+      // A run of lead-range bytes of any length: its characters pair up from its start.
+      for (unsigned k = random() % 9; k > 0; --k)
+        text.push_back(static_cast<char>(kLeads[random() % kLeads.size()]));
+    } else {
+      // A character of a mapped page: hiragana, katakana, full-width letters, symbols.
+      text.push_back(static_cast<char>(0x81 + random() % 3));
+      text.push_back(static_cast<char>(0x40 + random() % 0xBD));
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+using Make = std::function<std::unique_ptr<CharacterConversion>()>;
+
+TEST(BlockScan, EqualsTheCharacterWalk) {
+  const std::vector<Make> conversions = {
+      [] {
+        return std::make_unique<WidthConversion>(WidthGroupOptions{1, 1, 1, 1, 1});
+      },
+      [] {
+        return std::make_unique<WidthConversion>(WidthGroupOptions{2, 2, 2, 2, 2});
+      },
+      [] {
+        return std::make_unique<WidthConversion>(WidthGroupOptions{1, 3, 0, 2, 0});
+      },
+      [] {
+        return std::make_unique<WidthConversion>(WidthGroupOptions{0, 0, 0, 0, 0});
+      },
+      [] {
+        return std::make_unique<SymbolConversion>(std::array<std::int16_t, 7>{1, 1, 1, 1, 1, 1, 1});
+      },
+      [] {
+        return std::make_unique<SymbolConversion>(std::array<std::int16_t, 7>{2, 2, 2, 2, 2, 2, 2});
+      },
+      [] {
+        return std::make_unique<SymbolConversion>(std::array<std::int16_t, 7>{1, 2, 0, 1, 2, 0, 1});
+      },
+      [] { return std::make_unique<CaseConversion>(0); },
+      [] { return std::make_unique<CaseConversion>(1); },
+      [] { return std::make_unique<KanaConversion>(0); },
+      [] { return std::make_unique<KanaConversion>(1); },
+  };
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomText(random, 1 + random() % 400);
+    // Chunks of up to 200 bytes, a few of them empty or a single byte.
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0;;) {
+      const unsigned step = random() % 5 == 0 ? random() % 2 : random() % 200;
+      if (at + step >= text.size()) break;
+      at += step;
+      cuts.push_back(at);
+    }
+    for (std::size_t c = 0; c < conversions.size(); ++c) {
+      auto conversion = conversions[c]();
+      CharacterWalk reference(conversion->map(), CharacterWalk::Scan::ByCharacter);
+      const std::string expected = Walk(reference, text, cuts);
+      ASSERT_EQ(Walk(*conversion, text, cuts), expected)
+          << "conversion " << c << ", round " << round;
+      auto whole = conversions[c]();
+      ASSERT_EQ(Walk(*whole, text, {}), expected) << "conversion " << c << ", round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kuvane
