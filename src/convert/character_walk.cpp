@@ -23,14 +23,12 @@ CharacterMap::CharacterMap() {
     std::array<Output, 256> page{};
     for (Output& out : page) {
       out.size = 2;
-      out.consumed = 2;
       out.from_source = true;
     }
     return page;
   }();
   for (std::size_t i = 0; i < detail::kTableLeads * 256; ++i) {
     CodeEntry(i) = OutputOf(static_cast<SjisCode>(detail::kFirstTableLead * 256 + i));
-    CodeEntry(i).consumed = 2;
   }
   for (std::size_t b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
@@ -186,6 +184,8 @@ namespace {
 
 constexpr std::size_t kBlock = 64;
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+// From this many characters to look up in a block of 64 bytes on, the block is walked.
+constexpr int kDenseBlock = 16;
 
 // The trail bytes of a block, from the bits of its bytes in the lead-byte range. A character
 // starts wherever a run of such bytes starts (the byte before it is a single byte or a trail
@@ -381,17 +381,24 @@ CharacterWalk::BlockMasks CharacterWalk::Classify(const std::uint8_t* p, std::si
 
 inline char* CharacterWalk::WriteAt(const std::uint8_t* p, std::size_t n, std::size_t& i,
                                     char* o) const {
+  // The step is taken by branch, not from the table, so that the next character's look-up
+  // does not wait for this one's.
   const std::uint8_t b = p[i];
-  const CharacterMap::Output* rule = &map_.entries_[b];
-  if (rule->kind == CharacterMap::kKana) {
-    i += WriteKana(b, i + 1 < n ? p[i + 1] : 0, o) ? 2 : 1;
-    return o;
+  const CharacterMap::Output& rule = map_.entries_[b];
+  if (rule.kind == CharacterMap::kLead) {
+    const CharacterMap::Output& code = map_.pages_[b][p[i + 1]];
+    const void* from = code.from_source ? static_cast<const void*>(p + i) : code.bytes.data();
+    std::memcpy(o, from, 2);
+    i += 2;
+    return o + code.size;
   }
-  if (rule->kind == CharacterMap::kLead) rule = &map_.pages_[b][p[i + 1]];
-  const void* from = rule->from_source ? static_cast<const void*>(p + i) : rule->bytes.data();
-  std::memcpy(o, from, 2);
-  i += rule->consumed;
-  return o + rule->size;
+  if (rule.kind == CharacterMap::kSingle) {
+    std::memcpy(o, rule.bytes.data(), 2);
+    i += 1;
+    return o + rule.size;
+  }
+  i += WriteKana(b, i + 1 < n ? p[i + 1] : 0, o) ? 2 : 1;
+  return o;
 }
 
 template <typename Visit>
@@ -469,6 +476,13 @@ void CharacterWalk::ChunkByBlocks(std::string_view chunk, PassOutput& out) {
   }
 
   const std::size_t end = ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits) {
+    if (__builtin_popcountll(bits) >= kDenseBlock) {
+      // Most characters change: a walk through the block costs less than a jump to each. A
+      // character held for the next chunk has been taken out already.
+      const std::size_t stop = std::min(from + kBlock, held_ == Held::None ? n : n - 1);
+      while (i < stop) o = WriteAt(p, n, i, o);
+      return;
+    }
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(bits));
       if (at < i) continue;  // taken with the character before, as a kana's voicing mark

@@ -57,7 +57,6 @@ class CharacterMap {
   struct Output {
     std::array<char, 2> bytes{};
     std::uint8_t size = 0;
-    std::uint8_t consumed = 1;  // 2 for the characters of a lead byte
     Kind kind = kSingle;
     bool from_source = false;  // the character is copied from the input as it stands
   };
