@@ -18,6 +18,11 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
+// How much text a FileWriter stages before translating it: small enough to stay in the cache.
+constexpr std::size_t kTextStage = 16 * 1024;
+// A chunk written whole is at most this long; a longer write takes the searching path.
+constexpr std::size_t kChunkBytes = 4 * 1024;
+
 // Reads what the file gives, up to `max` bytes, in one system call (repeated only when a signal
 // interrupts it).
 std::size_t ReadSome(int fd, char* dst, std::size_t max, const std::string& path) {
@@ -66,8 +71,9 @@ struct FileReader::Impl {
   std::string path;
   int fd = -1;
   Mode mode = Mode::Binary;
-  // One byte more than a read fills, for a CR held back from the previous buffer.
-  std::unique_ptr<char[]> buffer{new char[kStreamBuffer + 1]};
+  // One byte more than a read fills, for a CR held back from the previous buffer. Allocated
+  // when first filled: a block pass reads straight into its own buffer and never needs it.
+  std::unique_ptr<char[]> buffer;
   std::size_t pos = 0;
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
@@ -79,6 +85,7 @@ struct FileReader::Impl {
   bool Fill() {
     while (pos == end) {
       if (at_end) return false;
+      if (!buffer) buffer.reset(new char[kStreamBuffer + 1]);
       char* const b = buffer.get();
       std::size_t size = 0;
       if (carry_cr) {
@@ -183,7 +190,15 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
     }
     return done;
   }
-  while (done < max && s.Fill()) {
+  while (done < max) {
+    if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer) {
+      // A whole buffer's worth goes straight to the caller, sparing a copy.
+      const std::size_t n = ReadSome(s.fd, dst + done, max - done, s.path);
+      if (n == 0) s.at_end = true;
+      done += n;
+      continue;
+    }
+    if (!s.Fill()) break;
     const std::size_t n = std::min(max - done, s.end - s.pos);
     std::memcpy(dst + done, s.buffer.get() + s.pos, n);
     s.pos += n;
@@ -233,11 +248,27 @@ struct FileWriter::Impl {
   std::string temp;  // ReplaceAtomically: the file written until Commit
   int fd = -1;
   Mode mode = Mode::Binary;
-  std::unique_ptr<char[]> buffer{new char[kStreamBuffer]};
+  // The bytes as the file gets them, allocated at the first byte that is not written straight
+  // through. Text mode keeps room for one staged batch, translated, plus the slack that
+  // translating 32 bytes a round may overrun.
+  std::unique_ptr<char[]> buffer;
   std::size_t used = 0;
+  // Text mode: newlines are staged as they are and translated to CR LF a batch at a time, so
+  // each call only copies and the translation runs over long spans.
+  std::unique_ptr<char[]> stage;
+  std::size_t staged = 0;
   bool committed = false;
 
+  char* Buffer() {
+    if (!buffer) {
+      buffer.reset(
+          new char[mode == Mode::Text ? kStreamBuffer + 2 * kTextStage + 32 : kStreamBuffer]);
+    }
+    return buffer.get();
+  }
+
   void FlushBuffer() {
+    if (staged != 0) TranslateStage();
     const std::size_t size = used;
     used = 0;
     WriteAll(fd, buffer.get(), size, path);
@@ -251,8 +282,34 @@ struct FileWriter::Impl {
     while (size != 0) {
       if (used == kStreamBuffer) FlushBuffer();
       const std::size_t n = std::min(size, kStreamBuffer - used);
-      std::memcpy(buffer.get() + used, data, n);
+      std::memcpy(Buffer() + used, data, n);
       used += n;
+      data += n;
+      size -= n;
+    }
+  }
+
+  // Moves the staged text into the buffer with every newline as CR LF, writing the buffer out
+  // first when a whole batch might not fit.
+  void TranslateStage() {
+    if (used + 2 * staged > kStreamBuffer + 2 * kTextStage) {
+      const std::size_t size = used;
+      used = 0;
+      WriteAll(fd, buffer.get(), size, path);
+    }
+    used += scan::CopyWithCrLf(Buffer() + used, stage.get(), staged);
+    staged = 0;
+  }
+
+  void Stage(const char* data, std::size_t size) {
+    while (size != 0) {
+      if (staged == kTextStage) {
+        TranslateStage();
+        if (used >= kStreamBuffer) FlushBuffer();
+      }
+      const std::size_t n = std::min(size, kTextStage - staged);
+      std::memcpy(stage.get() + staged, data, n);
+      staged += n;
       data += n;
       size -= n;
     }
@@ -305,6 +362,7 @@ FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
   impl_->mode = mode;
+  if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   if (create == Create::TruncateNoFollow) {
     impl_->target = path;
     impl_->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -319,6 +377,7 @@ FileWriter::FileWriter(int fd, const std::string& name, Mode mode)
   impl_->path = name;
   impl_->target = name;
   impl_->mode = mode;
+  if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   impl_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (impl_->fd < 0) ThrowFileError(name, "open");
 }
@@ -333,43 +392,29 @@ void FileWriter::Write(const char* data, std::size_t size) {
   Impl& s = *impl_;
   if (s.mode == Mode::Binary) {
     s.Append(data, size);
+  } else if (s.staged + size <= kTextStage) {
+    std::memcpy(s.stage.get() + s.staged, data, size);  // the common case: a chunk
+    s.staged += size;
+  } else {
+    s.Stage(data, size);
+  }
+}
+
+void FileWriter::WriteChunk(const char* data, std::size_t size) {
+  Impl& s = *impl_;
+  if (s.mode == Mode::Binary || size > kChunkBytes) {
+    Write(data, size);
     return;
   }
-  char* const buffer = s.buffer.get();
-  // 32 bytes at a time, copied and searched for newlines at once, while the buffer has room
-  // for them and a CR LF.
-  while (size >= 32 && s.used + 34 <= kStreamBuffer) {
-    const unsigned mask = scan::CopyAndFindNewlines(buffer + s.used, data);
-    if (mask == 0) {
-      s.used += 32;
-      data += 32;
-      size -= 32;
-      continue;
-    }
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
-    buffer[s.used + at] = '\r';
-    buffer[s.used + at + 1] = '\n';
-    s.used += at + 2;
-    data += at + 1;
-    size -= at + 1;
-  }
-  while (size != 0) {
-    const char* nl = scan::FindNewline(data, size);
-    const std::size_t run = nl == nullptr ? size : static_cast<std::size_t>(nl - data);
-    if (s.used + run + 2 <= kStreamBuffer) {
-      // The common case: the line and its CR LF fit into the buffer as they are.
-      std::memcpy(s.buffer.get() + s.used, data, run);
-      s.used += run;
-    } else {
-      s.Append(data, run);
-    }
-    if (nl == nullptr) return;
-    if (s.used + 2 > kStreamBuffer) s.FlushBuffer();
-    s.buffer[s.used] = '\r';
-    s.buffer[s.used + 1] = '\n';
-    s.used += 2;
-    data += run + 1;
-    size -= run + 1;
+  if (s.staged != 0) s.TranslateStage();  // what came before goes first
+  if (s.used + size + 1 > kStreamBuffer) s.FlushBuffer();
+  char* const dst = s.Buffer() + s.used;
+  std::memcpy(dst, data, size);
+  s.used += size;
+  if (size != 0 && data[size - 1] == '\n') {
+    dst[size - 1] = '\r';
+    dst[size] = '\n';
+    ++s.used;
   }
 }
 

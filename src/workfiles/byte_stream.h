@@ -14,7 +14,7 @@
 
 namespace kuvane {
 
-inline constexpr std::size_t kStreamBuffer = 64 * 1024;
+inline constexpr std::size_t kStreamBuffer = 128 * 1024;
 
 // Where bytes come from: a file in text or binary mode, or the output of a pass.
 class ByteSource {
@@ -36,6 +36,9 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
+  // As Write, for bytes that hold no newline unless as their last byte, as a chunk does: a
+  // text-mode sink need not search them.
+  virtual void WriteChunk(const char* data, std::size_t size) { Write(data, size); }
   // Pushes buffered bytes to the file; throws FileError when they cannot be written.
   virtual void Flush() {}
 };
@@ -83,6 +86,7 @@ class FileWriter final : public ByteSink {
   FileWriter(int fd, const std::string& name, Mode mode);
   ~FileWriter() override;
   void Write(const char* data, std::size_t size) override;
+  void WriteChunk(const char* data, std::size_t size) override;
   void Flush() override;
   // Flushes, closes and (for ReplaceAtomically) renames into place. Throws FileError.
   void Commit();

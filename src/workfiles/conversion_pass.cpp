@@ -43,6 +43,7 @@ bool TransformChunks(Input& input, LineTransform& transform, PassOutput& out, Ch
       return false;
     }
     ++chunks_read;
+    out.SetChunk(view);
     transform.Chunk(view, out);
   }
   return true;

@@ -23,8 +23,17 @@ namespace kuvane {
 class PassOutput {
  public:
   explicit PassOutput(ByteSink& sink) : sink_(sink) {}
+  // The chunk being transformed. Written back unchanged, it is known to hold no newline but its
+  // last byte, which spares the sink a search.
+  void SetChunk(std::string_view chunk) { chunk_ = chunk; }
   // A counted run: exactly these bytes.
-  void Write(std::string_view bytes) { sink_.Write(bytes.data(), bytes.size()); }
+  void Write(std::string_view bytes) {
+    if (bytes.data() == chunk_.data() && bytes.size() == chunk_.size()) {
+      sink_.WriteChunk(bytes.data(), bytes.size());
+    } else {
+      sink_.Write(bytes.data(), bytes.size());
+    }
+  }
   // A chunk that a deletion pass keeps: written as read and counted.
   void WriteKeptChunk(std::string_view chunk) {
     Write(chunk);
@@ -34,6 +43,7 @@ class PassOutput {
 
  private:
   ByteSink& sink_;
+  std::string_view chunk_;
   std::int64_t chunks_written_ = 0;
 };
 

@@ -90,7 +90,7 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
     Chunk spill;
     std::string_view chunk;
     while (ReadChunkInPlace(source, spill, chunk)) {
-      work.Write(chunk.data(), chunk.size());
+      work.WriteChunk(chunk.data(), chunk.size());
       ++files.m_nSourceLines;
     }
     work.Commit();

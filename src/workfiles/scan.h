@@ -62,4 +62,30 @@ inline unsigned CopyAndFindNewlines(char* dst, const char* src) {
 #endif
 }
 
+// Copies `n` bytes from `src` to `dst` with every newline written as CR LF; returns how many
+// bytes were written. `dst` needs room for 2 * n + 32 bytes: a round stores 32 bytes at once.
+inline std::size_t CopyWithCrLf(char* dst, const char* src, std::size_t n) {
+  char* const begin = dst;
+  const char* const end = src + n;
+  while (end - src >= 32) {
+    const unsigned mask = CopyAndFindNewlines(dst, src);
+    if (mask == 0) {
+      dst += 32;
+      src += 32;
+      continue;
+    }
+    // Up to the first newline; the round after stores the rest one byte further on.
+    const auto at = static_cast<unsigned>(__builtin_ctz(mask));
+    dst[at] = '\r';
+    dst[at + 1] = '\n';
+    dst += at + 2;
+    src += at + 1;
+  }
+  for (; src != end; ++src) {
+    if (*src == '\n') *dst++ = '\r';
+    *dst++ = *src;
+  }
+  return static_cast<std::size_t>(dst - begin);
+}
+
 }  // namespace kuvane::scan
