@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "workfiles/scan.h"
+
 namespace kuvane {
 
 TabExpansion::TabExpansion(int tab_width)
@@ -10,29 +12,37 @@ TabExpansion::TabExpansion(int tab_width)
 void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
   const char* p = chunk.data();
   const char* const end = p + chunk.size();
-  const void* tab = std::memchr(p, '\t', chunk.size());
+  const char* tab = scan::FindByte(p, chunk.size(), '\t');
   if (tab == nullptr) {  // most lines hold no tab: no copy at all
     out.Write(chunk);
     return;
   }
-  // Every byte expands to at most width_ bytes; the buffer grows once and is reused.
-  if (expanded_.size() < chunk.size() * width_) expanded_.resize(chunk.size() * width_);
+  // Every byte expands to at most width_ bytes, and the spaces are stored kSpaces at a time;
+  // the buffer grows once and is reused.
+  const std::size_t need = chunk.size() * width_ + kSpaces;
+  if (expanded_.size() < need) expanded_.resize(need);
   char* const begin = expanded_.data();
   char* q = begin;
+  const bool power_of_two = (width_ & (width_ - 1)) == 0;
   while (tab != nullptr) {
-    const char* t = static_cast<const char*>(tab);
-    std::memcpy(q, p, static_cast<std::size_t>(t - p));
-    q += t - p;
+    std::memcpy(q, p, static_cast<std::size_t>(tab - p));
+    q += tab - p;
     // The column is the number of bytes produced so far for this chunk.
-    const std::size_t spaces = width_ - static_cast<std::size_t>(q - begin) % width_;
-    std::memset(q, ' ', spaces);
+    const auto column = static_cast<std::size_t>(q - begin);
+    const std::size_t spaces = width_ - (power_of_two ? column & (width_ - 1) : column % width_);
+    if (spaces <= kSpaces) {
+      std::memset(q, ' ', kSpaces);  // a fixed size: one store
+    } else {
+      std::memset(q, ' ', spaces);
+    }
     q += spaces;
-    p = t + 1;
-    tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p));
+    p = tab + 1;
+    tab = scan::FindByte(p, static_cast<std::size_t>(end - p), '\t');
   }
   std::memcpy(q, p, static_cast<std::size_t>(end - p));
   q += end - p;
-  out.Write({begin, static_cast<std::size_t>(q - begin)});
+  // Spaces put no newline into the chunk.
+  out.WriteChunkBytes({begin, static_cast<std::size_t>(q - begin)});
 }
 
 TabCommaExchange::TabCommaExchange(TabCommaDirection direction)

@@ -21,6 +21,7 @@ class TabExpansion final : public LineTransform {
   void Chunk(std::string_view chunk, PassOutput& out) override;
 
  private:
+  static constexpr std::size_t kSpaces = 16;
   std::size_t width_;
   std::string expanded_;  // reused from chunk to chunk
 };

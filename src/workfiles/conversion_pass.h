@@ -34,6 +34,9 @@ class PassOutput {
       sink_.Write(bytes.data(), bytes.size());
     }
   }
+  // Bytes that hold no newline unless as their last byte, as a chunk changed without adding
+  // one: written as Write writes them, but the sink need not search them.
+  void WriteChunkBytes(std::string_view bytes) { sink_.WriteChunk(bytes.data(), bytes.size()); }
   // A chunk that a deletion pass keeps: written as read and counted.
   void WriteKeptChunk(std::string_view chunk) {
     Write(chunk);

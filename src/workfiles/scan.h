@@ -1,7 +1,7 @@
 #pragma once
 
-// Finding a newline in the short spans a chunk covers. The library's memchr pays a fixed cost per
-// call that dominates on lines of a few dozen bytes; this inline scan does not.
+// Finding a newline (or a tab) in the short spans a chunk covers. The library's memchr pays a fixed
+// cost per call that dominates on lines of a few dozen bytes; this inline scan does not.
 
 #include <cstddef>
 #include <cstring>
@@ -12,13 +12,13 @@
 
 namespace kuvane::scan {
 
-inline const char* FindNewline(const char* p, std::size_t n) {
+inline const char* FindByte(const char* p, std::size_t n, char byte) {
 #if defined(__SSE2__)
   if (n >= 16) {
-    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i wanted = _mm_set1_epi8(byte);
     const auto match = [&](const char* at) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
     };
     const char* const end = p + n;
     // Two blocks a round: one branch for 32 bytes.
@@ -38,8 +38,10 @@ inline const char* FindNewline(const char* p, std::size_t n) {
     return mask != 0 ? p + __builtin_ctz(mask) : nullptr;
   }
 #endif
-  return static_cast<const char*>(std::memchr(p, '\n', n));
+  return static_cast<const char*>(std::memchr(p, byte, n));
 }
+
+inline const char* FindNewline(const char* p, std::size_t n) { return FindByte(p, n, '\n'); }
 
 // Copies 32 bytes from `src` to `dst` and returns the mask of the newlines among them (bit i
 // for byte i).

@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // A 318-byte chunk of tabs grows far beyond any fixed output buffer.
                       ExpansionCase{"WholeExpansionOfAFullChunk", 8, Repeat('\t', 318) + "\r\n",
                                     Repeat(' ', 318 * 8) + "\r\n"},
+                      // Wider still: more than the writer takes as one chunk without a search.
+                      ExpansionCase{"ExpansionOfAFullChunkAtWidthSixteen", 16,
+                                    Repeat('\t', 318) + "\r\n", Repeat(' ', 318 * 16) + "\r\n"},
                       ExpansionCase{"WidthZeroUsesFour", 0, "a\tb\r\n", "a   b\r\n"},
                       ExpansionCase{"NegativeWidthUsesFour", -1, "a\tb\r\n", "a   b\r\n"},
                       ExpansionCase{"UnlistedWidthThreeKept", 3, "a\tb\tc\r\n", "a  b  c\r\n"},
