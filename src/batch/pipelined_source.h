@@ -46,7 +46,7 @@ class PipelinedSource final : public ByteSource {
   bool Fill();
 
   struct Block {
-    std::unique_ptr<char[]> data{new char[kBlockSize]};
+    AlignedBuffer data = NewAlignedBuffer(kBlockSize);
     std::size_t size = 0;
   };
 

@@ -71,9 +71,10 @@ struct FileReader::Impl {
   std::string path;
   int fd = -1;
   Mode mode = Mode::Binary;
-  // One byte more than a read fills, for a CR held back from the previous buffer. Allocated
-  // when first filled: a block pass reads straight into its own buffer and never needs it.
-  std::unique_ptr<char[]> buffer;
+  // A read fills the buffer from kBufferAlign on, so that the kernel copies to an aligned
+  // address; a CR held back from the previous buffer goes in the byte before. Allocated when
+  // first filled: a block pass reads straight into its own buffer and never needs it.
+  AlignedBuffer buffer;
   std::size_t pos = 0;
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
@@ -85,17 +86,16 @@ struct FileReader::Impl {
   bool Fill() {
     while (pos == end) {
       if (at_end) return false;
-      if (!buffer) buffer.reset(new char[kStreamBuffer + 1]);
-      char* const b = buffer.get();
-      std::size_t size = 0;
+      if (!buffer) buffer = NewAlignedBuffer(kBufferAlign + kStreamBuffer);
+      std::size_t start = kBufferAlign;
       if (carry_cr) {
-        b[0] = '\r';
-        size = 1;
+        buffer[--start] = '\r';
         carry_cr = false;
       }
-      const std::size_t n = ReadSome(fd, b + size, kStreamBuffer, path);
+      char* const b = buffer.get() + start;
+      const std::size_t n = ReadSome(fd, buffer.get() + kBufferAlign, kStreamBuffer, path);
       if (n == 0) at_end = true;
-      size += n;
+      std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
         if (const void* z = std::memchr(b, kCtrlZ, size)) {
           size = static_cast<std::size_t>(static_cast<const char*>(z) - b);
@@ -106,8 +106,8 @@ struct FileReader::Impl {
           --size;
         }
       }
-      pos = 0;
-      end = size;
+      pos = start;
+      end = start + size;
     }
     return true;
   }
@@ -251,7 +251,7 @@ struct FileWriter::Impl {
   // The bytes as the file gets them, allocated at the first byte that is not written straight
   // through. Text mode keeps room for one staged batch, translated, plus the slack that
   // translating 32 bytes a round may overrun.
-  std::unique_ptr<char[]> buffer;
+  AlignedBuffer buffer;
   std::size_t used = 0;
   // Text mode: newlines are staged as they are and translated to CR LF a batch at a time, so
   // each call only copies and the translation runs over long spans.
@@ -261,8 +261,8 @@ struct FileWriter::Impl {
 
   char* Buffer() {
     if (!buffer) {
-      buffer.reset(
-          new char[mode == Mode::Text ? kStreamBuffer + 2 * kTextStage + 32 : kStreamBuffer]);
+      buffer = NewAlignedBuffer(mode == Mode::Text ? kStreamBuffer + 2 * kTextStage + 32
+                                                   : kStreamBuffer);
     }
     return buffer.get();
   }
@@ -443,7 +443,7 @@ void FileWriter::Commit() {
 }
 
 void Pump(ByteSource& source, ByteSink& sink) {
-  std::unique_ptr<char[]> buffer(new char[kStreamBuffer]);
+  const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
   while (const std::size_t n = source.Read(buffer.get(), kStreamBuffer))
     sink.Write(buffer.get(), n);
 }

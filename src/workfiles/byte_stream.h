@@ -9,12 +9,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 namespace kuvane {
 
 inline constexpr std::size_t kStreamBuffer = 128 * 1024;
+
+// Buffers that the kernel copies file pages into or out of start on a cache line: a copy to a
+// destination that is not 32-byte aligned runs several times slower.
+inline constexpr std::size_t kBufferAlign = 64;
+struct AlignedDelete {
+  void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kBufferAlign}); }
+};
+using AlignedBuffer = std::unique_ptr<char[], AlignedDelete>;
+inline AlignedBuffer NewAlignedBuffer(std::size_t size) {
+  return AlignedBuffer(new (std::align_val_t{kBufferAlign}) char[size]);
+}
 
 // Where bytes come from: a file in text or binary mode, or the output of a pass.
 class ByteSource {
