@@ -44,6 +44,23 @@ void ReportError(const StandardStreams& streams, std::string_view subject,
   WriteText(streams.err, line + "\n");
 }
 
+// Reports the exception being handled as one error line.
+void ReportCurrentFailure(const StandardStreams& streams, const Options& options) {
+  try {
+    throw;
+  } catch (const FileError& e) {
+    ReportError(streams, e.path(), e.what());
+  } catch (const MemoryError& e) {
+    // Its text names the file already.
+    ReportError(streams, {}, e.what());
+  } catch (const std::bad_alloc&) {
+    ReportError(streams, options.input.empty() ? kStdinName : options.input, "out of memory");
+  } catch (const std::exception& e) {
+    // A thread that cannot be started, say: still one line, still a failure.
+    ReportError(streams, options.input.empty() ? kStdinName : options.input, e.what());
+  }
+}
+
 int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
   std::unique_ptr<FileReader> input =
       options.input.empty() ? std::make_unique<FileReader>(streams.in, kStdinName, Mode::Text)
@@ -55,7 +72,17 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   // is there, so a failure leaves it, and the input, as they were.
   FileWriter output = target != nullptr ? FileWriter(*target, Mode::Text, Create::ReplaceAtomically)
                                         : FileWriter(streams.out, kStdoutName, Mode::Text);
-  RunPasses(*input, output, options.passes, profile);
+  {
+    PassChain chain(*input, options.passes, profile);
+    try {
+      Pump(chain.output(), output);
+    } catch (...) {
+      // Stopping the chain waits for its reading thread, which may sit in a read of a standard
+      // input that is open and idle: the failure is reported first, not when input next comes.
+      ReportCurrentFailure(streams, options);
+      return kExitFileFailed;
+    }
+  }
   output.Commit();
   return kExitSuccess;
 }
@@ -118,16 +145,8 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
       case Action::Convert:
         return Convert(options, profile, streams);
     }
-  } catch (const FileError& e) {
-    ReportError(streams, e.path(), e.what());
-  } catch (const MemoryError& e) {
-    // Its text names the file already.
-    ReportError(streams, {}, e.what());
-  } catch (const std::bad_alloc&) {
-    ReportError(streams, options.input.empty() ? kStdinName : options.input, "out of memory");
-  } catch (const std::exception& e) {
-    // A thread that cannot be started, say: still one line, still a failure.
-    ReportError(streams, options.input.empty() ? kStdinName : options.input, e.what());
+  } catch (...) {
+    ReportCurrentFailure(streams, options);
   }
   return kExitFileFailed;
 }

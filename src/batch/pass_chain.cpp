@@ -108,10 +108,4 @@ void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
   last_ = sources_.back().get();
 }
 
-void RunPasses(ByteSource& input, ByteSink& output, const std::vector<PassSpec>& passes,
-               const PrivateProfile& profile) {
-  PassChain chain(input, passes, profile);
-  Pump(chain.output(), output);
-}
-
 }  // namespace kuvane::batch

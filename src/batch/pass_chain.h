@@ -47,9 +47,4 @@ class PassChain {
   ByteSource* last_;
 };
 
-// Reads `input` as Open does, runs the passes and writes the result to `output` as Save writes
-// the current work file (text mode). Throws FileError.
-void RunPasses(ByteSource& input, ByteSink& output, const std::vector<PassSpec>& passes,
-               const PrivateProfile& profile);
-
 }  // namespace kuvane::batch
