@@ -285,9 +285,20 @@ void CharacterWalk::BuildFilter() {
     l.byte.fill(byte);
     return l;
   };
+  filter_.singles_by_delta = filter_.same_size && filter_.single_count > 0;
   for (std::size_t r = 0; r < filter_.single_count; ++r) {
-    filter_.single_first[r] = lanes(filter_.singles[r].first);
-    filter_.single_span[r] = lanes(filter_.singles[r].last - filter_.singles[r].first);
+    const Filter::Range range = filter_.singles[r];
+    filter_.single_first[r] = lanes(range.first);
+    filter_.single_span[r] = lanes(range.last - range.first);
+    const auto delta = static_cast<std::uint8_t>(map_.entries_[range.first].bytes[0] - range.first);
+    filter_.single_delta[r] = lanes(delta);
+    for (unsigned b = range.first; b <= range.last; ++b) {
+      const CharacterMap::Output& rule = map_.entries_[b];
+      if (rule.kind != CharacterMap::kSingle || !map_.byte_mapped_[b] ||
+          static_cast<std::uint8_t>(rule.bytes[0] - b) != delta) {
+        filter_.singles_by_delta = false;
+      }
+    }
   }
   for (std::size_t r = 0; r < filter_.pair_count; ++r) {
     const Filter::Pair& pair = filter_.pairs[r];
@@ -310,6 +321,15 @@ __m128i Load(const Lanes& lanes) {
 __m128i InRange(__m128i bytes, __m128i first, __m128i span) {
   const __m128i offset = _mm_sub_epi8(bytes, first);
   return _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
+}
+
+// Lane k is 0xFF where bit k of `bits` is set.
+__m128i LanesOf(std::uint16_t bits) {
+  const __m128i spread =
+      _mm_set_epi64x(static_cast<long long>((bits >> 8) * 0x0101010101010101ULL),
+                     static_cast<long long>((bits & 0xFF) * 0x0101010101010101ULL));
+  const __m128i bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
 }
 
 }  // namespace
@@ -426,7 +446,7 @@ std::size_t CharacterWalk::ScanBlocks(const std::uint8_t* p, std::size_t n, std:
         end = n - 1;
       }
     }
-    if (bits != 0) visit(from, bits);
+    if (bits != 0) visit(from, bits, ~trail, masks.leads);
   }
   return end;
 }
@@ -452,20 +472,46 @@ void CharacterWalk::ChunkByBlocks(std::string_view chunk, PassOutput& out) {
     // The output of p[k] is base[k]: the chunk's copy, rewritten where a character changes.
     char* const base = o - i;
     bool copied = false;
-    const std::size_t end = ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits) {
-      if (!copied) std::memcpy(o, p + i, n - i);
-      copied = true;
-      for (; bits != 0; bits &= bits - 1) {
-        const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(bits));
-        const CharacterMap::Output& rule = bytes[p[at]];
-        if (rule.kind == CharacterMap::kLead) {
-          const CharacterMap::Output& code = pages[p[at]][p[at + 1]];
-          if (!code.from_source) std::memcpy(base + at, code.bytes.data(), 2);
-        } else {
-          base[at] = rule.bytes[0];
-        }
-      }
-    });
+    const std::size_t end = ScanBlocks(
+        p, n, i,
+        [&](std::size_t from, std::uint64_t bits, std::uint64_t starts, std::uint64_t leads) {
+          if (!copied) std::memcpy(o, p + i, n - i);
+          copied = true;
+#if defined(__SSE2__)
+          if (filter_.singles_by_delta) {
+            // The single bytes are patched in the copy piece by piece; only the pairs, which begin
+            // with a lead byte, are looked up. A piece may reach past the chunk into the buffer's
+            // spare bytes, which are never written out.
+            for (std::size_t k = 0; k < kBlock && from + k < n; k += 16) {
+              char* const piece = base + from + k;
+              const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
+              const __m128i at_start = LanesOf(static_cast<std::uint16_t>(starts >> k));
+              __m128i patched = copy;
+              for (std::size_t r = 0; r < filter_.single_count; ++r) {
+                const __m128i hit = _mm_and_si128(
+                    at_start,
+                    InRange(copy, Load(filter_.single_first[r]), Load(filter_.single_span[r])));
+                patched = _mm_add_epi8(patched, _mm_and_si128(hit, Load(filter_.single_delta[r])));
+              }
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), patched);
+            }
+            bits &= leads;
+          }
+#else
+          (void)starts;
+          (void)leads;
+#endif
+          for (; bits != 0; bits &= bits - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(bits));
+            const CharacterMap::Output& rule = bytes[p[at]];
+            if (rule.kind == CharacterMap::kLead) {
+              const CharacterMap::Output& code = pages[p[at]][p[at + 1]];
+              if (!code.from_source) std::memcpy(base + at, code.bytes.data(), 2);
+            } else {
+              base[at] = rule.bytes[0];
+            }
+          }
+        });
     if (!copied && o == start) {
       if (i < end) out.Write(chunk.substr(i, end - i));
     } else {
@@ -475,22 +521,23 @@ void CharacterWalk::ChunkByBlocks(std::string_view chunk, PassOutput& out) {
     return;
   }
 
-  const std::size_t end = ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits) {
-    if (__builtin_popcountll(bits) >= kDenseBlock) {
-      // Most characters change: a walk through the block costs less than a jump to each. A
-      // character held for the next chunk has been taken out already.
-      const std::size_t stop = std::min(from + kBlock, held_ == Held::None ? n : n - 1);
-      while (i < stop) o = WriteAt(p, n, i, o);
-      return;
-    }
-    for (; bits != 0; bits &= bits - 1) {
-      const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(bits));
-      if (at < i) continue;  // taken with the character before, as a kana's voicing mark
-      o = CopyRun(p + i, p + at, p + n, o);
-      i = at;
-      o = WriteAt(p, n, i, o);
-    }
-  });
+  const std::size_t end =
+      ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits, std::uint64_t, std::uint64_t) {
+        if (__builtin_popcountll(bits) >= kDenseBlock) {
+          // Most characters change: a walk through the block costs less than a jump to each. A
+          // character held for the next chunk has been taken out already.
+          const std::size_t stop = std::min(from + kBlock, held_ == Held::None ? n : n - 1);
+          while (i < stop) o = WriteAt(p, n, i, o);
+          return;
+        }
+        for (; bits != 0; bits &= bits - 1) {
+          const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(bits));
+          if (at < i) continue;  // taken with the character before, as a kana's voicing mark
+          o = CopyRun(p + i, p + at, p + n, o);
+          i = at;
+          o = WriteAt(p, n, i, o);
+        }
+      });
   if (o == start) {
     // Nothing changed: the chunk is written as it stands.
     if (i < end) out.Write(chunk.substr(i, end - i));

@@ -132,6 +132,10 @@ class CharacterWalk {
     // Every character the map changes keeps its size, so the output of a chunk is its copy
     // with those characters rewritten where they stand.
     bool same_size = false;
+    // Each single-byte range holds no lead byte and every byte of it changes by the same
+    // amount, `single_delta[r]`: the block is then rewritten for them sixteen bytes at once.
+    bool singles_by_delta = false;
+    std::array<Lanes, kMaxRanges> single_delta{};
   };
   // For one block: the bits of the bytes in the lead-byte range, and of the bytes that the
   // filter takes in.
@@ -147,7 +151,8 @@ class CharacterWalk {
 
   void ChunkByBlocks(std::string_view chunk, PassOutput& out);
   // The characters of the chunk from p[i] on that the block scan must look up, block by block:
-  // `visit(from, bits)` for each block; the bits are of the block's bytes from p[from] on. A
+  // `visit(from, bits, starts, leads)` for each block; the bits are of the block's bytes from
+  // p[from] on: those to look up, the character starts, the bytes in the lead-byte range. A
   // character that begins at the chunk's last byte and must wait is held and left out; returns
   // the end of what the chunk writes.
   template <typename Visit>
