@@ -118,5 +118,27 @@ TEST(BlockScan, EqualsTheCharacterWalk) {
   }
 }
 
+// Letter case rewrites the single-byte letters of a block sixteen at once: every letter, as a
+// character and as the trail byte of one, at each place around the pieces' and the block's
+// edges, in chunks cut there too.
+TEST(BlockScan, LettersAtEveryPlaceOfABlock) {
+  std::string letters;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    letters += {c, c, '\x88', c, '\x82', static_cast<char>(c + 0x20)};
+  for (char c = 'a'; c <= 'z'; ++c) letters += {c, '\x9F', c, '\x82', static_cast<char>(c + 0x21)};
+  for (const std::int16_t mode : {0, 1}) {
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+      const std::string text = std::string(shift, '\x81') + letters;
+      for (const std::vector<std::size_t>& cuts :
+           std::vector<std::vector<std::size_t>>{{}, {shift}, {63}, {64, 65}, {15, 31, 47}}) {
+        CaseConversion conversion(mode);
+        CharacterWalk reference(conversion.map(), CharacterWalk::Scan::ByCharacter);
+        const std::string expected = Walk(reference, text, cuts);
+        ASSERT_EQ(Walk(conversion, text, cuts), expected) << "mode " << mode << ", shift " << shift;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kuvane
