@@ -234,6 +234,67 @@ TEST(BatchProgram, FailedWriteLeavesTargetAndInputIntact) {
   }
 }
 
+// Standard input stays open and idle after the bytes that make the write fail: the error line
+// comes then, not only once input ends. The program is not timed; the poll's limit only keeps a
+// broken build from hanging the test run.
+TEST(BatchProgram, FailedWriteIsReportedWhileStandardInputIsIdle) {
+  TempDir dir;
+  int in_fds[2];
+  int err_fds[2];
+  ASSERT_EQ(::pipe(in_fds), 0);
+  ASSERT_EQ(::pipe(err_fds), 0);
+  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM, "--case=upper", "--expand-tabs"};
+  std::vector<std::string> env_strings = Environment(dir);
+  std::vector<char*> argv = Pointers(argv_strings);
+  std::vector<char*> envp = Pointers(env_strings);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open("/dev/full", O_WRONLY);  // every write fails
+    ::dup2(in_fds[0], 0);
+    ::dup2(out, 1);
+    ::dup2(err_fds[1], 2);
+    ::close(in_fds[1]);
+    ::close(err_fds[0]);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in_fds[0]);
+  ::close(err_fds[1]);
+  ::fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
+  // Enough for the output to be written, and less than the passes hold between them, so the
+  // reading thread has taken all of it and waits in a read, for a block it cannot fill, when the
+  // write fails.
+  std::string input;
+  while (input.size() < 700 * 1000) input += "abc\tdefghijklmnopqrstuvwxyz0123456789\n";
+  std::size_t sent = 0;
+  std::string err;
+  while (err.find('\n') == std::string::npos) {
+    pollfd fds[2] = {{err_fds[0], POLLIN, 0}, {sent < input.size() ? in_fds[1] : -1, POLLOUT, 0}};
+    if (::poll(fds, 2, 30000) <= 0) break;
+    if (fds[1].revents & POLLOUT) {
+      const ssize_t n = ::write(in_fds[1], input.data() + sent, input.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buffer[256];
+      const ssize_t n = ::read(err_fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      err.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  const bool reported_while_open = err.find('\n') != std::string::npos;
+  ::close(in_fds[1]);  // now the input ends
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  ::close(err_fds[0]);
+  EXPECT_TRUE(reported_while_open) << err;
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 1);
+  Result r;
+  r.err = err;
+  ExpectOneErrorLine(r, "standard output: ");
+}
+
 // A KUVANE.INI that sets its own key addend, as a user may.
 constexpr std::uint16_t kAddend = 777;
 
