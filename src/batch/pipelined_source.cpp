@@ -71,33 +71,19 @@ bool PipelinedSource::Fill() {
   return false;
 }
 
-std::size_t PipelinedSource::Read(char* dst, std::size_t max) {
-  std::size_t done = 0;
-  while (done < max && Fill()) {
-    const Block& block = blocks_[first_filled_];
-    const std::size_t n = std::min(max - done, block.size - pos_);
-    std::memcpy(dst + done, block.data.get() + pos_, n);
-    pos_ += n;
-    done += n;
-  }
-  return done;
+std::size_t PipelinedSource::Copy(char* dst, std::size_t max, bool line) {
+  return CopyPieces(
+      dst, max, line,
+      [this] {
+        if (!Fill()) return std::string_view();
+        const Block& block = blocks_[first_filled_];
+        return std::string_view(block.data.get() + pos_, block.size - pos_);
+      },
+      [this](std::size_t n) { pos_ += n; });
 }
 
-std::size_t PipelinedSource::ReadLine(char* dst, std::size_t max) {
-  std::size_t done = 0;
-  while (done < max && Fill()) {
-    const Block& block = blocks_[first_filled_];
-    const char* p = block.data.get() + pos_;
-    const std::size_t avail = std::min(max - done, block.size - pos_);
-    const void* nl = std::memchr(p, '\n', avail);
-    const std::size_t n =
-        nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
-    std::memcpy(dst + done, p, n);
-    pos_ += n;
-    done += n;
-    if (nl != nullptr) break;
-  }
-  return done;
-}
+std::size_t PipelinedSource::Read(char* dst, std::size_t max) { return Copy(dst, max, false); }
+
+std::size_t PipelinedSource::ReadLine(char* dst, std::size_t max) { return Copy(dst, max, true); }
 
 }  // namespace kuvane::batch

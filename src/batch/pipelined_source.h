@@ -44,6 +44,7 @@ class PipelinedSource final : public ByteSource {
   void Produce();
   // Makes the current block hold unread bytes; false at the end of input.
   bool Fill();
+  std::size_t Copy(char* dst, std::size_t max, bool line);
 
   struct Block {
     AlignedBuffer data = NewAlignedBuffer(kBlockSize);

@@ -6,8 +6,10 @@
 // Every failure throws FileError. Buffers are kStreamBuffer bytes, so a pass makes one system
 // call per buffer, not per chunk.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -110,5 +112,26 @@ class FileWriter final : public ByteSink {
 
 // Copies everything from `source` to `sink` through one buffer.
 void Pump(ByteSource& source, ByteSink& sink);
+
+// Read and ReadLine of a source that hands out its bytes in pieces: `peek()` returns the bytes
+// available now (empty at the end of input) and `take(n)` consumes the first n of them. Copies
+// at most `max` bytes into `dst`; with `line`, stops after the first newline.
+template <typename Peek, typename Take>
+std::size_t CopyPieces(char* dst, std::size_t max, bool line, Peek peek, Take take) {
+  std::size_t done = 0;
+  while (done < max) {
+    const std::string_view piece = peek();
+    if (piece.empty()) break;
+    std::size_t n = std::min(max - done, piece.size());
+    const void* nl = line ? std::memchr(piece.data(), '\n', n) : nullptr;
+    if (nl != nullptr)
+      n = static_cast<std::size_t>(static_cast<const char*>(nl) - piece.data()) + 1;
+    std::memcpy(dst + done, piece.data(), n);
+    take(n);
+    done += n;
+    if (nl != nullptr) break;
+  }
+  return done;
+}
 
 }  // namespace kuvane

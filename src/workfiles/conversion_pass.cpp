@@ -77,6 +77,13 @@ struct TransformedSource::Impl {
     }
     return true;
   }
+
+  std::size_t Copy(char* dst, std::size_t max, bool line) {
+    return CopyPieces(
+        dst, max, line,
+        [this] { return Fill() ? std::string_view(pending).substr(pos) : std::string_view(); },
+        [this](std::size_t n) { pos += n; });
+  }
 };
 
 TransformedSource::TransformedSource(ByteSource& input, LineTransform& transform)
@@ -85,32 +92,11 @@ TransformedSource::TransformedSource(ByteSource& input, LineTransform& transform
 TransformedSource::~TransformedSource() = default;
 
 std::size_t TransformedSource::Read(char* dst, std::size_t max) {
-  Impl& s = *impl_;
-  std::size_t done = 0;
-  while (done < max && s.Fill()) {
-    const std::size_t n = std::min(max - done, s.pending.size() - s.pos);
-    std::memcpy(dst + done, s.pending.data() + s.pos, n);
-    s.pos += n;
-    done += n;
-  }
-  return done;
+  return impl_->Copy(dst, max, false);
 }
 
 std::size_t TransformedSource::ReadLine(char* dst, std::size_t max) {
-  Impl& s = *impl_;
-  std::size_t done = 0;
-  while (done < max && s.Fill()) {
-    const char* p = s.pending.data() + s.pos;
-    const std::size_t avail = std::min(max - done, s.pending.size() - s.pos);
-    const void* nl = std::memchr(p, '\n', avail);
-    const std::size_t n =
-        nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1 : avail;
-    std::memcpy(dst + done, p, n);
-    s.pos += n;
-    done += n;
-    if (nl != nullptr) break;
-  }
-  return done;
+  return impl_->Copy(dst, max, true);
 }
 
 std::int64_t TransformedSource::chunks_read() const { return impl_->chunks_read; }
