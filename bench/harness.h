@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "app/host.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::bench {

@@ -21,7 +21,7 @@
 #include "fuzz_support.h"
 #include "lines/deletion_list.h"
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/settings.h"
+#include "app/settings.h"
 
 namespace kuvane::batch {
 

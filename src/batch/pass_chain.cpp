@@ -6,7 +6,7 @@
 #include "lines/deletion_list.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 
 namespace kuvane::batch {
 namespace {

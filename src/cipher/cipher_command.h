@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host.h"
+#include "app/host.h"
 
 namespace kuvane {
 

@@ -1,6 +1,6 @@
 #include "cipher/cipher.h"
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 
 namespace kuvane {
 

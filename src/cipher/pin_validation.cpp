@@ -1,6 +1,6 @@
 #include "cipher/pin_validation.h"
 
-#include "platform/texts.h"
+#include "app/texts.h"
 
 namespace kuvane {
 

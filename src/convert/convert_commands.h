@@ -5,8 +5,8 @@
 // over the working copy. A cancelled dialog changes nothing. Each throws FileError when a work
 // file fails; RunCommand reports it.
 
-#include "platform/host.h"
-#include "platform/settings.h"
+#include "app/host.h"
+#include "app/settings.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {

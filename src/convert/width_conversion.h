@@ -5,7 +5,7 @@
 // group's range converts nothing in that group.
 
 #include "convert/character_walk.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 
 namespace kuvane {
 

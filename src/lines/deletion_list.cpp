@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/command.h"
-#include "platform/texts.h"
+#include "app/command.h"
+#include "app/texts.h"
 
 namespace kuvane {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog_values.h"
-#include "platform/host.h"
+#include "app/dialog_values.h"
+#include "app/host.h"
 #include "platform/profile.h"
 
 namespace kuvane {

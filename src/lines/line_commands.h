@@ -3,9 +3,9 @@
 // The commands of the tab and line passes: each asks its question through the Host and runs its
 // pass over the work files. Each throws FileError when a file fails; RunCommand reports it.
 
-#include "platform/host.h"
+#include "app/host.h"
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"
+#include "app/host.h"
 #include "ui/dialog_base.h"
 
 namespace kuvane::ui {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog_values.h"
+#include "app/dialog_values.h"
 #include "ui/dialog_base.h"
 
 class QListWidget;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 
 namespace kuvane::ui {
 

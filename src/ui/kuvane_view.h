@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/host.h"
+#include "app/host.h"
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::ui {

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "platform/command.h"
-#include "platform/texts.h"
+#include "app/command.h"
+#include "app/texts.h"
 #include "ui/about_dlg.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"

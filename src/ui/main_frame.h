@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 #include "ui/kuvane_doc.h"
 #include "ui/qt_host.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/host.h"
+#include "app/host.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <string_view>
 
-#include "platform/host.h"
+#include "app/host.h"
 
 namespace kuvane::ui {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "app/host.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/work_file_set.h"

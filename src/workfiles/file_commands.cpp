@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/command.h"
+#include "app/command.h"
 #include "platform/failure.h"
-#include "platform/texts.h"
+#include "app/texts.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 

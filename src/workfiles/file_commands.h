@@ -2,7 +2,7 @@
 
 // Open, Save and Save As, and the removal of the work files at shut-down.
 
-#include "platform/host.h"
+#include "app/host.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {

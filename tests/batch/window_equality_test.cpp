@@ -15,7 +15,7 @@
 #include "convert/convert_commands.h"
 #include "lines/line_commands.h"
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "workfiles/file_commands.h"

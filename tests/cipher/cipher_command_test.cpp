@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cipher/cipher.h"
-#include "platform/command.h"
+#include "app/command.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "write_limit.h"

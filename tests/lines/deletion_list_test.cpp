@@ -6,7 +6,7 @@
 
 #include "lines/deletion_list.h"
 #include "pass_fixture.h"
-#include "platform/texts.h"
+#include "app/texts.h"
 
 namespace kuvane {
 namespace {

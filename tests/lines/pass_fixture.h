@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/profile.h"
-#include "platform/settings.h"
+#include "app/settings.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "workfiles/byte_stream.h"

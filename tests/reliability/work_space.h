@@ -10,10 +10,10 @@
 
 #include "convert/convert_commands.h"
 #include "lines/line_commands.h"
-#include "platform/command.h"
+#include "app/command.h"
 #include "platform/profile.h"
-#include "platform/settings.h"
-#include "platform/texts.h"
+#include "app/settings.h"
+#include "app/texts.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "workfiles/file_commands.h"

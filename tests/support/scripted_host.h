@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "app/host.h"
 
 namespace kuvane::testing {
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/settings.h"
+#include "app/settings.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui_test_support.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/command.h"
+#include "app/command.h"
 #include "platform/failure.h"
 #include "work_fixture.h"
 

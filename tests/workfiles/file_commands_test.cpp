@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/command.h"
+#include "app/command.h"
 #include "platform/failure.h"
-#include "platform/texts.h"
+#include "app/texts.h"
 #include "work_fixture.h"
 
 namespace kuvane {

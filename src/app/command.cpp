@@ -1,10 +1,10 @@
-#include "platform/command.h"
+#include "app/command.h"
 
 #include <exception>
 #include <new>
 
 #include "platform/failure.h"
-#include "platform/texts.h"
+#include "app/texts.h"
 
 namespace kuvane {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/host.h"
+#include "app/host.h"
 
 namespace kuvane {
 

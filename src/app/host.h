@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialog_values.h"
+#include "app/dialog_values.h"
 
 namespace kuvane {
 
