@@ -21,12 +21,75 @@ constexpr char kRecentFileList[] = "Recent File List";
 constexpr char kSettings[] = "Settings";
 constexpr char kPreviewPages[] = "PreviewPages";
 
-constexpr const char* kSwitchKeys[] = {"SW1", "SW2", "SW3", "SW4", "SW5", "SW6", "SW7"};
 constexpr const char* kRecentFileKeys[] = {"File1", "File2", "File3", "File4"};
-static_assert(std::size(kSwitchKeys) ==
-              std::tuple_size_v<decltype(ConversionSettings::SymbolOptions)>);
 static_assert(std::size(kRecentFileKeys) ==
               std::tuple_size_v<decltype(FrameworkSettings::recent_files)>);
+
+// Where a setting lives in ConversionSettings: a member, a member of a member group, or an
+// element of an array member.
+using FieldRef = std::int16_t& (*)(ConversionSettings&);
+template <auto kMember>
+std::int16_t& Field(ConversionSettings& s) {
+  return s.*kMember;
+}
+template <auto kGroup, auto kMember>
+std::int16_t& Field(ConversionSettings& s) {
+  return (s.*kGroup).*kMember;
+}
+template <auto kArray, std::size_t kIndex>
+std::int16_t& Element(ConversionSettings& s) {
+  return (s.*kArray)[kIndex];
+}
+
+enum class Stored {
+  AtExit,       // written by SaveSettings
+  ByItsDialog,  // written by its own command as the dialog closes, never at exit
+};
+
+struct Setting {
+  const char* section;
+  const char* key;
+  std::int16_t default_value;
+  Stored stored;
+  FieldRef field;
+};
+
+using S = ConversionSettings;
+using W = WidthGroupOptions;
+using namespace profile_names;
+
+// Every stored setting once, in the order of the file: loading reads them all, saving writes those
+// stored at exit. A new setting is one member of ConversionSettings and one line here.
+constexpr Setting kStoredSettings[] = {
+    {kTab, kTabWidth, kDefaultTabWidth, Stored::AtExit, Field<&S::TabWidth>},
+    {kAlpha, kUpLow, 0, Stored::AtExit, Field<&S::CaseMode>},
+    {kChgStr, "HIRAGANA", 0, Stored::AtExit, Field<&S::WidthOptions, &W::hiragana>},
+    {kChgStr, "KATAKANA", 0, Stored::AtExit, Field<&S::WidthOptions, &W::katakana>},
+    {kChgStr, "ALPH", 0, Stored::AtExit, Field<&S::WidthOptions, &W::alpha>},
+    {kChgStr, "NO", 0, Stored::AtExit, Field<&S::WidthOptions, &W::digit>},
+    {kChgStr, "KIGOU", 0, Stored::AtExit, Field<&S::WidthOptions, &W::other>},
+    {kChgKigou, "SW1", 0, Stored::AtExit, Element<&S::SymbolOptions, 0>},
+    {kChgKigou, "SW2", 0, Stored::AtExit, Element<&S::SymbolOptions, 1>},
+    {kChgKigou, "SW3", 0, Stored::AtExit, Element<&S::SymbolOptions, 2>},
+    {kChgKigou, "SW4", 0, Stored::AtExit, Element<&S::SymbolOptions, 3>},
+    {kChgKigou, "SW5", 0, Stored::AtExit, Element<&S::SymbolOptions, 4>},
+    {kChgKigou, "SW6", 0, Stored::AtExit, Element<&S::SymbolOptions, 5>},
+    {kChgKigou, "SW7", 0, Stored::AtExit, Element<&S::SymbolOptions, 6>},
+    {kChgHiragana, "SW1", 0, Stored::AtExit, Field<&S::KanaMode>},
+    {kDelList1, kDelNull, 0, Stored::ByItsDialog, Field<&S::DelNullOption1>},
+    {kDelList2, kDelNull, 0, Stored::ByItsDialog, Field<&S::DelNullOption2>},
+};
+
+struct WindowKey {
+  const char* key;
+  int WindowRect::*field;
+};
+constexpr WindowKey kWindowKeys[] = {
+    {"LEFT", &WindowRect::left},
+    {"TOP", &WindowRect::top},
+    {"RIGHT", &WindowRect::right},
+    {"BOTTOM", &WindowRect::bottom},
+};
 
 // The fields are 16-bit: a stored number outside that range is as unusable as text that is no
 // number at all, so it reads as the default too.
@@ -40,11 +103,6 @@ T ReadInt(const PrivateProfile::Snapshot& profile, const char* section, const ch
   return static_cast<T>(value);
 }
 
-std::int16_t Read16(const PrivateProfile::Snapshot& profile, const char* section, const char* key,
-                    std::int16_t default_value = 0) {
-  return ReadInt<std::int16_t>(profile, section, key, default_value);
-}
-
 PrivateProfile::Value IntValue(const char* section, const char* key, std::int64_t value) {
   return {section, key, PrivateProfile::FormatInt(value)};
 }
@@ -52,52 +110,35 @@ PrivateProfile::Value IntValue(const char* section, const char* key, std::int64_
 }  // namespace
 
 void LoadSettings(const PrivateProfile& file, ConversionSettings& settings) {
-  using namespace profile_names;
   const PrivateProfile::Snapshot profile = file.Read();
-  settings.TabWidth = Read16(profile, kTab, kTabWidth, 4);
-  settings.CaseMode = Read16(profile, kAlpha, kUpLow);
-  settings.WidthOptions.hiragana = Read16(profile, kChgStr, "HIRAGANA");
-  settings.WidthOptions.katakana = Read16(profile, kChgStr, "KATAKANA");
-  settings.WidthOptions.alpha = Read16(profile, kChgStr, "ALPH");
-  settings.WidthOptions.digit = Read16(profile, kChgStr, "NO");
-  settings.WidthOptions.other = Read16(profile, kChgStr, "KIGOU");
-  for (std::size_t i = 0; i < settings.SymbolOptions.size(); ++i) {
-    settings.SymbolOptions[i] = Read16(profile, kChgKigou, kSwitchKeys[i]);
+  for (const Setting& setting : kStoredSettings) {
+    setting.field(settings) =
+        ReadInt<std::int16_t>(profile, setting.section, setting.key, setting.default_value);
   }
-  settings.KanaMode = Read16(profile, kChgHiragana, "SW1");
-  settings.DelNullOption1 = Read16(profile, kDelList1, kDelNull);
-  settings.DelNullOption2 = Read16(profile, kDelList2, kDelNull);
 }
 
 void SaveSettings(PrivateProfile& profile, const ConversionSettings& settings,
                   const WindowRect& window) {
-  using namespace profile_names;
-  const ConversionSettings& s = settings;
-  const WidthGroupOptions& w = s.WidthOptions;
-  const auto& sw = s.SymbolOptions;
+  ConversionSettings fields = settings;  // the table reaches the fields through writable refs
+  std::vector<PrivateProfile::Value> values;
+  for (const Setting& setting : kStoredSettings) {
+    if (setting.stored != Stored::AtExit) continue;
+    values.push_back(IntValue(setting.section, setting.key, setting.field(fields)));
+  }
+  for (const WindowKey& key : kWindowKeys) {
+    values.push_back(IntValue(kWindow, key.key, window.*key.field));
+  }
   // One rewrite: the run's settings reach the file whole or not at all.
-  profile.Write({
-      IntValue(kTab, kTabWidth, s.TabWidth),      IntValue(kAlpha, kUpLow, s.CaseMode),
-      IntValue(kChgStr, "HIRAGANA", w.hiragana),  IntValue(kChgStr, "KATAKANA", w.katakana),
-      IntValue(kChgStr, "ALPH", w.alpha),         IntValue(kChgStr, "NO", w.digit),
-      IntValue(kChgStr, "KIGOU", w.other),        IntValue(kChgKigou, kSwitchKeys[0], sw[0]),
-      IntValue(kChgKigou, kSwitchKeys[1], sw[1]), IntValue(kChgKigou, kSwitchKeys[2], sw[2]),
-      IntValue(kChgKigou, kSwitchKeys[3], sw[3]), IntValue(kChgKigou, kSwitchKeys[4], sw[4]),
-      IntValue(kChgKigou, kSwitchKeys[5], sw[5]), IntValue(kChgKigou, kSwitchKeys[6], sw[6]),
-      IntValue(kChgHiragana, "SW1", s.KanaMode),  IntValue(kWindow, "LEFT", window.left),
-      IntValue(kWindow, "TOP", window.top),       IntValue(kWindow, "RIGHT", window.right),
-      IntValue(kWindow, "BOTTOM", window.bottom),
-  });
+  profile.Write(values);
 }
 
 WindowRect LoadWindowRect(const PrivateProfile& file) {
   const PrivateProfile::Snapshot profile = file.Read();
   const WindowRect defaults;
   WindowRect rect;
-  rect.left = ReadInt<int>(profile, kWindow, "LEFT", defaults.left);
-  rect.top = ReadInt<int>(profile, kWindow, "TOP", defaults.top);
-  rect.right = ReadInt<int>(profile, kWindow, "RIGHT", defaults.right);
-  rect.bottom = ReadInt<int>(profile, kWindow, "BOTTOM", defaults.bottom);
+  for (const WindowKey& key : kWindowKeys) {
+    rect.*key.field = ReadInt<int>(profile, kWindow, key.key, defaults.*key.field);
+  }
   return rect;
 }
 

@@ -10,27 +10,36 @@
 
 namespace kuvane {
 
-struct WidthGroupOptions {  // "CHG_STR"
+struct WidthGroupOptions {    // "CHG_STR"
   std::int16_t hiragana = 0;  // "HIRAGANA"
   std::int16_t katakana = 0;  // "KATAKANA"
   std::int16_t alpha = 0;     // "ALPH"
   std::int16_t digit = 0;     // "NO"
   std::int16_t other = 0;     // "KIGOU"
+  bool operator==(const WidthGroupOptions&) const = default;
 };
 
+// One choice per symbol group 1 to 7: "CHG_KIGOU"/"SW1".."SW7".
+using SymbolGroupOptions = std::array<std::int16_t, 7>;
+
+// The tab width of a profile that holds none, and the width that stands in for a stored width
+// below 1, which gives no tab stops.
+inline constexpr std::int16_t kDefaultTabWidth = 4;
+
+// Every field is stored in KUVANE.INI; settings.cpp lists each one's section, key and default.
 struct ConversionSettings {
-  std::int16_t TabWidth = 0;  // "TAB"/"TAB桁数", default 4 once loaded
+  std::int16_t TabWidth = 0;  // kDefaultTabWidth once loaded
   WidthGroupOptions WidthOptions;
-  std::array<std::int16_t, 7> SymbolOptions{};  // "CHG_KIGOU"/"SW1".."SW7"
-  std::int16_t CaseMode = 0;                    // "ALPHA"/"UP_LOW"
-  std::int16_t KanaMode = 0;                    // "CHG_HIRAGANA"/"SW1"
-  std::int16_t DelNullOption1 = 0;              // "DEL_LIST"/"DEL_NULL"
-  std::int16_t DelNullOption2 = 0;              // "DEL_LIST2"/"DEL_NULL"
+  SymbolGroupOptions SymbolOptions{};
+  std::int16_t CaseMode = 0;
+  std::int16_t KanaMode = 0;
+  std::int16_t DelNullOption1 = 0;  // stored by the list's own command, not at exit
+  std::int16_t DelNullOption2 = 0;
+  bool operator==(const ConversionSettings&) const = default;
 };
 
-// The tab width the expansion and the viewer use: a stored width below 1 gives no tab stops, so
-// 4 stands in for it (the stored value itself is kept).
-inline int EffectiveTabWidth(std::int16_t tab_width) { return tab_width < 1 ? 4 : tab_width; }
+// The tab width the expansion and the viewer use; the stored value itself is kept.
+inline int EffectiveTabWidth(int tab_width) { return tab_width < 1 ? kDefaultTabWidth : tab_width; }
 
 // The main window's outer rectangle in screen pixels, section "WINDOW".
 struct WindowRect {
@@ -38,6 +47,7 @@ struct WindowRect {
   int top = 0;
   int right = 620;
   int bottom = 380;
+  bool operator==(const WindowRect&) const = default;
 };
 
 // The framework's own keys, read at start-up and written back at exit unchanged.
@@ -49,7 +59,8 @@ struct FrameworkSettings {
 // Reads every field, in the profile's order; a missing key, a missing file or a value that is
 // not a 16-bit decimal integer gives the field's default.
 void LoadSettings(const PrivateProfile& profile, ConversionSettings& settings);
-// Writes the fifteen fields and then the window rectangle; never the two "DEL_NULL" keys.
+// Writes every field but the two "DEL_NULL" options, in the profile's order, and then the window
+// rectangle, in one rewrite of the file.
 void SaveSettings(PrivateProfile& profile, const ConversionSettings& settings,
                   const WindowRect& window);
 

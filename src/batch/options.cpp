@@ -3,10 +3,10 @@
 #include <charconv>
 #include <span>
 
+#include "lines/deletion_list.h"
+
 namespace kuvane::batch {
 namespace {
-
-constexpr std::size_t kMaxEntryBytes = 80;  // what the list dialog lets a user type
 
 struct Parser {
   Options options;
@@ -159,12 +159,20 @@ void ApplyDeletePrefix(Parser& p, std::string_view name, std::optional<std::stri
   std::optional<std::string> entry = p.to_sjis(*value);
   if (!entry) Fail(name, "the text " + Quoted(*value) + " has no Shift-JIS form");
   // The same rules as an entry added in the list dialog.
-  if (entry->empty()) Fail(name, "the text is empty");
-  if (static_cast<unsigned char>((*entry)[0]) <= 0x20)
-    Fail(name,
-         "the text may not begin with a space or a control character (write ~ for a "
-         "leading space)");
-  if (entry->size() > kMaxEntryBytes) Fail(name, "the text is longer than 80 bytes in Shift-JIS");
+  if (const std::optional<EntryRefusal> refusal = CheckDeletionEntry(*entry)) {
+    switch (*refusal) {
+      case EntryRefusal::Empty:
+        Fail(name, "the text is empty");
+      case EntryRefusal::LeadingSpace:
+      case EntryRefusal::LeadingControl:
+        Fail(name,
+             "the text may not begin with a space or a control character (write ~ for a "
+             "leading space)");
+      case EntryRefusal::TooLong:
+        Fail(name,
+             "the text is longer than " + std::to_string(kMaxEntryBytes) + " bytes in Shift-JIS");
+    }
+  }
   PassSpec pass(PassSpec::Kind::DeletePrefix);
   pass.prefix = std::move(*entry);
   p.options.passes.push_back(std::move(pass));

@@ -36,7 +36,7 @@ struct PassSpec {
   WidthGroupOptions width{};
   std::array<std::int16_t, 7> symbols{};
   std::int16_t mode = 0;
-  int tab_width = 4;
+  int tab_width = kDefaultTabWidth;
   std::string prefix;
 };
 

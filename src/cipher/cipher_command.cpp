@@ -1,31 +1,19 @@
 #include "cipher/cipher_command.h"
 
 #include "cipher/cipher.h"
+#include "cipher/texts.h"
 
 namespace kuvane {
 
-namespace {
-
-constexpr char kConfirmText[] = "ﾌｧｲﾙを暗号化・復元します";
-constexpr char kConfirmCaption[] = "ファイル暗号化";
-constexpr char kCancelledText[] = "ﾌｧｲﾙの暗号化・復元を中止します";
-constexpr char kNoFileCaption[] = "ファイル選択なし";
-constexpr char kNoPinCaption[] = "暗証番号入力なし";
-constexpr char kEncryptedText[] = "ﾌｧｲﾙは暗号化されました";
-constexpr char kEncryptedCaption[] = "暗号化終了";
-constexpr char kRestoredText[] = "ﾌｧｲﾙは復元されました";
-constexpr char kRestoredCaption[] = "復元終了";
-
-}  // namespace
-
 void OnFileCipher(Host& host, std::uint16_t key_addend) {
-  if (host.ShowMessage(kConfirmText, kConfirmCaption, Buttons::YesNo, Icon::None) != Reply::Yes)
+  if (host.ShowMessage(texts::kCipherConfirm, texts::kCipherConfirmCaption, Buttons::YesNo,
+                       Icon::None) != Reply::Yes)
     return;
 
-  const std::optional<FileChoice> choice = host.ChooseFileToOpen(kCipherFileFilter);
+  const std::optional<FileChoice> choice = host.ChooseFileToOpen(texts::kCipherFileFilter);
   if (!choice) {
     host.Beep();
-    host.ShowMessage(kCancelledText, kNoFileCaption, Buttons::Ok, Icon::None);
+    host.ShowMessage(texts::kCipherCancelled, texts::kNoFileCaption, Buttons::Ok, Icon::None);
     return;
   }
 
@@ -34,7 +22,7 @@ void OnFileCipher(Host& host, std::uint16_t key_addend) {
   values.m_nCipherMode = Encrypt;
   if (!host.RunCipherDialog(values)) {
     host.Beep();
-    host.ShowMessage(kCancelledText, kNoPinCaption, Buttons::Ok, Icon::None);
+    host.ShowMessage(texts::kCipherCancelled, texts::kNoPinCaption, Buttons::Ok, Icon::None);
     return;
   }
 
@@ -45,9 +33,9 @@ void OnFileCipher(Host& host, std::uint16_t key_addend) {
   }
 
   if (values.m_nCipherMode == Encrypt)
-    host.ShowMessage(kEncryptedText, kEncryptedCaption, Buttons::Ok, Icon::None);
+    host.ShowMessage(texts::kEncrypted, texts::kEncryptedCaption, Buttons::Ok, Icon::None);
   else
-    host.ShowMessage(kRestoredText, kRestoredCaption, Buttons::Ok, Icon::None);
+    host.ShowMessage(texts::kRestored, texts::kRestoredCaption, Buttons::Ok, Icon::None);
 }
 
 }  // namespace kuvane

@@ -5,15 +5,10 @@
 // work files and the view as they are.
 
 #include <cstdint>
-#include <string_view>
 
 #include "app/host.h"
 
 namespace kuvane {
-
-inline constexpr std::string_view kCipherFileFilter =
-    "全部(*.*)|*.*|文章ﾌｧｲﾙ(*.DOC *.TXT)|*.DOC;*.TXT|C++ﾌｧｲﾙ(*.cpp *.h)|*.cpp;*.h|"
-    "Cﾌｧｲﾙ(*.c *.h)|*.c;*.h||";
 
 // Encrypts or restores the file the user picks, with the key byte of the typed PIN under
 // `key_addend` (LoadKeyAddend gives the user's setting). A file or memory failure leaves the

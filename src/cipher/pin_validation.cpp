@@ -1,14 +1,11 @@
 #include "cipher/pin_validation.h"
 
 #include "app/texts.h"
+#include "cipher/texts.h"
 
 namespace kuvane {
 
 namespace {
-
-constexpr char kNotAnInteger[] = "整数値を入力してください。";
-constexpr char kOutOfRange[] = "%1 と %2 の２つ整数値を入力してください。";
-constexpr char kTooLong[] = "%1 文字数よりも少なく入力してください。";
 
 std::string Substitute(std::string_view templ, std::string_view first, std::string_view second) {
   std::string out;
@@ -44,9 +41,10 @@ std::optional<CipherRefusal> CheckPinText(std::string_view text, std::uint16_t& 
       fits = value <= 0xFFFF;  // checked at every digit, so the sum never overflows
     }
   }
-  if (!fits) return CipherRefusal{CipherField::Pin, kNotAnInteger, Icon::None};
+  if (!fits) return CipherRefusal{CipherField::Pin, texts::kPinNotAnInteger, Icon::None};
   if (value > kPinMax)
-    return CipherRefusal{CipherField::Pin, Substitute(kOutOfRange, "0", std::to_string(kPinMax)),
+    return CipherRefusal{CipherField::Pin,
+                         Substitute(texts::kPinOutOfRange, "0", std::to_string(kPinMax)),
                          Icon::Exclamation};
   pin = static_cast<std::uint16_t>(value);
   return std::nullopt;
@@ -97,7 +95,8 @@ std::size_t ShiftJisLength(std::string_view utf8) {
 
 std::optional<CipherRefusal> CheckCipherPath(std::string_view utf8_path) {
   if (ShiftJisLength(utf8_path) <= kCipherPathMax) return std::nullopt;
-  return CipherRefusal{CipherField::File, Substitute(kTooLong, std::to_string(kCipherPathMax), ""),
+  return CipherRefusal{CipherField::File,
+                       Substitute(texts::kPathTooLong, std::to_string(kCipherPathMax), ""),
                        Icon::Exclamation};
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "lines/texts.h"
 
 namespace kuvane {
 
@@ -15,16 +16,18 @@ constexpr char kEntryKey[] = "STRING";
 // COUNT is a 16-bit number; a hand-edited larger value is read as the largest one.
 constexpr std::int64_t kMaxCount = 32767;
 
-constexpr char kInputErrorCaption[] = "入力エラー";
-constexpr char kLeadingSpaceText[] =
-    "スペースから始まる文字は入力できませんので、スペースの代わりに ~ を入力してください";
-constexpr char kEmptyEntryText[] = "改行は入力できません．";
-constexpr char kNothingSelectedText[] = "削除する項目が選択されていません";
-constexpr char kNothingSelectedCaption[] = "項目選択なし";
-
 std::string EntryKey(std::size_t index) { return kEntryKey + std::to_string(index); }
 
 }  // namespace
+
+std::optional<EntryRefusal> CheckDeletionEntry(std::string_view entry) {
+  if (entry.empty()) return EntryRefusal::Empty;
+  const auto first = static_cast<unsigned char>(entry[0]);
+  if (first == 0x20) return EntryRefusal::LeadingSpace;
+  if (first < 0x20) return EntryRefusal::LeadingControl;
+  if (entry.size() > kMaxEntryBytes) return EntryRefusal::TooLong;
+  return std::nullopt;
+}
 
 std::vector<std::string> ReadDeletionList(const PrivateProfile& profile, std::string_view section) {
   const PrivateProfile::Snapshot stored = profile.Read();  // one read for the whole list
@@ -70,18 +73,20 @@ void DelListModel::TakeValues(std::string_view entry, std::int16_t del_null) {
 
 bool DelListModel::AddEntry(std::string_view entry, std::int16_t del_null) {
   TakeValues(entry, del_null);
-  if (m_strEntry.empty()) {
-    host_.ShowMessage(kEmptyEntryText, kInputErrorCaption, Buttons::Ok, Icon::None);
+  if (const std::optional<EntryRefusal> refusal = CheckDeletionEntry(m_strEntry)) {
+    switch (*refusal) {
+      case EntryRefusal::Empty:
+        host_.ShowMessage(texts::kEmptyEntry, texts::kInputErrorCaption, Buttons::Ok, Icon::None);
+        break;
+      case EntryRefusal::LeadingSpace:
+        host_.ShowMessage(texts::kLeadingSpace, texts::kInputErrorCaption, Buttons::Ok, Icon::None);
+        break;
+      case EntryRefusal::LeadingControl:  // refused without a word
+      case EntryRefusal::TooLong:         // cannot come from the edit box
+        break;
+    }
     return false;
   }
-  const auto first = static_cast<unsigned char>(m_strEntry[0]);
-  if (first == 0x20) {
-    host_.ShowMessage(kLeadingSpaceText, kInputErrorCaption, Buttons::Ok, Icon::None);
-    return false;
-  }
-  // A control byte first is refused without a word; a longer text than the edit box holds
-  // cannot come from it.
-  if (first < 0x20 || m_strEntry.size() > kMaxEntryBytes) return false;
 
   items_.insert(std::upper_bound(items_.begin(), items_.end(), m_strEntry), m_strEntry);
   std::string added = std::move(m_strEntry);
@@ -93,7 +98,8 @@ bool DelListModel::AddEntry(std::string_view entry, std::int16_t del_null) {
 
 bool DelListModel::RemoveEntry(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
-    host_.ShowMessage(kNothingSelectedText, kNothingSelectedCaption, Buttons::Ok, Icon::None);
+    host_.ShowMessage(texts::kNothingSelected, texts::kNothingSelectedCaption, Buttons::Ok,
+                      Icon::None);
     return false;
   }
   items_.erase(items_.begin() + index);

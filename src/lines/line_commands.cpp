@@ -3,6 +3,7 @@
 #include "lines/deletion_list.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
+#include "lines/texts.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
@@ -50,19 +51,19 @@ void DeleteByList(Host& host, WorkFileSet& files, PrivateProfile& profile, const
 }  // namespace
 
 void OnTabToSpace(Host& host, WorkFileSet& files, const ConversionSettings& settings) {
-  if (!Confirm(host, "タブ停止位置までスペースを挿入します。", "タブをスペースに変換")) return;
+  if (!Confirm(host, texts::kTabToSpace, texts::kTabToSpaceCaption)) return;
   TabExpansion expansion(EffectiveTabWidth(settings.TabWidth));
   RunLinePass(host, files, expansion, Recount::None);
 }
 
 void OnTabToComma(Host& host, WorkFileSet& files) {
-  ExchangeTabsAndCommas(host, files, TabCommaDirection::TabsToCommas, "タブをカンマに変換します。",
-                        "タブ→カンマ");
+  ExchangeTabsAndCommas(host, files, TabCommaDirection::TabsToCommas, texts::kTabToComma,
+                        texts::kTabToCommaCaption);
 }
 
 void OnCommaToTab(Host& host, WorkFileSet& files) {
-  ExchangeTabsAndCommas(host, files, TabCommaDirection::CommasToTabs, "カンマをタブに変換します。",
-                        "カンマ→タブ");
+  ExchangeTabsAndCommas(host, files, TabCommaDirection::CommasToTabs, texts::kCommaToTab,
+                        texts::kCommaToTabCaption);
 }
 
 void OnTabWidth(Host& host, ConversionSettings& settings) {
@@ -76,12 +77,12 @@ void OnTabWidth(Host& host, ConversionSettings& settings) {
 
 void OnDeleteEmptyLines(Host& host, WorkFileSet& files) {
   EmptyLineDeletion deletion;
-  DeleteLines(host, files, deletion, "改行だけの行を削除します", "行頭の改行削除");
+  DeleteLines(host, files, deletion, texts::kDeleteEmptyLines, texts::kDeleteEmptyLinesCaption);
 }
 
 void OnDeleteBlankLines(Host& host, WorkFileSet& files) {
   BlankLineDeletion deletion;
-  DeleteLines(host, files, deletion, "空の行を削除します", "空白行削除");
+  DeleteLines(host, files, deletion, texts::kDeleteBlankLines, texts::kDeleteBlankLinesCaption);
 }
 
 void OnDeleteByList1(Host& host, WorkFileSet& files, ConversionSettings& settings,

@@ -7,7 +7,7 @@
 namespace kuvane {
 
 TabExpansion::TabExpansion(int tab_width)
-    : width_(static_cast<std::size_t>(tab_width < 1 ? 4 : tab_width)) {}
+    : width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))) {}
 
 void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
   const char* p = chunk.data();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/settings.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
@@ -16,7 +17,7 @@ namespace kuvane {
 // is written, however long it grows.
 class TabExpansion final : public LineTransform {
  public:
-  // A width below 1 gives no tab stops; 4 stands in for it, as in EffectiveTabWidth.
+  // A width below 1 gives no tab stops: EffectiveTabWidth stands in for it.
   explicit TabExpansion(int tab_width);
   void Chunk(std::string_view chunk, PassOutput& out) override;
 

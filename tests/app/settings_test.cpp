@@ -83,6 +83,39 @@ TEST(SettingsTest, EveryFieldRoundTripsThroughItsOwnKey) {
   EXPECT_EQ(read_window.bottom, 1058);
 }
 
+// Each field holds a value no other field holds, so a key written for the wrong field, or two
+// keys swapped, changes the file.
+TEST(SettingsTest, DistinctValuesGoToTheirOwnKeysInTheProfilesOrder) {
+  ConversionSettings settings;
+  settings.TabWidth = 10;
+  settings.CaseMode = 11;
+  settings.WidthOptions = {12, 13, 14, 15, 16};
+  settings.SymbolOptions = {17, 18, 19, 20, 21, 22, 23};
+  settings.KanaMode = 24;
+  settings.DelNullOption1 = 25;  // stored by the lists' dialogs, never at exit
+  settings.DelNullOption2 = 26;
+  const WindowRect window{-27, 28, 29, 30};
+  const std::string expected =
+      "[TAB]\r\nTAB\x8C\x85\x90\x94=10\r\n"
+      "[ALPHA]\r\nUP_LOW=11\r\n"
+      "[CHG_STR]\r\nHIRAGANA=12\r\nKATAKANA=13\r\nALPH=14\r\nNO=15\r\nKIGOU=16\r\n"
+      "[CHG_KIGOU]\r\nSW1=17\r\nSW2=18\r\nSW3=19\r\nSW4=20\r\nSW5=21\r\nSW6=22\r\nSW7=23\r\n"
+      "[CHG_HIRAGANA]\r\nSW1=24\r\n"
+      "[WINDOW]\r\nLEFT=-27\r\nTOP=28\r\nRIGHT=29\r\nBOTTOM=30\r\n";
+
+  TempDir dir;
+  PrivateProfile profile(dir.File("KUVANE.INI"));
+  SaveSettings(profile, settings, window);
+  EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), expected);
+
+  // Read back from a file that also holds the two list options.
+  PrivateProfile stored(dir.Write("STORED.INI", expected +
+                                                    "[DEL_LIST]\r\nCOUNT=0\r\nDEL_NULL=25\r\n"
+                                                    "[DEL_LIST2]\r\nDEL_NULL=26\r\n"));
+  EXPECT_EQ(Loaded(stored), settings);
+  EXPECT_EQ(LoadWindowRect(stored), window);
+}
+
 TEST(SettingsTest, ValuesAreReadAsStoredAndOnlyUnusableOnesFallBack) {
   TempDir dir;
   PrivateProfile profile(dir.Write("KUVANE.INI",
