@@ -61,11 +61,11 @@ class NullHost final : public Host {
   void SetCaption(std::string_view) override {}
   void SetStatusPane(int, std::string_view) override {}
   void RequestRepaint(bool) override {}
-  bool RunWidthDialog(WidthDialogValues&) override { return true; }
-  bool RunSymbolDialog(SymbolDialogValues&) override { return true; }
-  bool RunCaseDialog(CaseDialogValues&) override { return true; }
-  bool RunKanaDialog(KanaDialogValues&) override { return true; }
-  bool RunTabWidthDialog(TabWidthDialogValues&) override { return true; }
+  bool RunWidthDialog(WidthGroupOptions&) override { return true; }
+  bool RunSymbolDialog(SymbolGroupOptions&) override { return true; }
+  bool RunCaseDialog(std::int16_t&) override { return true; }
+  bool RunKanaDialog(std::int16_t&) override { return true; }
+  bool RunTabWidthDialog(std::int16_t&) override { return true; }
   bool RunCipherDialog(CipherDialogValues&) override { return true; }
   bool RunDelListDialog(DelListDialogModel&) override { return true; }
 };

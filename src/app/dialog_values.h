@@ -1,9 +1,8 @@
 #pragma once
 
-// The members of the program's dialogs, as the commands hand them to a Host and read them back.
-// A radio group is the zero-based index of its checked button, -1 for none.
+// What the dialogs edit that the settings do not hold. The conversion dialogs edit their
+// settings themselves (WidthGroupOptions, SymbolGroupOptions, a mode, the tab width).
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,31 +10,8 @@
 
 namespace kuvane {
 
-struct WidthDialogValues {  // CWidthDlg, dialog 103
-  std::int16_t m_nHiragana = -1;
-  std::int16_t m_nKatakana = -1;
-  std::int16_t m_nAlpha = -1;
-  std::int16_t m_nDigit = -1;
-  std::int16_t m_nOther = -1;
-};
-
-struct SymbolDialogValues {  // CSymbolDlg, dialog 117: m_nSw1 .. m_nSw7
-  std::array<std::int16_t, 7> m_nSw{-1, -1, -1, -1, -1, -1, -1};
-};
-
-struct CaseDialogValues {  // CCaseDlg, dialog 109
-  std::int16_t m_nCase = -1;
-};
-
-struct KanaDialogValues {  // CKanaDlg, dialog 118
-  std::int16_t m_nMode = -1;
-};
-
-struct TabWidthDialogValues {  // CTabWidthDlg, dialog 110
-  std::int16_t m_nTabWidth = -1;
-};
-
-// CCipherDlg, dialog 113. The PIN is a secret: nothing may log, show or store it.
+// CCipherDlg, dialog 113. The PIN is a secret: nothing may log, show or store it. The mode is
+// the radio group's zero-based index, -1 for none.
 struct CipherDialogValues {
   std::uint16_t m_nPin = 0;
   std::string m_strFile;  // UTF-8 path, shown only

@@ -6,11 +6,13 @@
 // Texts handed to a Host are UTF-8; file contents, deletion-list entries and profile names stay
 // Shift-JIS bytes and never pass through here except where a dialog shows them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/dialog_values.h"
+#include "app/settings.h"
 
 namespace kuvane {
 
@@ -49,14 +51,16 @@ class Host {
   // Invalidate the whole view; `erase` asks for the background to be erased first.
   virtual void RequestRepaint(bool erase) = 0;
 
-  // Modal dialogs. Each starts from the values given and returns true when it ends with OK,
-  // having stored the controls' values; false on cancel, leaving `values` as they were.
-  virtual bool RunWidthDialog(WidthDialogValues& values) = 0;     // 103
-  virtual bool RunSymbolDialog(SymbolDialogValues& values) = 0;   // 117
-  virtual bool RunCaseDialog(CaseDialogValues& values) = 0;       // 109
-  virtual bool RunKanaDialog(KanaDialogValues& values) = 0;       // 118
-  virtual bool RunTabWidthDialog(TabWidthDialogValues& values) = 0;  // 110
-  virtual bool RunCipherDialog(CipherDialogValues& values) = 0;   // 113
+  // Modal dialogs. Each opens with the values given preselected (a radio group shows a value
+  // outside it with no button checked) and returns true when it ends with OK, having stored the
+  // controls' values in them; false on cancel, leaving them as they were.
+  virtual bool RunWidthDialog(WidthGroupOptions& options) = 0;    // 103
+  virtual bool RunSymbolDialog(SymbolGroupOptions& options) = 0;  // 117
+  virtual bool RunCaseDialog(std::int16_t& case_mode) = 0;        // 109
+  virtual bool RunKanaDialog(std::int16_t& kana_mode) = 0;        // 118
+  // 110 offers the widths 2, 4, 6, 8 and 10; with none chosen the width stays as it was.
+  virtual bool RunTabWidthDialog(std::int16_t& tab_width) = 0;
+  virtual bool RunCipherDialog(CipherDialogValues& values) = 0;  // 113
   // 104: the dialog edits the list through `model` while it is open.
   virtual bool RunDelListDialog(DelListDialogModel& model) = 0;
 };

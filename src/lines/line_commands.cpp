@@ -67,11 +67,7 @@ void OnCommaToTab(Host& host, WorkFileSet& files) {
 }
 
 void OnTabWidth(Host& host, ConversionSettings& settings) {
-  TabWidthDialogValues values;
-  values.m_nTabWidth = TabWidthToIndex(settings.TabWidth);
-  if (host.RunTabWidthDialog(values)) {
-    settings.TabWidth = IndexToTabWidth(values.m_nTabWidth, settings.TabWidth);
-  }
+  host.RunTabWidthDialog(settings.TabWidth);
   host.RequestRepaint(true);
 }
 

@@ -62,26 +62,4 @@ void TabCommaExchange::Block(char* data, std::size_t size) {
   for (; i < size; ++i) data[i] = data[i] == from ? to : data[i];
 }
 
-std::int16_t TabWidthToIndex(std::int16_t tab_width) {
-  switch (tab_width) {
-    case 2:
-      return 0;
-    case 4:
-      return 1;
-    case 6:
-      return 2;
-    case 8:
-      return 3;
-    case 10:
-      return 4;
-    default:
-      return -1;
-  }
-}
-
-std::int16_t IndexToTabWidth(std::int16_t index, std::int16_t current) {
-  if (index < 0 || index > 4) return current;
-  return static_cast<std::int16_t>(2 * (index + 1));
-}
-
 }  // namespace kuvane

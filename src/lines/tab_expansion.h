@@ -1,6 +1,6 @@
 #pragma once
 
-// Tab expansion, the tab/comma exchange and the tab-width dialog's mapping.
+// Tab expansion and the tab/comma exchange.
 
 #include <cstdint>
 #include <string>
@@ -40,12 +40,5 @@ class TabCommaExchange final : public BlockTransform {
   char from_;
   char to_;
 };
-
-// The tab-width dialog shows the widths 2, 4, 6, 8 and 10 as the radio indexes 0 to 4.
-// Any other width has no button: -1.
-std::int16_t TabWidthToIndex(std::int16_t tab_width);
-// The width of a checked button; with no button checked (or an unknown index) the width stays
-// `current`.
-std::int16_t IndexToTabWidth(std::int16_t index, std::int16_t current);
 
 }  // namespace kuvane

@@ -8,8 +8,9 @@
 
 namespace kuvane::ui {
 
-CCipherDlg::CCipherDlg(Host& host, QWidget* parent)
-    : DialogBase(parent, {"ﾌｧｲﾙの暗号化･復元", kFaceSystem, 10, 64, 36, 152, 68}), host_(host) {
+CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent)
+    : ValuesDialog(values, parent, {"ﾌｧｲﾙの暗号化･復元", kFaceSystem, 10, 64, 36, 152, 68}),
+      host_(host) {
   // Template order, which is the tab order.
   pin_ = AddEdit(120, 71, 20, 24, 12);
   pin_->setEchoMode(QLineEdit::Password);
@@ -30,19 +31,19 @@ CCipherDlg::CCipherDlg(Host& host, QWidget* parent)
 
 CCipherDlg::~CCipherDlg() {
   // The PIN leaves no trace in the dialog's memory beyond its lifetime.
-  m_nPin = 0;
+  values_.m_nPin = 0;
   pin_->clear();
 }
 
 bool CCipherDlg::DoDataExchange(bool save) {
   if (!save) {
-    pin_->setText(QString::number(m_nPin));
-    file_->setText(QString::fromStdString(m_strFile));
-    SetRadioIndex(mode_, m_nCipherMode);
+    pin_->setText(QString::number(values_.m_nPin));
+    file_->setText(QString::fromStdString(values_.m_strFile));
+    SetRadioIndex(mode_, values_.m_nCipherMode);
     return true;
   }
   const std::string pin_text = pin_->text().toStdString();
-  std::uint16_t pin = m_nPin;
+  std::uint16_t pin = values_.m_nPin;
   if (std::optional<CipherRefusal> refusal = CheckPinText(pin_text, pin)) {
     ShowCipherRefusal(host_, *refusal);
     FailField(pin_);
@@ -54,9 +55,9 @@ bool CCipherDlg::DoDataExchange(bool save) {
     FailField(file_);
     return false;
   }
-  m_nPin = pin;
-  m_strFile = file;
-  m_nCipherMode = RadioIndex(mode_);
+  values_.m_nPin = pin;
+  values_.m_strFile = file;
+  values_.m_nCipherMode = RadioIndex(mode_);
   return true;
 }
 

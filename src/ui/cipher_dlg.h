@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "app/host.h"
 #include "ui/dialog_base.h"
 
@@ -10,16 +7,12 @@ namespace kuvane::ui {
 
 // Dialog 113 "ﾌｧｲﾙの暗号化･復元". The PIN is a secret: its box shows password echo and its value
 // is never logged or stored.
-class CCipherDlg : public DialogBase {
+class CCipherDlg : public ValuesDialog<CipherDialogValues> {
   Q_OBJECT
  public:
   // `host` shows the refusals of the data exchange.
-  CCipherDlg(Host& host, QWidget* parent);
+  CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent);
   ~CCipherDlg() override;
-
-  std::uint16_t m_nPin = 0;
-  std::string m_strFile;  // UTF-8 path, shown only
-  std::int16_t m_nCipherMode = -1;
 
  protected:
   bool DoDataExchange(bool save) override;

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <algorithm>
 
 namespace kuvane::ui {
 
@@ -73,8 +74,8 @@ int WidthOfColumn(int x) {
 }
 }  // namespace
 
-CWidthDlg::CWidthDlg(QWidget* parent)
-    : DialogBase(parent, {"文字の変換", kFaceMincho, 12, 24, 16, 207, 148}) {
+CWidthDlg::CWidthDlg(const WidthGroupOptions& options, QWidget* parent)
+    : ValuesDialog(options, parent, {"文字の変換", kFaceMincho, 12, 24, 16, 207, 148}) {
   for (std::size_t g = 0; g < kWidthGroups.size(); ++g) {
     const WidthGroup& group = kWidthGroups[g];
     const int top = static_cast<int>(g) * 30;
@@ -91,11 +92,11 @@ CWidthDlg::CWidthDlg(QWidget* parent)
 }
 
 bool CWidthDlg::DoDataExchange(bool save) {
-  Exchange(groups_[0], m_nHiragana, save);
-  Exchange(groups_[1], m_nKatakana, save);
-  Exchange(groups_[2], m_nAlpha, save);
-  Exchange(groups_[3], m_nDigit, save);
-  Exchange(groups_[4], m_nOther, save);
+  Exchange(groups_[0], values_.hiragana, save);
+  Exchange(groups_[1], values_.katakana, save);
+  Exchange(groups_[2], values_.alpha, save);
+  Exchange(groups_[3], values_.digit, save);
+  Exchange(groups_[4], values_.other, save);
   return true;
 }
 
@@ -122,8 +123,8 @@ constexpr const char* kSymbolRadioText[] = {"無変換", "全角", "半角"};
 constexpr int kSymbolRadioWidth[] = {33, 27, 27};
 }  // namespace
 
-CSymbolDlg::CSymbolDlg(QWidget* parent)
-    : DialogBase(parent, {"半角記号変換", kFaceSystem, 10, 16, 8, 227, 128}) {
+CSymbolDlg::CSymbolDlg(const SymbolGroupOptions& options, QWidget* parent)
+    : ValuesDialog(options, parent, {"半角記号変換", kFaceSystem, 10, 16, 8, 227, 128}) {
   for (std::size_t g = 0; g < kSymbolGroups.size(); ++g) {
     const SymbolGroup& group = kSymbolGroups[g];
     AddGroupBox(("group" + std::to_string(g + 1)).c_str(), group.caption, group.x, group.y, 105,
@@ -138,14 +139,15 @@ CSymbolDlg::CSymbolDlg(QWidget* parent)
 }
 
 bool CSymbolDlg::DoDataExchange(bool save) {
-  for (std::size_t g = 0; g < groups_.size(); ++g) Exchange(groups_[g], m_nSw[g], save);
+  for (std::size_t g = 0; g < groups_.size(); ++g) Exchange(groups_[g], values_[g], save);
   return true;
 }
 
 // --- 109 ---------------------------------------------------------------------------------------
 
-CCaseDlg::CCaseDlg(QWidget* parent)
-    : DialogBase(parent, {"英字の大文字・小文字変換", kFaceMincho, 12, 36, 24, 185, 43}) {
+CCaseDlg::CCaseDlg(std::int16_t case_mode, QWidget* parent)
+    : ValuesDialog(case_mode, parent,
+                   {"英字の大文字・小文字変換", kFaceMincho, 12, 36, 24, 185, 43}) {
   group_ = NewRadioGroup();
   AddRadio(group_, 113, "Ａ／A", 15, 20, 33, 10);
   AddRadio(group_, 114, "ａ／a", 75, 20, 33, 10);
@@ -155,14 +157,14 @@ CCaseDlg::CCaseDlg(QWidget* parent)
 }
 
 bool CCaseDlg::DoDataExchange(bool save) {
-  Exchange(group_, m_nCase, save);
+  Exchange(group_, values_, save);
   return true;
 }
 
 // --- 118 ---------------------------------------------------------------------------------------
 
-CKanaDlg::CKanaDlg(QWidget* parent)
-    : DialogBase(parent, {"全角カタカナ←→ひらがな", kFaceSystem, 10, 8, 16, 172, 58}) {
+CKanaDlg::CKanaDlg(std::int16_t kana_mode, QWidget* parent)
+    : ValuesDialog(kana_mode, parent, {"全角カタカナ←→ひらがな", kFaceSystem, 10, 8, 16, 172, 58}) {
   AddButton(kOk, "OK", 115, 15, 50, 14, true);
   AddButton(kCancel, "ｷｬﾝｾﾙ", 115, 32, 50, 14, false);
   AddGroupBox("group_mode", "変換モード", 5, 5, 100, 45);
@@ -172,14 +174,19 @@ CKanaDlg::CKanaDlg(QWidget* parent)
 }
 
 bool CKanaDlg::DoDataExchange(bool save) {
-  Exchange(group_, m_nMode, save);
+  Exchange(group_, values_, save);
   return true;
 }
 
 // --- 110 ---------------------------------------------------------------------------------------
 
-CTabWidthDlg::CTabWidthDlg(QWidget* parent)
-    : DialogBase(parent, {"タブの桁数設定", kFaceMincho, 12, 34, 24, 137, 93}) {
+namespace {
+// The widths of the buttons, in button order.
+constexpr std::array<std::int16_t, 5> kTabWidths{2, 4, 6, 8, 10};
+}  // namespace
+
+CTabWidthDlg::CTabWidthDlg(std::int16_t tab_width, QWidget* parent)
+    : ValuesDialog(tab_width, parent, {"タブの桁数設定", kFaceMincho, 12, 34, 24, 137, 93}) {
   group_ = NewRadioGroup();
   AddRadio(group_, 113, "×２", 26, 19, 35, 10);
   AddRadio(group_, 114, "×４", 26, 31, 35, 10);
@@ -192,7 +199,16 @@ CTabWidthDlg::CTabWidthDlg(QWidget* parent)
 }
 
 bool CTabWidthDlg::DoDataExchange(bool save) {
-  Exchange(group_, m_nTabWidth, save);
+  if (save) {
+    const std::int16_t index = RadioIndex(group_);
+    if (index >= 0 && static_cast<std::size_t>(index) < kTabWidths.size())
+      values_ = kTabWidths[index];
+  } else {
+    const auto button = std::find(kTabWidths.begin(), kTabWidths.end(), values_);
+    SetRadioIndex(group_, button == kTabWidths.end()
+                              ? std::int16_t{-1}
+                              : static_cast<std::int16_t>(button - kTabWidths.begin()));
+  }
   return true;
 }
 

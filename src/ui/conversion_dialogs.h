@@ -1,24 +1,21 @@
 #pragma once
 
 // The dialogs of the conversion commands that choose among radio buttons: 103, 117, 109, 118
-// and 110. Each member is a radio group's zero-based index, -1 for none.
+// and 110. Each edits its settings as stored; a radio group's value is the zero-based index of
+// its checked button, -1 for none.
 
 #include <array>
 #include <cstdint>
 
+#include "app/settings.h"
 #include "ui/dialog_base.h"
 
 namespace kuvane::ui {
 
-class CWidthDlg : public DialogBase {  // 103 "文字の変換"
+class CWidthDlg : public ValuesDialog<WidthGroupOptions> {  // 103 "文字の変換"
   Q_OBJECT
  public:
-  explicit CWidthDlg(QWidget* parent = nullptr);
-  std::int16_t m_nHiragana = -1;
-  std::int16_t m_nKatakana = -1;
-  std::int16_t m_nAlpha = -1;
-  std::int16_t m_nDigit = -1;
-  std::int16_t m_nOther = -1;
+  explicit CWidthDlg(const WidthGroupOptions& options, QWidget* parent = nullptr);
 
  protected:
   bool DoDataExchange(bool save) override;
@@ -27,11 +24,10 @@ class CWidthDlg : public DialogBase {  // 103 "文字の変換"
   std::array<QButtonGroup*, 5> groups_{};
 };
 
-class CSymbolDlg : public DialogBase {  // 117 "半角記号変換"
+class CSymbolDlg : public ValuesDialog<SymbolGroupOptions> {  // 117 "半角記号変換"
   Q_OBJECT
  public:
-  explicit CSymbolDlg(QWidget* parent = nullptr);
-  std::array<std::int16_t, 7> m_nSw{-1, -1, -1, -1, -1, -1, -1};  // m_nSw1 .. m_nSw7
+  explicit CSymbolDlg(const SymbolGroupOptions& options, QWidget* parent = nullptr);
 
  protected:
   bool DoDataExchange(bool save) override;
@@ -40,11 +36,10 @@ class CSymbolDlg : public DialogBase {  // 117 "半角記号変換"
   std::array<QButtonGroup*, 7> groups_{};
 };
 
-class CCaseDlg : public DialogBase {  // 109 "英字の大文字・小文字変換"
+class CCaseDlg : public ValuesDialog<std::int16_t> {  // 109 "英字の大文字・小文字変換"
   Q_OBJECT
  public:
-  explicit CCaseDlg(QWidget* parent = nullptr);
-  std::int16_t m_nCase = -1;
+  explicit CCaseDlg(std::int16_t case_mode, QWidget* parent = nullptr);
 
  protected:
   bool DoDataExchange(bool save) override;
@@ -53,11 +48,10 @@ class CCaseDlg : public DialogBase {  // 109 "英字の大文字・小文字変�
   QButtonGroup* group_ = nullptr;
 };
 
-class CKanaDlg : public DialogBase {  // 118 "全角カタカナ←→ひらがな"
+class CKanaDlg : public ValuesDialog<std::int16_t> {  // 118 "全角カタカナ←→ひらがな"
   Q_OBJECT
  public:
-  explicit CKanaDlg(QWidget* parent = nullptr);
-  std::int16_t m_nMode = -1;
+  explicit CKanaDlg(std::int16_t kana_mode, QWidget* parent = nullptr);
 
  protected:
   bool DoDataExchange(bool save) override;
@@ -66,11 +60,12 @@ class CKanaDlg : public DialogBase {  // 118 "全角カタカナ←→ひらが�
   QButtonGroup* group_ = nullptr;
 };
 
-class CTabWidthDlg : public DialogBase {  // 110 "タブの桁数設定"
+// The widths 2, 4, 6, 8 and 10 are its buttons. Any other width checks none, and OK with none
+// checked keeps the width.
+class CTabWidthDlg : public ValuesDialog<std::int16_t> {  // 110 "タブの桁数設定"
   Q_OBJECT
  public:
-  explicit CTabWidthDlg(QWidget* parent = nullptr);
-  std::int16_t m_nTabWidth = -1;
+  explicit CTabWidthDlg(std::int16_t tab_width, QWidget* parent = nullptr);
 
  protected:
   bool DoDataExchange(bool save) override;

@@ -103,6 +103,20 @@ class DialogBase : public QDialog {
   DialogUnits units_;
 };
 
+// A dialog that edits one values structure: it opens showing the values it was given and, once
+// it has ended with OK, holds the controls' values.
+template <typename Values>
+class ValuesDialog : public DialogBase {
+ public:
+  const Values& values() const { return values_; }
+
+ protected:
+  ValuesDialog(const Values& values, QWidget* parent, const DialogTemplate& dialog_template)
+      : DialogBase(parent, dialog_template), values_(values) {}
+
+  Values values_;
+};
+
 // A radio group's zero-based checked index, -1 for none.
 std::int16_t RadioIndex(const QButtonGroup* group);
 void SetRadioIndex(QButtonGroup* group, std::int16_t index);

@@ -109,61 +109,44 @@ void QtHost::RequestRepaint(bool /*erase*/) {
   frame_.view()->update();
 }
 
-bool QtHost::RunWidthDialog(WidthDialogValues& values) {
-  CWidthDlg dialog(frame_.view());
-  dialog.m_nHiragana = values.m_nHiragana;
-  dialog.m_nKatakana = values.m_nKatakana;
-  dialog.m_nAlpha = values.m_nAlpha;
-  dialog.m_nDigit = values.m_nDigit;
-  dialog.m_nOther = values.m_nOther;
+namespace {
+// Runs the dialog and, when it ends with OK, hands its values back.
+template <typename Values>
+bool RunValuesDialog(ValuesDialog<Values>& dialog, Values& values) {
   if (dialog.DoModal() != DialogBase::kOk) return false;
-  values = {dialog.m_nHiragana, dialog.m_nKatakana, dialog.m_nAlpha, dialog.m_nDigit,
-            dialog.m_nOther};
+  values = dialog.values();
   return true;
 }
+}  // namespace
 
-bool QtHost::RunSymbolDialog(SymbolDialogValues& values) {
-  CSymbolDlg dialog(frame_.view());
-  dialog.m_nSw = values.m_nSw;
-  if (dialog.DoModal() != DialogBase::kOk) return false;
-  values.m_nSw = dialog.m_nSw;
-  return true;
+bool QtHost::RunWidthDialog(WidthGroupOptions& options) {
+  CWidthDlg dialog(options, frame_.view());
+  return RunValuesDialog(dialog, options);
 }
 
-bool QtHost::RunCaseDialog(CaseDialogValues& values) {
-  CCaseDlg dialog(frame_.view());
-  dialog.m_nCase = values.m_nCase;
-  if (dialog.DoModal() != DialogBase::kOk) return false;
-  values.m_nCase = dialog.m_nCase;
-  return true;
+bool QtHost::RunSymbolDialog(SymbolGroupOptions& options) {
+  CSymbolDlg dialog(options, frame_.view());
+  return RunValuesDialog(dialog, options);
 }
 
-bool QtHost::RunKanaDialog(KanaDialogValues& values) {
-  CKanaDlg dialog(frame_.view());
-  dialog.m_nMode = values.m_nMode;
-  if (dialog.DoModal() != DialogBase::kOk) return false;
-  values.m_nMode = dialog.m_nMode;
-  return true;
+bool QtHost::RunCaseDialog(std::int16_t& case_mode) {
+  CCaseDlg dialog(case_mode, frame_.view());
+  return RunValuesDialog(dialog, case_mode);
 }
 
-bool QtHost::RunTabWidthDialog(TabWidthDialogValues& values) {
-  CTabWidthDlg dialog(frame_.view());
-  dialog.m_nTabWidth = values.m_nTabWidth;
-  if (dialog.DoModal() != DialogBase::kOk) return false;
-  values.m_nTabWidth = dialog.m_nTabWidth;
-  return true;
+bool QtHost::RunKanaDialog(std::int16_t& kana_mode) {
+  CKanaDlg dialog(kana_mode, frame_.view());
+  return RunValuesDialog(dialog, kana_mode);
+}
+
+bool QtHost::RunTabWidthDialog(std::int16_t& tab_width) {
+  CTabWidthDlg dialog(tab_width, frame_.view());
+  return RunValuesDialog(dialog, tab_width);
 }
 
 bool QtHost::RunCipherDialog(CipherDialogValues& values) {
-  CCipherDlg dialog(*this, frame_.view());
-  dialog.m_nPin = values.m_nPin;
-  dialog.m_strFile = values.m_strFile;
-  dialog.m_nCipherMode = values.m_nCipherMode;
-  if (dialog.DoModal() != DialogBase::kOk) return false;
-  values.m_nPin = dialog.m_nPin;
-  values.m_strFile = dialog.m_strFile;
-  values.m_nCipherMode = dialog.m_nCipherMode;
-  return true;
+  CCipherDlg dialog(*this, values, frame_.view());
+  return RunValuesDialog(dialog, values);
 }
 
 bool QtHost::RunDelListDialog(DelListDialogModel& model) {

@@ -26,11 +26,11 @@ class QtHost final : public Host {
   void SetCaption(std::string_view caption) override;
   void SetStatusPane(int pane, std::string_view text) override;
   void RequestRepaint(bool erase) override;
-  bool RunWidthDialog(WidthDialogValues& values) override;
-  bool RunSymbolDialog(SymbolDialogValues& values) override;
-  bool RunCaseDialog(CaseDialogValues& values) override;
-  bool RunKanaDialog(KanaDialogValues& values) override;
-  bool RunTabWidthDialog(TabWidthDialogValues& values) override;
+  bool RunWidthDialog(WidthGroupOptions& options) override;
+  bool RunSymbolDialog(SymbolGroupOptions& options) override;
+  bool RunCaseDialog(std::int16_t& case_mode) override;
+  bool RunKanaDialog(std::int16_t& kana_mode) override;
+  bool RunTabWidthDialog(std::int16_t& tab_width) override;
   bool RunCipherDialog(CipherDialogValues& values) override;
   bool RunDelListDialog(DelListDialogModel& model) override;
 

@@ -82,31 +82,26 @@ void RunInWindow(Window& w, const PassSpec& pass) {
   using K = PassSpec::Kind;
   switch (pass.kind) {
     case K::Width:
-      h.width_dialogs.push_back(ScriptedHost::Ok<WidthDialogValues>([&](WidthDialogValues& v) {
-        v.m_nHiragana = pass.width.hiragana;
-        v.m_nKatakana = pass.width.katakana;
-        v.m_nAlpha = pass.width.alpha;
-        v.m_nDigit = pass.width.digit;
-        v.m_nOther = pass.width.other;
-      }));
+      h.width_dialogs.push_back(
+          ScriptedHost::Ok<WidthGroupOptions>([&](WidthGroupOptions& v) { v = pass.width; }));
       return OnWidthConvert(h, w.files, w.settings);
     case K::Symbols:
-      h.symbol_dialogs.push_back(ScriptedHost::Ok<SymbolDialogValues>(
-          [&](SymbolDialogValues& v) { v.m_nSw = pass.symbols; }));
+      h.symbol_dialogs.push_back(
+          ScriptedHost::Ok<SymbolGroupOptions>([&](SymbolGroupOptions& v) { v = pass.symbols; }));
       return OnSymbolConvert(h, w.files, w.settings);
     case K::Case:
       h.case_dialogs.push_back(
-          ScriptedHost::Ok<CaseDialogValues>([&](CaseDialogValues& v) { v.m_nCase = pass.mode; }));
+          ScriptedHost::Ok<std::int16_t>([&](std::int16_t& mode) { mode = pass.mode; }));
       return OnCaseConvert(h, w.files, w.settings);
     case K::Kana:
       h.kana_dialogs.push_back(
-          ScriptedHost::Ok<KanaDialogValues>([&](KanaDialogValues& v) { v.m_nMode = pass.mode; }));
+          ScriptedHost::Ok<std::int16_t>([&](std::int16_t& mode) { mode = pass.mode; }));
       return OnKanaConvert(h, w.files, w.settings);
     case K::ExpandTabs:
       // Widths the dialog offers go through it; any other width comes from the profile.
       if (pass.tab_width % 2 == 0 && pass.tab_width <= 10) {
-        h.tab_width_dialogs.push_back(ScriptedHost::Ok<TabWidthDialogValues>(
-            [&](TabWidthDialogValues& v) { v.m_nTabWidth = pass.tab_width / 2 - 1; }));
+        h.tab_width_dialogs.push_back(ScriptedHost::Ok<std::int16_t>(
+            [&](std::int16_t& width) { width = static_cast<std::int16_t>(pass.tab_width); }));
         OnTabWidth(h, w.settings);
       } else {
         w.settings.TabWidth = static_cast<std::int16_t>(pass.tab_width);

@@ -60,14 +60,14 @@ class ConvertCommands : public ::testing::Test {
 TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
   settings_.WidthOptions = {0, 1, 0, 0, 2};
   files_.m_nConvertedLines = 99;  // a pass that keeps the lines does not recount
-  host_.width_dialogs.push_back(ScriptedHost::Ok<WidthDialogValues>([](WidthDialogValues& v) {
-    EXPECT_EQ(v.m_nHiragana, 0);
-    EXPECT_EQ(v.m_nKatakana, 1);
-    EXPECT_EQ(v.m_nAlpha, 0);
-    EXPECT_EQ(v.m_nDigit, 0);
-    EXPECT_EQ(v.m_nOther, 2);
-    v.m_nAlpha = 1;
-    v.m_nHiragana = 1;
+  host_.width_dialogs.push_back(ScriptedHost::Ok<WidthGroupOptions>([](WidthGroupOptions& v) {
+    EXPECT_EQ(v.hiragana, 0);
+    EXPECT_EQ(v.katakana, 1);
+    EXPECT_EQ(v.alpha, 0);
+    EXPECT_EQ(v.digit, 0);
+    EXPECT_EQ(v.other, 2);
+    v.alpha = 1;
+    v.hiragana = 1;
   }));
   OnWidthConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.WidthOptions.katakana, 1);
@@ -82,9 +82,9 @@ TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
 
 TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
   settings_.SymbolOptions = {1, 0, 0, 0, 0, 0, 2};
-  host_.symbol_dialogs.push_back(ScriptedHost::Ok<SymbolDialogValues>([](SymbolDialogValues& v) {
-    EXPECT_EQ(v.m_nSw, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 2}));
-    v.m_nSw[6] = 0;
+  host_.symbol_dialogs.push_back(ScriptedHost::Ok<SymbolGroupOptions>([](SymbolGroupOptions& v) {
+    EXPECT_EQ(v, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 2}));
+    v[6] = 0;
   }));
   OnSymbolConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.SymbolOptions, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 0}));
@@ -94,9 +94,9 @@ TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
 TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
   settings_.CaseMode = 1;
   files_.m_nConvertedLines = 99;
-  host_.case_dialogs.push_back(ScriptedHost::Ok<CaseDialogValues>([](CaseDialogValues& v) {
-    EXPECT_EQ(v.m_nCase, 1);
-    v.m_nCase = 0;
+  host_.case_dialogs.push_back(ScriptedHost::Ok<std::int16_t>([](std::int16_t& mode) {
+    EXPECT_EQ(mode, 1);
+    mode = 0;
   }));
   OnCaseConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.CaseMode, 0);
@@ -106,9 +106,9 @@ TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
 }
 
 TEST_F(ConvertCommands, KanaStoresTheChoiceAndConverts) {
-  host_.kana_dialogs.push_back(ScriptedHost::Ok<KanaDialogValues>([](KanaDialogValues& v) {
-    EXPECT_EQ(v.m_nMode, 0);
-    v.m_nMode = 1;
+  host_.kana_dialogs.push_back(ScriptedHost::Ok<std::int16_t>([](std::int16_t& mode) {
+    EXPECT_EQ(mode, 0);
+    mode = 1;
   }));
   OnKanaConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.KanaMode, 1);
@@ -126,20 +126,20 @@ TEST_F(ConvertCommands, CancelChangesNothing) {
     return s;
   }();
   // Each dialog is changed and then cancelled.
-  host_.width_dialogs.push_back([](WidthDialogValues& v) {
-    v.m_nAlpha = 0;
+  host_.width_dialogs.push_back([](WidthGroupOptions& v) {
+    v.alpha = 0;
     return false;
   });
-  host_.symbol_dialogs.push_back([](SymbolDialogValues& v) {
-    v.m_nSw[0] = 0;
+  host_.symbol_dialogs.push_back([](SymbolGroupOptions& v) {
+    v[0] = 0;
     return false;
   });
-  host_.case_dialogs.push_back([](CaseDialogValues& v) {
-    v.m_nCase = 0;
+  host_.case_dialogs.push_back([](std::int16_t& mode) {
+    mode = 0;
     return false;
   });
-  host_.kana_dialogs.push_back([](KanaDialogValues& v) {
-    v.m_nMode = 0;
+  host_.kana_dialogs.push_back([](std::int16_t& mode) {
+    mode = 0;
     return false;
   });
   const std::function<void(Host&, WorkFileSet&, ConversionSettings&)> commands[] = {

@@ -120,49 +120,45 @@ TEST(TabCommaExchange, LargeRandomFileByteForByte) {
   }
 }
 
+// The dialog's buttons and their widths are the dialog's own (see the dialog tests); the command
+// hands it the stored width and keeps what it ends with.
 struct TabWidthCase {
   const char* name;
   std::int16_t stored;
-  std::int16_t preselected;            // the button the dialog opens with
-  std::optional<std::int16_t> chosen;  // the index it ends with on OK; nullopt: cancelled
+  std::optional<std::int16_t> chosen;  // the width it ends with on OK; nullopt: cancelled
   std::int16_t result;
 };
 
 class TabWidthCommand : public ::testing::TestWithParam<TabWidthCase> {};
 
-TEST_P(TabWidthCommand, MapsWidthAndIndexAndAlwaysRepaints) {
+TEST_P(TabWidthCommand, HandsTheDialogTheStoredWidthAndAlwaysRepaints) {
   const TabWidthCase& c = GetParam();
   ScriptedHost host;
   ConversionSettings settings;
   settings.TabWidth = c.stored;
   std::int16_t shown = -2;
-  host.tab_width_dialogs.push_back([&](TabWidthDialogValues& v) {
-    shown = v.m_nTabWidth;
+  host.tab_width_dialogs.push_back([&](std::int16_t& width) {
+    shown = width;
     if (!c.chosen) {
-      v.m_nTabWidth = 0;  // touched, then cancelled
+      width = 6;  // touched, then cancelled
       return false;
     }
-    v.m_nTabWidth = *c.chosen;
+    width = *c.chosen;
     return true;
   });
 
   OnTabWidth(host, settings);
 
-  EXPECT_EQ(shown, c.preselected);
+  EXPECT_EQ(shown, c.stored);
   EXPECT_EQ(settings.TabWidth, c.result);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"dialog110", "repaint+erase"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TabWidthCommand,
-    ::testing::Values(TabWidthCase{"TwoToTen", 2, 0, 4, 10},
-                      TabWidthCase{"FourToEight", 4, 1, 3, 8}, TabWidthCase{"SixKept", 6, 2, 2, 6},
-                      TabWidthCase{"TenToTwo", 10, 4, 0, 2},
-                      TabWidthCase{"EightToFour", 8, 3, 1, 4},
-                      TabWidthCase{"ThreeHasNoButtonAndOkKeepsIt", 3, -1, -1, 3},
-                      TabWidthCase{"ZeroHasNoButton", 0, -1, -1, 0},
-                      TabWidthCase{"CancelKeepsTheWidth", 10, 4, std::nullopt, 10},
-                      TabWidthCase{"CancelKeepsAnUnlistedWidth", 3, -1, std::nullopt, 3}),
+    ::testing::Values(TabWidthCase{"TwoToTen", 2, 10, 10}, TabWidthCase{"ThreeKept", 3, 3, 3},
+                      TabWidthCase{"CancelKeepsTheWidth", 10, std::nullopt, 10},
+                      TabWidthCase{"CancelKeepsAnUnlistedWidth", 3, std::nullopt, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every confirmation asks Yes/No without an icon; any answer but Yes leaves the work files, the

@@ -70,7 +70,7 @@ inline std::vector<PassCommand> AllPassCommands() {
   return {
       {"width",
        [](WorkSpace& w, PrivateProfile&) {
-         w.host.width_dialogs.push_back(S::Ok<WidthDialogValues>([](WidthDialogValues& v) {
+         w.host.width_dialogs.push_back(S::Ok<WidthGroupOptions>([](WidthGroupOptions& v) {
            v = {1, 1, 1, 1, 1};
          }));
          OnWidthConvert(w.host, w.files, w.settings);
@@ -78,19 +78,17 @@ inline std::vector<PassCommand> AllPassCommands() {
       {"symbol",
        [](WorkSpace& w, PrivateProfile&) {
          w.host.symbol_dialogs.push_back(
-             S::Ok<SymbolDialogValues>([](SymbolDialogValues& v) { v.m_nSw.fill(1); }));
+             S::Ok<SymbolGroupOptions>([](SymbolGroupOptions& v) { v.fill(1); }));
          OnSymbolConvert(w.host, w.files, w.settings);
        }},
       {"case",
        [](WorkSpace& w, PrivateProfile&) {
-         w.host.case_dialogs.push_back(
-             S::Ok<CaseDialogValues>([](CaseDialogValues& v) { v.m_nCase = 1; }));
+         w.host.case_dialogs.push_back(S::Ok<std::int16_t>([](std::int16_t& mode) { mode = 1; }));
          OnCaseConvert(w.host, w.files, w.settings);
        }},
       {"kana",
        [](WorkSpace& w, PrivateProfile&) {
-         w.host.kana_dialogs.push_back(
-             S::Ok<KanaDialogValues>([](KanaDialogValues& v) { v.m_nMode = 1; }));
+         w.host.kana_dialogs.push_back(S::Ok<std::int16_t>([](std::int16_t& mode) { mode = 1; }));
          OnKanaConvert(w.host, w.files, w.settings);
        }},
       {"tab_to_space",

@@ -37,11 +37,11 @@ class ScriptedHost : public Host {
   // A dialog step: given the preselected values, sets the controls and returns true for OK.
   template <typename Values>
   using DialogStep = std::function<bool(Values&)>;
-  std::deque<DialogStep<WidthDialogValues>> width_dialogs;
-  std::deque<DialogStep<SymbolDialogValues>> symbol_dialogs;
-  std::deque<DialogStep<CaseDialogValues>> case_dialogs;
-  std::deque<DialogStep<KanaDialogValues>> kana_dialogs;
-  std::deque<DialogStep<TabWidthDialogValues>> tab_width_dialogs;
+  std::deque<DialogStep<WidthGroupOptions>> width_dialogs;
+  std::deque<DialogStep<SymbolGroupOptions>> symbol_dialogs;
+  std::deque<DialogStep<std::int16_t>> case_dialogs;       // the case mode
+  std::deque<DialogStep<std::int16_t>> kana_dialogs;       // the kana mode
+  std::deque<DialogStep<std::int16_t>> tab_width_dialogs;  // the tab width
   std::deque<DialogStep<CipherDialogValues>> cipher_dialogs;
   std::deque<std::function<bool(DelListDialogModel&)>> del_list_dialogs;
 
@@ -107,13 +107,13 @@ class ScriptedHost : public Host {
     ++repaints;
     if (erase) ++erased_repaints;
   }
-  bool RunWidthDialog(WidthDialogValues& v) override { return Run("dialog103", width_dialogs, v); }
-  bool RunSymbolDialog(SymbolDialogValues& v) override {
+  bool RunWidthDialog(WidthGroupOptions& v) override { return Run("dialog103", width_dialogs, v); }
+  bool RunSymbolDialog(SymbolGroupOptions& v) override {
     return Run("dialog117", symbol_dialogs, v);
   }
-  bool RunCaseDialog(CaseDialogValues& v) override { return Run("dialog109", case_dialogs, v); }
-  bool RunKanaDialog(KanaDialogValues& v) override { return Run("dialog118", kana_dialogs, v); }
-  bool RunTabWidthDialog(TabWidthDialogValues& v) override {
+  bool RunCaseDialog(std::int16_t& v) override { return Run("dialog109", case_dialogs, v); }
+  bool RunKanaDialog(std::int16_t& v) override { return Run("dialog118", kana_dialogs, v); }
+  bool RunTabWidthDialog(std::int16_t& v) override {
     return Run("dialog110", tab_width_dialogs, v);
   }
   bool RunCipherDialog(CipherDialogValues& v) override {

@@ -52,15 +52,15 @@ TEST(DialogLayout, EachDialogIsLaidOutFromItsFontInDialogUnits) {
     QRect ok;  // the OK button, in dialog units
   };
   const std::vector<Case> cases = {
-      {[] { return std::make_unique<CWidthDlg>(); }, "文字の変換", "IPAMincho", 207, 148,
-       QRect(140, 115, 60, 14)},
-      {[] { return std::make_unique<CSymbolDlg>(); }, "半角記号変換", "IPAGothic", 227, 128,
-       QRect(170, 95, 50, 14)},
-      {[] { return std::make_unique<CCaseDlg>(); }, "英字の大文字・小文字変換", "IPAMincho", 185,
+      {[] { return std::make_unique<CWidthDlg>(WidthGroupOptions{}); }, "文字の変換", "IPAMincho",
+       207, 148, QRect(140, 115, 60, 14)},
+      {[] { return std::make_unique<CSymbolDlg>(SymbolGroupOptions{}); }, "半角記号変換",
+       "IPAGothic", 227, 128, QRect(170, 95, 50, 14)},
+      {[] { return std::make_unique<CCaseDlg>(0); }, "英字の大文字・小文字変換", "IPAMincho", 185,
        43, QRect(129, 6, 50, 14)},
-      {[] { return std::make_unique<CKanaDlg>(); }, "全角カタカナ←→ひらがな", "IPAGothic", 172, 58,
+      {[] { return std::make_unique<CKanaDlg>(0); }, "全角カタカナ←→ひらがな", "IPAGothic", 172, 58,
        QRect(115, 15, 50, 14)},
-      {[] { return std::make_unique<CTabWidthDlg>(); }, "タブの桁数設定", "IPAMincho", 137, 93,
+      {[] { return std::make_unique<CTabWidthDlg>(4); }, "タブの桁数設定", "IPAMincho", 137, 93,
        QRect(80, 10, 50, 14)},
       {[] { return std::make_unique<CAboutDlg>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
        "IPAGothic", 172, 71, QRect(134, 6, 32, 14)},
@@ -179,6 +179,37 @@ TEST_F(DialogTest, TabWidthDialogKeepsAWidthItCannotShow) {
   EXPECT_EQ(view().settings().TabWidth, 3);
   Trigger(ID_TAB_WIDTH);
   EXPECT_EQ(view().settings().TabWidth, 10);
+}
+
+TEST_F(DialogTest, TabWidthDialogShowsTheStoredWidthAsItsButtonAndStoresTheChosenOne) {
+  struct Case {
+    std::int16_t stored;
+    const char* checked;  // nullptr: no button
+    const char* click;    // nullptr: none
+    bool ok;
+    std::int16_t result;
+  };
+  const Case cases[] = {
+      {2, "113", "117", true, 10},     {4, "114", "116", true, 8},
+      {6, "115", nullptr, true, 6},    {8, "116", "114", true, 4},
+      {10, "117", "113", true, 2},     {10, "117", "115", false, 10},
+      {3, nullptr, "115", true, 6},    {0, nullptr, nullptr, true, 0},
+      {-2, nullptr, "113", false, -2}, {12, nullptr, "114", true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    view().settings().TabWidth = c.stored;
+    ModalScript script;
+    script.Then([&](QDialog& dialog) {
+      for (const char* id : {"113", "114", "115", "116", "117"}) {
+        EXPECT_EQ(Checked(dialog, id), c.checked != nullptr && std::string(id) == c.checked) << id;
+      }
+      if (c.click != nullptr) Click(dialog, c.click);
+      Click(dialog, c.ok ? "1" : "2");
+    });
+    Trigger(ID_TAB_WIDTH);
+    EXPECT_EQ(view().settings().TabWidth, c.result);
+  }
 }
 
 class CipherDialogTest : public DialogTest {
