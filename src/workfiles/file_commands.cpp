@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/command.h"
-#include "platform/failure.h"
 #include "app/texts.h"
+#include "platform/failure.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
+#include "workfiles/texts.h"
 
 namespace kuvane {
 
@@ -19,8 +20,6 @@ const char kSourceFileFilter[] =
     "Cﾌｧｲﾙ(*.c *.h)|*.c;*.h|全部(*.*)|*.*||";
 
 namespace {
-
-constexpr char kCaptionPrefix[] = "KUVANE for Win 3.1  変換ファイル:";
 
 bool SameFile(const struct stat& a, const std::string& path) {
   struct stat b {};
@@ -54,7 +53,7 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
 void OnFileOpen(Host& host, WorkFileSet& files) {
   if (!files.m_bSaved && files.m_bConverted) {
     host.Beep();
-    if (host.ShowMessage("変換されたファイルは破棄しますか？", "変換ファイルの処理", Buttons::YesNo,
+    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption, Buttons::YesNo,
                          Icon::None) != Reply::Yes)
       return;
     files.m_bConverted = false;
@@ -80,7 +79,7 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   files.m_strDirectory = directory;
   files.m_strCurrentWork = directory + kWorkFile1;
   files.m_strOtherWork = directory + kWorkFile2;
-  files.m_strCaption = std::string(kCaptionPrefix) + files.m_strSourceTitle;
+  files.m_strCaption = std::string(texts::kCaptionPrefix) + files.m_strSourceTitle;
   host.SetCaption(files.m_strCaption);
 
   {
@@ -101,7 +100,7 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
 }
 
 void OnFileSave(Host& host, WorkFileSet& files) {
-  if (host.ShowMessage("変換されたファイルを上書き保存します", "上書き保存", Buttons::YesNo,
+  if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
                        Icon::None) != Reply::Yes)
     return;
   CopyCurrentResultTo(host, files, files.m_strSourcePath);
