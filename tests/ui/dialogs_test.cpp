@@ -127,6 +127,40 @@ TEST_F(DialogTest, WidthDialogShowsTheStoredChoicesAndStoresThemOnlyOnOk) {
   EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "abc\r\n" + Sjis("カナ") + "\r\n");
 }
 
+// Every group starts from a value of its own and ends with another, so a group bound to the wrong
+// field shows or stores the wrong button.
+TEST_F(DialogTest, EachRadioGroupIsBoundToItsOwnField) {
+  OpenSample();
+  ConversionSettings& settings = view().settings();
+  settings.WidthOptions = {1, 3, -1, 0, 2};
+  settings.SymbolOptions = {2, 1, 0, -1, 2, 1, 0};
+  auto expect_checked = [](QDialog& dialog, std::initializer_list<const char*> checked,
+                           std::initializer_list<const char*> unchecked) {
+    for (const char* id : checked) EXPECT_TRUE(Checked(dialog, id)) << id;
+    for (const char* id : unchecked) EXPECT_FALSE(Checked(dialog, id)) << id;
+  };
+  ModalScript script;
+  script
+      .Then([&](QDialog& dialog) {
+        expect_checked(
+            dialog, {"114", "122", "128", "139"},
+            {"113", "115", "116", "120", "121", "123", "126", "127", "133", "134", "135", "138"});
+        for (const char* id : {"115", "116", "126", "134", "135"}) Click(dialog, id);
+        Click(dialog, "1");
+      })
+      .Then([&](QDialog& dialog) {
+        expect_checked(dialog, {"139", "141", "119", "148", "149", "122"},
+                       {"137", "138", "140", "142", "143", "144", "124", "145", "146", "147", "150",
+                        "151", "152"});
+        for (const char* id : {"137", "142", "143", "146", "147", "152"}) Click(dialog, id);
+        Click(dialog, "1");
+      });
+  Trigger(ID_CONVERT_WIDTH);
+  Trigger(ID_CONVERT_SYMBOL);
+  EXPECT_EQ(settings.WidthOptions, (WidthGroupOptions{2, 0, 1, 2, 0}));
+  EXPECT_EQ(settings.SymbolOptions, (SymbolGroupOptions{0, 2, 1, 2, 1, 1, 2}));
+}
+
 TEST_F(DialogTest, RadioDialogsExchangeTheZeroBasedIndex) {
   OpenSample();
   ConversionSettings& settings = view().settings();
