@@ -54,30 +54,33 @@ struct Setting {
   FieldRef field;
 };
 
-using S = ConversionSettings;
-using W = WidthGroupOptions;
 using namespace profile_names;
 
 // Every stored setting once, in the order of the file: loading reads them all, saving writes those
 // stored at exit. A new setting is one member of ConversionSettings and one line here.
 constexpr Setting kStoredSettings[] = {
-    {kTab, kTabWidth, kDefaultTabWidth, Stored::AtExit, Field<&S::TabWidth>},
-    {kAlpha, kUpLow, 0, Stored::AtExit, Field<&S::CaseMode>},
-    {kChgStr, "HIRAGANA", 0, Stored::AtExit, Field<&S::WidthOptions, &W::hiragana>},
-    {kChgStr, "KATAKANA", 0, Stored::AtExit, Field<&S::WidthOptions, &W::katakana>},
-    {kChgStr, "ALPH", 0, Stored::AtExit, Field<&S::WidthOptions, &W::alpha>},
-    {kChgStr, "NO", 0, Stored::AtExit, Field<&S::WidthOptions, &W::digit>},
-    {kChgStr, "KIGOU", 0, Stored::AtExit, Field<&S::WidthOptions, &W::other>},
-    {kChgKigou, "SW1", 0, Stored::AtExit, Element<&S::SymbolOptions, 0>},
-    {kChgKigou, "SW2", 0, Stored::AtExit, Element<&S::SymbolOptions, 1>},
-    {kChgKigou, "SW3", 0, Stored::AtExit, Element<&S::SymbolOptions, 2>},
-    {kChgKigou, "SW4", 0, Stored::AtExit, Element<&S::SymbolOptions, 3>},
-    {kChgKigou, "SW5", 0, Stored::AtExit, Element<&S::SymbolOptions, 4>},
-    {kChgKigou, "SW6", 0, Stored::AtExit, Element<&S::SymbolOptions, 5>},
-    {kChgKigou, "SW7", 0, Stored::AtExit, Element<&S::SymbolOptions, 6>},
-    {kChgHiragana, "SW1", 0, Stored::AtExit, Field<&S::KanaMode>},
-    {kDelList1, kDelNull, 0, Stored::ByItsDialog, Field<&S::DelNullOption1>},
-    {kDelList2, kDelNull, 0, Stored::ByItsDialog, Field<&S::DelNullOption2>},
+    {kTab, kTabWidth, kDefaultTabWidth, Stored::AtExit, Field<&ConversionSettings::TabWidth>},
+    {kAlpha, kUpLow, 0, Stored::AtExit, Field<&ConversionSettings::CaseMode>},
+    {kChgStr, "HIRAGANA", 0, Stored::AtExit,
+     Field<&ConversionSettings::WidthOptions, &WidthGroupOptions::hiragana>},
+    {kChgStr, "KATAKANA", 0, Stored::AtExit,
+     Field<&ConversionSettings::WidthOptions, &WidthGroupOptions::katakana>},
+    {kChgStr, "ALPH", 0, Stored::AtExit,
+     Field<&ConversionSettings::WidthOptions, &WidthGroupOptions::alpha>},
+    {kChgStr, "NO", 0, Stored::AtExit,
+     Field<&ConversionSettings::WidthOptions, &WidthGroupOptions::digit>},
+    {kChgStr, "KIGOU", 0, Stored::AtExit,
+     Field<&ConversionSettings::WidthOptions, &WidthGroupOptions::other>},
+    {kChgKigou, "SW1", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 0>},
+    {kChgKigou, "SW2", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 1>},
+    {kChgKigou, "SW3", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 2>},
+    {kChgKigou, "SW4", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 3>},
+    {kChgKigou, "SW5", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 4>},
+    {kChgKigou, "SW6", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 5>},
+    {kChgKigou, "SW7", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 6>},
+    {kChgHiragana, "SW1", 0, Stored::AtExit, Field<&ConversionSettings::KanaMode>},
+    {kDelList1, kDelNull, 0, Stored::ByItsDialog, Field<&ConversionSettings::DelNullOption1>},
+    {kDelList2, kDelNull, 0, Stored::ByItsDialog, Field<&ConversionSettings::DelNullOption2>},
 };
 
 struct WindowKey {

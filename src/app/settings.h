@@ -10,23 +10,25 @@
 
 namespace kuvane {
 
-struct WidthGroupOptions {    // "CHG_STR"
-  std::int16_t hiragana = 0;  // "HIRAGANA"
-  std::int16_t katakana = 0;  // "KATAKANA"
-  std::int16_t alpha = 0;     // "ALPH"
-  std::int16_t digit = 0;     // "NO"
-  std::int16_t other = 0;     // "KIGOU"
+// The width conversion's choice for each character group, 0 leaving the group alone.
+struct WidthGroupOptions {
+  std::int16_t hiragana = 0;
+  std::int16_t katakana = 0;
+  std::int16_t alpha = 0;
+  std::int16_t digit = 0;
+  std::int16_t other = 0;
   bool operator==(const WidthGroupOptions&) const = default;
 };
 
-// One choice per symbol group 1 to 7: "CHG_KIGOU"/"SW1".."SW7".
+// The symbol conversion's choice for each of the groups 1 to 7.
 using SymbolGroupOptions = std::array<std::int16_t, 7>;
 
 // The tab width of a profile that holds none, and the width that stands in for a stored width
 // below 1, which gives no tab stops.
 inline constexpr std::int16_t kDefaultTabWidth = 4;
 
-// Every field is stored in KUVANE.INI; settings.cpp lists each one's section, key and default.
+// Every field is stored in KUVANE.INI; settings.cpp lists each one's section, key and default,
+// and LoadSettings reads them all.
 struct ConversionSettings {
   std::int16_t TabWidth = 0;  // kDefaultTabWidth once loaded
   WidthGroupOptions WidthOptions;
