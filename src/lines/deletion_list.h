@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxEntryBytes = 80;
 // both refuse by these rules, in this order of precedence.
 enum class EntryRefusal {
   Empty,           // a list entry of nothing would match every line
-  LeadingSpace,    // entries are matched after leading spaces are written as ~
+  LeadingSpace,    // a leading space is written as ~, which the pass reads as one
   LeadingControl,  // a control byte first cannot be typed
   TooLong,         // longer than kMaxEntryBytes
 };
