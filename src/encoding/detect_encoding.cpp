@@ -180,9 +180,11 @@ TextEncoding DetectEncoding(std::string_view prefix) {
   const EucReading euc = ReadEuc(text);
   if (euc.valid && euc.pairs + euc.halfwidth != 0) {
     if (!sjis_clean) return {Encoding::EucJp, false};
-    // Both read it. Japanese prose in EUC-JP is mostly kana and punctuation, rows 1, 4 and 5;
-    // half-width katakana in Shift-JIS pairs up into other rows.
-    if (euc.kana_rows != 0 && euc.kana_rows * 3 >= euc.pairs) return {Encoding::EucJp, false};
+    // Both read it. Japanese prose in EUC-JP is mostly kana and punctuation: rows 1, 4 and 5,
+    // or half-width katakana after 0x8E. Half-width katakana in Shift-JIS pairs up into other
+    // rows.
+    const std::int64_t kana = euc.kana_rows + euc.halfwidth;
+    if (kana != 0 && kana * 3 >= euc.pairs + euc.halfwidth) return {Encoding::EucJp, false};
   }
   return kShiftJis;
 }

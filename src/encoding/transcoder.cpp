@@ -28,7 +28,7 @@ std::size_t InvalidLength(Encoding from, const char* p, std::size_t left) {
       if (left >= 2 && IsSjisLead(byte(0)) && IsSjisTrail(byte(1))) length = 2;
       break;
     case Encoding::Utf8:
-      if (byte(0) >= 0xC0)
+      if (byte(0) >= 0xC2 && byte(0) <= 0xF4)
         while (length < 4 && length < left && (byte(length) & 0xC0) == 0x80) ++length;
       break;
     case Encoding::Utf16Le:
