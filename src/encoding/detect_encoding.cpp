@@ -165,8 +165,8 @@ TextEncoding DetectEncoding(std::string_view prefix) {
   if (StartsWith(prefix, "\xFE\xFF")) return {Encoding::Utf16Be, true};
 
   const Bytes text(reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size());
-  if (IsSevenBit(text)) return HoldsJisEscape(prefix) ? TextEncoding{Encoding::Iso2022Jp, false}
-                                                      : kShiftJis;
+  if (IsSevenBit(text))
+    return HoldsJisEscape(prefix) ? TextEncoding{Encoding::Iso2022Jp, false} : kShiftJis;
 
   const SjisReading sjis = ReadSjis(text);
   // Code page 932's user-defined area holds no ordinary text: a reading that needs it is no

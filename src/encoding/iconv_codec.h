@@ -29,7 +29,8 @@ class IconvCodec {
 
   enum class Stop {
     Done,        // all input converted
-    Invalid,     // the input at `in` is no character of the source encoding, or has no form in the target
+    Invalid,     // the input at `in` is no character of the source encoding, or has no form in the
+                 // target
     Incomplete,  // the input ends inside a character
     OutputFull,  // no room left for the next character
   };

@@ -206,9 +206,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                                  : b >= 0xF0 && b <= 0xF4 ? 4
-                                                                           : 0;
+    std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
     bool ok = length != 0 && i + length <= text.size();
     char32_t c = 0;
     if (ok) {

@@ -45,15 +45,15 @@ struct InspectionReport {
   std::int64_t nul = 0;
   // Bytes and pairs that code page 932 does not define, and lead bytes without a trail byte.
   std::int64_t invalid = 0;
-  std::vector<TextPlace> invalid_at;   // the first kListedInvalid
-  std::int64_t halfwidth_kana = 0;     // single bytes 0xA1-0xDF, the kana punctuation included
-  std::int64_t fullwidth_alnum = 0;    // 824F-8258, 8260-8279, 8281-829A
-  std::int64_t fullwidth_space = 0;    // 8140
-  std::int64_t nec_special = 0;        // 8740-879C
-  std::int64_t nec_selected_ibm = 0;   // ED40-EEFC
-  std::int64_t ibm_extension = 0;      // FA40-FC4B
-  std::int64_t user_defined = 0;       // F040-F9FC
-  std::int64_t trail_5c = 0;           // double-byte characters whose trail byte is '\'
+  std::vector<TextPlace> invalid_at;  // the first kListedInvalid
+  std::int64_t halfwidth_kana = 0;    // single bytes 0xA1-0xDF, the kana punctuation included
+  std::int64_t fullwidth_alnum = 0;   // 824F-8258, 8260-8279, 8281-829A
+  std::int64_t fullwidth_space = 0;   // 8140
+  std::int64_t nec_special = 0;       // 8740-879C
+  std::int64_t nec_selected_ibm = 0;  // ED40-EEFC
+  std::int64_t ibm_extension = 0;     // FA40-FC4B
+  std::int64_t user_defined = 0;      // F040-F9FC
+  std::int64_t trail_5c = 0;          // double-byte characters whose trail byte is '\'
   std::int64_t long_lines = 0;
   std::int64_t tabs = 0;
 };

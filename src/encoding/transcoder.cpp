@@ -64,10 +64,10 @@ struct Transcoder::Impl {
   TranscodeOptions options;
   IconvCodec decoder;
   IconvCodec encoder;
-  std::string_view mark;          // the source's byte-order mark, still to be matched
-  std::size_t mark_matched = 0;   // how many of its bytes came so far
+  std::string_view mark;         // the source's byte-order mark, still to be matched
+  std::size_t mark_matched = 0;  // how many of its bytes came so far
   bool mark_done = false;
-  bool started = false;           // the target's mark is written
+  bool started = false;            // the target's mark is written
   const std::bitset<65536>* held;  // null: the target holds everything
   std::string carry;               // the start of a character cut at the end of a piece
   std::int64_t line = 1;
@@ -225,9 +225,7 @@ Transcoder::~Transcoder() = default;
 void Transcoder::Feed(std::string_view input, std::string& out) { impl_->Feed(input, out); }
 void Transcoder::Finish(std::string& out) { impl_->Finish(out); }
 const TranscodeReport& Transcoder::report() const { return impl_->report; }
-bool Transcoder::ok() const {
-  return impl_->report.problem_count == impl_->report.replaced;
-}
+bool Transcoder::ok() const { return impl_->report.problem_count == impl_->report.replaced; }
 
 std::string Transcode(std::string_view input, TextEncoding from, TextEncoding to,
                       TranscodeOptions options, TranscodeReport& report) {

@@ -59,7 +59,8 @@ TEST(DetectEncoding, LongTextsAndTextsCutMidCharacter) {
 TEST(DetectEncoding, ShortHalfwidthKanaStaysShiftJis) {
   // Pairs of half-width katakana bytes are valid EUC-JP, and some valid UTF-8, by accident.
   for (const std::string_view text :
-       {"ｱ", "ｱｲ", "ﾃｽﾄ", "ｶﾀｶﾅ", "ﾊﾝｶｸ", "ｺｰﾄﾞ", "ﾃｽﾄ\r\n", "ｱｲｳｴｵ ｶｷｸｹｺ", "No.1 ﾃﾞｽ"}) {
+       {"ｱ", "ｱｲ", "ﾃｽﾄ", "ｶﾀｶﾅ", "ﾊﾝｶｸ", "ｺｰﾄﾞ", "ﾃｽﾄ\r\n", "ｱｲｳｴｵ ｶｷｸｹｺ", "No.1 ﾃﾞｽ",
+        "､ｱｲｳｴｵｶｷ"}) {  // one EUC-JP pair in four in a kana row
     EXPECT_EQ(DetectEncoding(Iconv(text, "CP932")), kShiftJis) << text;
   }
 }
@@ -80,6 +81,9 @@ TEST(DetectEncoding, ShiftJisWithBytesUtf8WouldTakeStaysShiftJis) {
   // Two hiragana in EUC-JP read as four valid half-width katakana in Shift-JIS; the kana rows
   // of the EUC-JP reading decide.
   EXPECT_EQ(DetectEncoding(Iconv("ほげ", "EUC-JP")), (TextEncoding{Encoding::EucJp, false}));
+  // Kanji of EUC-JP's last rows read as code page 932's user-defined area, which ordinary text
+  // does not use.
+  EXPECT_EQ(DetectEncoding(Iconv("陝魍槇", "EUC-JP")), (TextEncoding{Encoding::EucJp, false}));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ InspectionReport Inspect(std::string_view bytes, std::size_t step = 0) {
 // One line of each kind; the comments give the places of the bytes that matter.
 std::string Fixture() {
   std::string f;
-  f += "ab\tc\x81\x40\x82\x60\x82\x4F\r\n";  // tab, full-width space, Ａ, ０
+  f += "ab\tc\x81\x40\x82\x60\x82\x4F\r\n";                   // tab, full-width space, Ａ, ０
   f += "\xB1\xDF\x87\x40\xED\x40\xFA\x40\xF0\x40\x83\x5C\n";  // ｱﾟ ① NEC-IBM IBM user ソ
   // 3:2 undefined pair, 3:5 0x80, 3:6 0xA0, 3:7 0xFD, 3:8 a lead byte before a lone CR, NUL.
   f += "x\x85\x40y\x80\xA0\xFD\x82\rz";
@@ -32,7 +32,8 @@ std::string Fixture() {
   f += "\r\n";
   f += std::string(318, 'L') + "\n";    // long: 319 bytes with its line end
   f += std::string(317, 'S') + "\r\n";  // 318 bytes with its line end: one chunk
-  f += "\x1A" "tail\x82";                // Ctrl-Z, and a lead byte at the end at 6:6
+  f += "\x1A"
+       "tail\x82";  // Ctrl-Z, and a lead byte at the end at 6:6
   return f;
 }
 
@@ -40,13 +41,15 @@ TEST(Inspection, ReportsEachKindOfContent) {
   const std::string fixture = Fixture();
   InspectionReport r = Inspect(fixture);
   r.file = "fixture.txt";
-  EXPECT_EQ(FormatInspectionJson(r),
-            "{\"file\":\"fixture.txt\",\"encoding\":\"shift-jis\",\"crlf\":3,\"lf\":2,\"cr\":1,"
-            "\"ctrl_z\":" + std::to_string(fixture.find('\x1A')) +
-            ",\"nul\":1,\"invalid\":6,\"invalid_at\":[\"3:2\",\"3:5\",\"3:6\",\"3:7\",\"3:8\"],"
-            "\"halfwidth_kana\":2,\"fullwidth_alnum\":2,\"fullwidth_space\":1,\"nec_special\":1,"
-            "\"nec_selected_ibm\":1,\"ibm_extension\":1,\"user_defined\":1,\"trail_5c\":1,"
-            "\"long_lines\":1,\"tabs\":1}");
+  EXPECT_EQ(
+      FormatInspectionJson(r),
+      "{\"file\":\"fixture.txt\",\"encoding\":\"shift-jis\",\"crlf\":3,\"lf\":2,\"cr\":1,"
+      "\"ctrl_z\":" +
+          std::to_string(fixture.find('\x1A')) +
+          ",\"nul\":1,\"invalid\":6,\"invalid_at\":[\"3:2\",\"3:5\",\"3:6\",\"3:7\",\"3:8\"],"
+          "\"halfwidth_kana\":2,\"fullwidth_alnum\":2,\"fullwidth_space\":1,\"nec_special\":1,"
+          "\"nec_selected_ibm\":1,\"ibm_extension\":1,\"user_defined\":1,\"trail_5c\":1,"
+          "\"long_lines\":1,\"tabs\":1}");
   EXPECT_TRUE(r.line_ends.mixed());
   // Pieces of any size give the same report.
   for (const std::size_t step : {1, 2, 3, 317}) {
@@ -63,8 +66,9 @@ TEST(Inspection, LongLinesAreThoseTheChunkReaderSplits) {
     bool long_line;
   };
   const Case cases[] = {
-      {317, "\n", false}, {318, "\n", true},   {317, "\r\n", false}, {318, "\r\n", true},
-      {318, "", false},   {319, "", true},     {318, "\r", true},  // a lone CR is a byte of the line, the last one without a line end
+      {317, "\n", false}, {318, "\n", true}, {317, "\r\n", false}, {318, "\r\n", true},
+      {318, "", false},   {319, "", true},   {318, "\r", true},  // a lone CR is a byte of the line,
+                                                                 // the last one without a line end
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.length, 'x') + std::string(c.end);
@@ -75,15 +79,21 @@ TEST(Inspection, LongLinesAreThoseTheChunkReaderSplits) {
 TEST(Inspection, RangeEdgesOfTheVendorAreas) {
   struct Case {
     std::string bytes;
-    std::int64_t InspectionReport::* field;
+    std::int64_t InspectionReport::*field;
   };
   const Case cases[] = {
-      {"\x87\x40", &InspectionReport::nec_special},     {"\x87\x9C", &InspectionReport::nec_special},
-      {"\xED\x40", &InspectionReport::nec_selected_ibm}, {"\xEE\xFC", &InspectionReport::nec_selected_ibm},
-      {"\xFA\x40", &InspectionReport::ibm_extension},   {"\xFC\x4B", &InspectionReport::ibm_extension},
-      {"\xF0\x40", &InspectionReport::user_defined},    {"\xF9\xFC", &InspectionReport::user_defined},
-      {"\x82\x4F", &InspectionReport::fullwidth_alnum}, {"\x82\x9A", &InspectionReport::fullwidth_alnum},
-      {"\xA1", &InspectionReport::halfwidth_kana},      {"\xDF", &InspectionReport::halfwidth_kana},
+      {"\x87\x40", &InspectionReport::nec_special},
+      {"\x87\x9C", &InspectionReport::nec_special},
+      {"\xED\x40", &InspectionReport::nec_selected_ibm},
+      {"\xEE\xFC", &InspectionReport::nec_selected_ibm},
+      {"\xFA\x40", &InspectionReport::ibm_extension},
+      {"\xFC\x4B", &InspectionReport::ibm_extension},
+      {"\xF0\x40", &InspectionReport::user_defined},
+      {"\xF9\xFC", &InspectionReport::user_defined},
+      {"\x82\x4F", &InspectionReport::fullwidth_alnum},
+      {"\x82\x9A", &InspectionReport::fullwidth_alnum},
+      {"\xA1", &InspectionReport::halfwidth_kana},
+      {"\xDF", &InspectionReport::halfwidth_kana},
   };
   for (const Case& c : cases) {
     const InspectionReport r = Inspect(c.bytes);
@@ -132,10 +142,13 @@ TEST(Inspection, FilesInEachEncoding) {
 
 TEST(Inspection, JsonEscapesTheFileName) {
   InspectionReport r;
-  r.file = "a\"b\\c\n\x01\x7F" "日本\xFF\x82\xA0.txt";
+  r.file =
+      "a\"b\\c\n\x01\x7F"
+      "日本\xFF\x82\xA0.txt";
   const std::string json = FormatInspectionJson(r);
-  EXPECT_EQ(json.substr(0, json.find(",\"encoding\"")),
-            "{\"file\":\"a\\\"b\\\\c\\u000A\\u0001\\u007F日本\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt\"");
+  EXPECT_EQ(
+      json.substr(0, json.find(",\"encoding\"")),
+      "{\"file\":\"a\\\"b\\\\c\\u000A\\u0001\\u007F日本\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt\"");
   EXPECT_NE(json.find("\"ctrl_z\":null,"), std::string::npos);
   EXPECT_NE(json.find("\"invalid_at\":[],"), std::string::npos);
 }

@@ -19,10 +19,10 @@ TEST(LineEnds, StyleAndCounts) {
       {"a\nb\n", LineEndStyle::Lf, 0, 2, 0},
       {"a\nb", LineEndStyle::Lf, 0, 1, 0},
       {"a\r\nb\r\n", LineEndStyle::CrLf, 2, 0, 0},
-      {"a\r\nb\nc\n", LineEndStyle::CrLf, 1, 2, 0},       // any CR LF wins
-      {"a\rb\nc\r", LineEndStyle::Lf, 0, 1, 2},           // lone CRs are data
+      {"a\r\nb\nc\n", LineEndStyle::CrLf, 1, 2, 0},  // any CR LF wins
+      {"a\rb\nc\r", LineEndStyle::Lf, 0, 1, 2},      // lone CRs are data
       {"a\r\r\n", LineEndStyle::CrLf, 1, 0, 1},
-      {"a\nb\x1A\r\nc\r\n", LineEndStyle::Lf, 0, 1, 0},   // the text ends at Ctrl-Z
+      {"a\nb\x1A\r\nc\r\n", LineEndStyle::Lf, 0, 1, 0},  // the text ends at Ctrl-Z
       {"a\r\x1A\n", LineEndStyle::CrLf, 0, 0, 1},
   };
   for (const Case& c : cases) {

@@ -92,8 +92,8 @@ struct TwoWay {
   const char* jis_code;  // the two bytes of JIS X 0208, as ISO-2022-JP writes them
 };
 const TwoWay kTwoWay[] = {
-    {"〜", "～", "\x81\x60", "!A"}, {"‖", "∥", "\x81\x61", "!B"}, {"−", "－", "\x81\x7C", "!]"},
-    {"¢", "￠", "\x81\x91", "!q"},   {"£", "￡", "\x81\x92", "!r"}, {"¬", "￢", "\x81\xCA", "\"L"},
+    {"〜", "～", "\x81\x60", "!A"}, {"‖", "∥", "\x81\x61", "!B"},  {"−", "－", "\x81\x7C", "!]"},
+    {"¢", "￠", "\x81\x91", "!q"},  {"£", "￡", "\x81\x92", "!r"}, {"¬", "￢", "\x81\xCA", "\"L"},
     {"—", "―", "\x81\x5C", "!="},
 };
 
@@ -134,7 +134,11 @@ TEST(Transcoder, UnmappableCharacterStopsWithItsPlace) {
 
   TranscodeReport geta;
   const std::string out = Convert(input, kUtf8, kShiftJis, geta, {Unmappable::Geta, {}});
-  EXPECT_EQ(out, "\x82\xA0" "a\r\n\x82\xA2" "b\x81\xAC" "c\n\x81\xAC\x81\xAC\xB1");
+  EXPECT_EQ(out,
+            "\x82\xA0"
+            "a\r\n\x82\xA2"
+            "b\x81\xAC"
+            "c\n\x81\xAC\x81\xAC\xB1");
   EXPECT_EQ(geta.problem_count, 3);
   EXPECT_EQ(geta.replaced, 3);
 }
@@ -147,9 +151,18 @@ TEST(Transcoder, BytesThatAreNoCharacterAreProblemsToo) {
   };
   const Case cases[] = {
       // An undefined pair, a byte that is no character, a lead byte before a line end.
-      {kShiftJis, "a\x85\x40" "b\x80\xA0\x82", {{"\x85\x40", 2}, {"\x80", 4}, {"\xA0", 5}, {"\x82", 6}}},
-      {kUtf8, "a\xE3\x81" "b\xFF\x80\xC0\xAF", {{"\xE3\x81", 2}, {"\xFF", 4}, {"\x80", 5}, {"\xC0", 6}, {"\xAF", 7}}},
-      {kEucJp, "a\xA4" "b", {{"\xA4", 2}}},
+      {kShiftJis,
+       "a\x85\x40"
+       "b\x80\xA0\x82",
+       {{"\x85\x40", 2}, {"\x80", 4}, {"\xA0", 5}, {"\x82", 6}}},
+      {kUtf8,
+       "a\xE3\x81"
+       "b\xFF\x80\xC0\xAF",
+       {{"\xE3\x81", 2}, {"\xFF", 4}, {"\x80", 5}, {"\xC0", 6}, {"\xAF", 7}}},
+      {kEucJp,
+       "a\xA4"
+       "b",
+       {{"\xA4", 2}}},
   };
   for (const Case& c : cases) {
     TranscodeReport report;
@@ -245,7 +258,10 @@ TEST(Transcoder, MarkIsSkippedOnlyWhereItIs) {
   EXPECT_EQ(Convert("ab", kUtf8Bom, kShiftJis), "ab");
   // Two bytes of the mark and then something else: bytes that are no character.
   TranscodeReport report;
-  Convert("\xEF\xBB" "a", kUtf8Bom, kShiftJis, report);
+  Convert(
+      "\xEF\xBB"
+      "a",
+      kUtf8Bom, kShiftJis, report);
   EXPECT_EQ(report.problem_count, 1);
   // An empty text written with a mark is the mark alone; a text cut mid-character is a problem.
   EXPECT_EQ(Convert("", kShiftJis, kUtf8Bom), "\xEF\xBB\xBF");
