@@ -9,13 +9,39 @@
 namespace kuvane::encoding {
 
 char32_t TwoWayPartner(char32_t c) {
-  // Most text is below the first of them; the rest is one compare per pair.
-  if (c < 0xA2) return 0;
-  for (const TwoWayPair& pair : kTwoWayPairs) {
-    if (pair.cp932 == c) return pair.jis;
-    if (pair.jis == c) return pair.cp932;
+  // A switch, not a search of kTwoWayPairs: it runs for every character converted.
+  switch (c) {
+    case U'\uFF5E':
+      return U'\u301C';
+    case U'\u301C':
+      return U'\uFF5E';
+    case U'\u2225':
+      return U'\u2016';
+    case U'\u2016':
+      return U'\u2225';
+    case U'\uFF0D':
+      return U'\u2212';
+    case U'\u2212':
+      return U'\uFF0D';
+    case U'\uFFE0':
+      return U'\u00A2';
+    case U'\u00A2':
+      return U'\uFFE0';
+    case U'\uFFE1':
+      return U'\u00A3';
+    case U'\u00A3':
+      return U'\uFFE1';
+    case U'\uFFE2':
+      return U'\u00AC';
+    case U'\u00AC':
+      return U'\uFFE2';
+    case U'\u2015':
+      return U'\u2014';
+    case U'\u2014':
+      return U'\u2015';
+    default:
+      return 0;
   }
-  return 0;
 }
 
 namespace {

@@ -98,6 +98,10 @@ const TwoWay kTwoWay[] = {
 };
 
 TEST(Transcoder, TwoWayCharactersEitherFormInChosenFormOut) {
+  for (const TwoWayPair& pair : kTwoWayPairs) {
+    EXPECT_EQ(TwoWayPartner(pair.cp932), pair.jis);
+    EXPECT_EQ(TwoWayPartner(pair.jis), pair.cp932);
+  }
   const TranscodeOptions jis{Unmappable::Error, UnicodeForms::Jis};
   for (const TwoWay& c : kTwoWay) {
     EXPECT_EQ(Convert(c.jis, kUtf8, kShiftJis), c.sjis) << c.jis;
