@@ -1,0 +1,25 @@
+#pragma once
+
+// Recognises the encoding of a text from its first bytes (a prefix of the file; a character cut
+// at the end of the prefix is no evidence against an encoding).
+//
+// In order: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE); ISO-2022-JP, a 7-bit text holding
+// its escapes; UTF-8, a valid text whose multi-byte sequences are not as well read as
+// Shift-JIS; EUC-JP, a valid text that Shift-JIS cannot read, or whose EUC-JP reading is
+// mostly the rows of kana and punctuation; otherwise Shift-JIS, the program's own, which pure
+// ASCII is too. A short half-width katakana text reads as valid EUC-JP by accident, but its
+// pairs fall outside the kana rows, so it stays Shift-JIS.
+
+#include <cstddef>
+#include <string_view>
+
+#include "encoding/text_encoding.h"
+
+namespace kuvane::encoding {
+
+// How many bytes of a file the recognition looks at.
+inline constexpr std::size_t kDetectPrefix = 64 * 1024;
+
+TextEncoding DetectEncoding(std::string_view prefix);
+
+}  // namespace kuvane::encoding

@@ -1,0 +1,78 @@
+#include "encoding/iconv_codec.h"
+
+#include <bit>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+namespace kuvane::encoding {
+
+const char* NativeUtf32() {
+  return std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+}
+
+namespace {
+
+const char* IconvName(Encoding encoding, bool reading) {
+  switch (encoding) {
+    case Encoding::ShiftJis:
+      return "CP932";
+    case Encoding::Utf8:
+      return "UTF-8";
+    case Encoding::Utf16Le:
+      return "UTF-16LE";
+    case Encoding::Utf16Be:
+      return "UTF-16BE";
+    case Encoding::EucJp:
+      // The Microsoft variant holds the NEC and IBM rows too, and both forms of the characters
+      // that Unicode maps two ways.
+      return "EUC-JP-MS";
+    case Encoding::Iso2022Jp:
+      return reading ? "ISO-2022-JP-3" : "ISO-2022-JP";
+  }
+  return "CP932";
+}
+
+}  // namespace
+
+const char* DecoderName(Encoding encoding) { return IconvName(encoding, true); }
+const char* EncoderName(Encoding encoding) { return IconvName(encoding, false); }
+
+IconvCodec::IconvCodec(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+  if (cd_ == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("no conversion from ") + from + " to " + to);
+}
+
+IconvCodec::~IconvCodec() { iconv_close(cd_); }
+
+namespace {
+
+IconvCodec::Stop StopOf(std::size_t result) {
+  if (result != static_cast<std::size_t>(-1)) return IconvCodec::Stop::Done;
+  switch (errno) {
+    case EILSEQ:
+      return IconvCodec::Stop::Invalid;
+    case EINVAL:
+      return IconvCodec::Stop::Incomplete;
+    default:
+      return IconvCodec::Stop::OutputFull;
+  }
+}
+
+}  // namespace
+
+IconvCodec::Stop IconvCodec::Convert(const char*& in, std::size_t& in_left, char*& out,
+                                     std::size_t& out_left) {
+  char* in_ptr = const_cast<char*>(in);
+  const std::size_t result = iconv(cd_, &in_ptr, &in_left, &out, &out_left);
+  in = in_ptr;
+  return StopOf(result);
+}
+
+IconvCodec::Stop IconvCodec::Finish(char*& out, std::size_t& out_left) {
+  return StopOf(iconv(cd_, nullptr, nullptr, &out, &out_left));
+}
+
+void IconvCodec::Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+}  // namespace kuvane::encoding

@@ -1,0 +1,278 @@
+// Conversions through the real iconv of the C library: every character of code page 932 both
+// ways, the two-way characters, problems with their places, and chunked input.
+
+#include "encoding/transcoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "encoding/repertoire.h"
+#include "samples.h"
+
+namespace kuvane::encoding {
+namespace {
+
+using testing::Iconv;
+
+constexpr TextEncoding kUtf8{Encoding::Utf8, false};
+constexpr TextEncoding kUtf8Bom{Encoding::Utf8, true};
+constexpr TextEncoding kUtf16Le{Encoding::Utf16Le, true};
+constexpr TextEncoding kUtf16Be{Encoding::Utf16Be, true};
+constexpr TextEncoding kEucJp{Encoding::EucJp, false};
+constexpr TextEncoding kIso2022Jp{Encoding::Iso2022Jp, false};
+
+std::string Convert(std::string_view input, TextEncoding from, TextEncoding to,
+                    TranscodeReport& report, TranscodeOptions options = {}) {
+  return Transcode(input, from, to, options, report);
+}
+
+std::string Convert(std::string_view input, TextEncoding from, TextEncoding to) {
+  TranscodeReport report;
+  std::string out = Convert(input, from, to, report);
+  EXPECT_EQ(report.problem_count, 0) << "converting " << input;
+  return out;
+}
+
+// The same conversion fed `step` bytes at a time.
+std::string ConvertInPieces(std::string_view input, TextEncoding from, TextEncoding to,
+                            std::size_t step, TranscodeReport& report) {
+  Transcoder transcoder(from, to);
+  std::string out;
+  for (std::size_t i = 0; i < input.size(); i += step) transcoder.Feed(input.substr(i, step), out);
+  transcoder.Finish(out);
+  report = transcoder.report();
+  return out;
+}
+
+// Every code of code page 932, as iconv decodes it on its own, one character a line.
+struct Cp932Repertoire {
+  std::string utf8;
+  std::string sjis;  // what UTF-8 gives back: a duplicate code becomes its preferred form
+  int characters = 0;
+};
+
+Cp932Repertoire AllCp932() {
+  Cp932Repertoire all;
+  const auto add = [&](std::string bytes) {
+    std::string utf8;
+    try {
+      utf8 = Iconv(bytes, "UTF-8", "CP932");
+    } catch (const std::runtime_error&) {
+      return;  // no character
+    }
+    if (bytes == "\n") return;
+    ++all.characters;
+    all.utf8 += utf8 + "\n";
+    all.sjis += Iconv(utf8, "CP932") + "\n";
+  };
+  for (int b = 0; b < 0x100; ++b) add(std::string(1, static_cast<char>(b)));
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail)
+      add({static_cast<char>(lead), static_cast<char>(trail)});
+  return all;
+}
+
+TEST(Transcoder, EveryCp932CharacterRoundTripsThroughUtf8) {
+  const Cp932Repertoire all = AllCp932();
+  ASSERT_GT(all.characters, 7900);  // JIS X 0208, the NEC and IBM rows, the user area, ASCII
+  const std::string sjis = Convert(all.utf8, kUtf8, kShiftJis);
+  EXPECT_EQ(sjis, all.sjis);
+  EXPECT_EQ(Convert(sjis, kShiftJis, kUtf8), all.utf8);
+  // And through every other output.
+  for (const TextEncoding to : {kUtf8Bom, kUtf16Le, kUtf16Be})
+    EXPECT_EQ(Convert(Convert(sjis, kShiftJis, to), to, kShiftJis), sjis) << EncodingName(to);
+}
+
+struct TwoWay {
+  const char* jis;
+  const char* cp932;
+  const char* sjis;
+  const char* jis_code;  // the two bytes of JIS X 0208, as ISO-2022-JP writes them
+};
+const TwoWay kTwoWay[] = {
+    {"〜", "～", "\x81\x60", "!A"}, {"‖", "∥", "\x81\x61", "!B"},  {"−", "－", "\x81\x7C", "!]"},
+    {"¢", "￠", "\x81\x91", "!q"},  {"£", "￡", "\x81\x92", "!r"}, {"¬", "￢", "\x81\xCA", "\"L"},
+    {"—", "―", "\x81\x5C", "!="},
+};
+
+TEST(Transcoder, TwoWayCharactersEitherFormInChosenFormOut) {
+  for (const TwoWayPair& pair : kTwoWayPairs) {
+    EXPECT_EQ(TwoWayPartner(pair.cp932), pair.jis);
+    EXPECT_EQ(TwoWayPartner(pair.jis), pair.cp932);
+  }
+  const TranscodeOptions jis{Unmappable::Error, UnicodeForms::Jis};
+  for (const TwoWay& c : kTwoWay) {
+    EXPECT_EQ(Convert(c.jis, kUtf8, kShiftJis), c.sjis) << c.jis;
+    EXPECT_EQ(Convert(c.cp932, kUtf8, kShiftJis), c.sjis) << c.cp932;
+    EXPECT_EQ(Convert(c.sjis, kShiftJis, kUtf8), c.cp932) << c.cp932;
+    TranscodeReport report;
+    EXPECT_EQ(Convert(c.sjis, kShiftJis, kUtf8, report, jis), c.jis) << c.jis;
+    EXPECT_EQ(report.problem_count, 0);
+    // The JIS encodings take the character whichever form Unicode gave it.
+    const std::string code = c.jis_code;
+    const std::string euc = {static_cast<char>(code[0] | 0x80), static_cast<char>(code[1] | 0x80)};
+    const std::string iso = "\x1B$B" + code + "\x1B(B";
+    EXPECT_EQ(Convert(c.sjis, kShiftJis, kEucJp), euc) << c.jis;
+    EXPECT_EQ(Convert(c.sjis, kShiftJis, kIso2022Jp), iso) << c.jis;
+    EXPECT_EQ(Convert(euc, kEucJp, kShiftJis), c.sjis) << c.jis;
+    EXPECT_EQ(Convert(iso, kIso2022Jp, kShiftJis), c.sjis) << c.jis;
+  }
+}
+
+TEST(Transcoder, UnmappableCharacterStopsWithItsPlace) {
+  // The yen sign and the overline would come back as backslash and tilde: no quiet loss.
+  const std::string input = "あa\r\nいb😀c\n¥‾ｱ";
+  TranscodeReport report;
+  Convert(input, kUtf8, kShiftJis, report);
+  ASSERT_EQ(report.problem_count, 3);
+  const std::vector<std::tuple<std::int64_t, std::int64_t, char32_t>> expected = {
+      {2, 3, U'\U0001F600'}, {3, 1, U'\u00A5'}, {3, 2, U'\u203E'}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const TranscodeProblem& p = report.problems[i];
+    EXPECT_EQ(p.kind, TranscodeProblem::Kind::Unmappable);
+    EXPECT_EQ(std::tuple(p.line, p.column, p.character), expected[i]) << i;
+  }
+  EXPECT_EQ(report.replaced, 0);
+
+  TranscodeReport geta;
+  const std::string out = Convert(input, kUtf8, kShiftJis, geta, {Unmappable::Geta, {}});
+  EXPECT_EQ(out,
+            "\x82\xA0"
+            "a\r\n\x82\xA2"
+            "b\x81\xAC"
+            "c\n\x81\xAC\x81\xAC\xB1");
+  EXPECT_EQ(geta.problem_count, 3);
+  EXPECT_EQ(geta.replaced, 3);
+}
+
+TEST(Transcoder, BytesThatAreNoCharacterAreProblemsToo) {
+  struct Case {
+    TextEncoding from;
+    std::string input;
+    std::vector<std::pair<std::string, std::int64_t>> bad;  // bytes and column, on line 1
+  };
+  const Case cases[] = {
+      // An undefined pair, a byte that is no character, a lead byte before a line end.
+      {kShiftJis,
+       "a\x85\x40"
+       "b\x80\xA0\x82",
+       {{"\x85\x40", 2}, {"\x80", 4}, {"\xA0", 5}, {"\x82", 6}}},
+      {kUtf8,
+       "a\xE3\x81"
+       "b\xFF\x80\xC0\xAF",
+       {{"\xE3\x81", 2}, {"\xFF", 4}, {"\x80", 5}, {"\xC0", 6}, {"\xAF", 7}}},
+      {kEucJp,
+       "a\xA4"
+       "b",
+       {{"\xA4", 2}}},
+  };
+  for (const Case& c : cases) {
+    TranscodeReport report;
+    Convert(c.input, c.from, c.from.encoding == Encoding::ShiftJis ? kUtf8 : kShiftJis, report);
+    ASSERT_EQ(report.problems.size(), c.bad.size()) << EncodingName(c.from);
+    for (std::size_t i = 0; i < c.bad.size(); ++i) {
+      EXPECT_EQ(report.problems[i].kind, TranscodeProblem::Kind::Invalid);
+      EXPECT_EQ(report.problems[i].bytes, c.bad[i].first) << EncodingName(c.from) << " " << i;
+      EXPECT_EQ(report.problems[i].line, 1);
+      EXPECT_EQ(report.problems[i].column, c.bad[i].second) << EncodingName(c.from) << " " << i;
+    }
+  }
+  // A lead byte before a line end leaves the line end a line end.
+  TranscodeReport report;
+  EXPECT_EQ(Convert("\x82\nx", kShiftJis, kUtf8, report, {Unmappable::Geta, {}}), "〓\nx");
+}
+
+TEST(Transcoder, ListsTwentyProblemsAndCountsAll) {
+  std::string input;
+  for (int i = 0; i < 25; ++i) input += "x😀\n";
+  TranscodeReport report;
+  Convert(input, kUtf8, kShiftJis, report);
+  EXPECT_EQ(report.problem_count, 25);
+  ASSERT_EQ(report.problems.size(), kListedProblems);
+  EXPECT_EQ(report.problems.back().line, 20);
+  EXPECT_EQ(report.problems.back().column, 2);
+}
+
+TEST(Transcoder, WritesEachOutputWithItsMark) {
+  const std::string sjis = Iconv(testing::kProse, "CP932");
+  struct Case {
+    TextEncoding to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {kUtf8, std::string(testing::kProse)},
+      {kUtf8Bom, "\xEF\xBB\xBF" + std::string(testing::kProse)},
+      {kUtf16Le, "\xFF\xFE" + Iconv(testing::kProse, "UTF-16LE")},
+      {kUtf16Be, "\xFE\xFF" + Iconv(testing::kProse, "UTF-16BE")},
+      {kEucJp, Iconv(testing::kProse, "EUC-JP")},
+      {kIso2022Jp, Iconv(testing::kProse, "ISO-2022-JP")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(sjis, kShiftJis, c.to), c.expected) << EncodingName(c.to);
+    EXPECT_EQ(Convert(c.expected, c.to, kShiftJis), sjis) << EncodingName(c.to);
+  }
+  // ISO-2022-JP as some writers use it, with half-width katakana, reads; it cannot be written.
+  EXPECT_EQ(Convert("\x1B(I12\x1B(B", kIso2022Jp, kShiftJis), "\xB1\xB2");
+  TranscodeReport report;
+  Convert("\xB1", kShiftJis, kIso2022Jp, report);
+  EXPECT_EQ(report.problem_count, 1);
+  // The NEC special row is beyond plain ISO-2022-JP too.
+  Convert("\x87\x40", kShiftJis, kIso2022Jp, report);
+  EXPECT_EQ(report.problem_count, 1);
+  EXPECT_EQ(Convert("\x87\x40", kShiftJis, kEucJp), "\xAD\xA1");
+}
+
+TEST(Transcoder, PiecesOfAnySizeGiveTheSameResult) {
+  const std::string text = std::string(testing::kProse) + std::string(testing::kHalfwidthKana) +
+                           "〜‖😀\xFF";  // an unmappable and an invalid byte at the end
+  struct Case {
+    TextEncoding from;
+    std::string input;
+  };
+  const std::string utf8 = std::string(testing::kProse) + "〜‖😀";
+  const Case cases[] = {
+      {kUtf8, text},
+      {kUtf8Bom, "\xEF\xBB\xBF" + text},
+      {kUtf16Le, "\xFF\xFE" + Iconv(utf8, "UTF-16LE")},
+      {kUtf16Be, "\xFE\xFF" + Iconv(utf8, "UTF-16BE")},
+      {kEucJp, Iconv(testing::kProse, "EUC-JP") + "\xA4"},
+      {kIso2022Jp, Iconv(testing::kProse, "ISO-2022-JP")},
+  };
+  for (const Case& c : cases) {
+    TranscodeReport whole;
+    const std::string expected = Convert(c.input, c.from, kShiftJis, whole);
+    for (const std::size_t step : {1, 2, 3, 5, 4096}) {
+      TranscodeReport report;
+      EXPECT_EQ(ConvertInPieces(c.input, c.from, kShiftJis, step, report), expected)
+          << EncodingName(c.from) << " in pieces of " << step;
+      EXPECT_EQ(report.problem_count, whole.problem_count);
+      ASSERT_EQ(report.problems.size(), whole.problems.size());
+      for (std::size_t i = 0; i < whole.problems.size(); ++i) {
+        EXPECT_EQ(report.problems[i].line, whole.problems[i].line);
+        EXPECT_EQ(report.problems[i].column, whole.problems[i].column);
+      }
+    }
+  }
+}
+
+TEST(Transcoder, MarkIsSkippedOnlyWhereItIs) {
+  // A source said to have a mark but without one: its first bytes are text.
+  EXPECT_EQ(Convert("ab", kUtf8Bom, kShiftJis), "ab");
+  // Two bytes of the mark and then something else: bytes that are no character.
+  TranscodeReport report;
+  Convert(
+      "\xEF\xBB"
+      "a",
+      kUtf8Bom, kShiftJis, report);
+  EXPECT_EQ(report.problem_count, 1);
+  // An empty text written with a mark is the mark alone; a text cut mid-character is a problem.
+  EXPECT_EQ(Convert("", kShiftJis, kUtf8Bom), "\xEF\xBB\xBF");
+  Convert("a\xE3\x81", kUtf8, kShiftJis, report);
+  ASSERT_EQ(report.problem_count, 1);
+  EXPECT_EQ(report.problems[0].bytes, "\xE3\x81");
+}
+
+}  // namespace
+}  // namespace kuvane::encoding
