@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
     out.write(original.data(), static_cast<std::streamsize>(original.size()));
   }
-  CipherFile(FilePath(), key, Encrypt);
+  CipherFile(FilePath(), key, CipherMode::Encrypt);
   const std::string encrypted = Load();
   FUZZ_CHECK(encrypted.size() == original.size());
   for (std::size_t i = 0; i < original.size(); ++i) {

@@ -16,43 +16,43 @@ std::optional<std::string> FromUtf8(std::string_view text) {
 Options Parse(std::vector<std::string_view> args) { return ParseOptions(args, FromUtf8); }
 
 // A pass in a form that shows every value it carries, so that a table can name it in one string.
-std::string Describe(const PassSpec& p) {
+std::string Describe(const PassRequest& p) {
   std::ostringstream s;
   switch (p.kind) {
-    case PassSpec::Kind::Width:
+    case PassRequest::Kind::Width:
       s << "width " << p.width.hiragana << p.width.katakana << p.width.alpha << p.width.digit
         << p.width.other;
       break;
-    case PassSpec::Kind::Symbols:
+    case PassRequest::Kind::Symbols:
       s << "symbols ";
       for (auto v : p.symbols) s << v;
       break;
-    case PassSpec::Kind::Case:
+    case PassRequest::Kind::Case:
       s << "case " << p.mode;
       break;
-    case PassSpec::Kind::Kana:
+    case PassRequest::Kind::Kana:
       s << "kana " << p.mode;
       break;
-    case PassSpec::Kind::ExpandTabs:
+    case PassRequest::Kind::ExpandTabs:
       s << "tabs " << p.tab_width;
       break;
-    case PassSpec::Kind::TabsToCommas:
+    case PassRequest::Kind::TabsToCommas:
       s << "t2c";
       break;
-    case PassSpec::Kind::CommasToTabs:
+    case PassRequest::Kind::CommasToTabs:
       s << "c2t";
       break;
-    case PassSpec::Kind::DeleteEmptyLines:
+    case PassRequest::Kind::DeleteEmptyLines:
       s << "empty";
       break;
-    case PassSpec::Kind::DeleteBlankLines:
+    case PassRequest::Kind::DeleteBlankLines:
       s << "blank";
       break;
-    case PassSpec::Kind::DeletePrefix:
+    case PassRequest::Kind::DeletePrefix:
       s << "prefix";
       for (unsigned char c : p.prefix) s << ' ' << std::hex << static_cast<int>(c) << std::dec;
       break;
-    case PassSpec::Kind::DeleteList:
+    case PassRequest::Kind::DeleteList:
       s << "list " << p.mode;
       break;
   }
@@ -61,7 +61,7 @@ std::string Describe(const PassSpec& p) {
 
 std::string DescribeAll(const Options& o) {
   std::string out;
-  for (const PassSpec& p : o.passes) out += (out.empty() ? "" : "; ") + Describe(p);
+  for (const PassRequest& p : o.passes) out += (out.empty() ? "" : "; ") + Describe(p);
   return out;
 }
 

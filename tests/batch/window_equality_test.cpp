@@ -77,9 +77,9 @@ struct Window {
 };
 
 // Runs one pass in the window with the dialog answered by the values the batch option gives.
-void RunInWindow(Window& w, const PassSpec& pass) {
+void RunInWindow(Window& w, const PassRequest& pass) {
   ScriptedHost& h = w.host;
-  using K = PassSpec::Kind;
+  using K = PassRequest::Kind;
   switch (pass.kind) {
     case K::Width:
       h.width_dialogs.push_back(ScriptedHost::Ok<WidthDialogValues>([&](WidthDialogValues& v) {
@@ -146,12 +146,12 @@ void RunInWindow(Window& w, const PassSpec& pass) {
 }
 
 std::string WindowResult(const TempDir& dir, const std::string& source,
-                         const std::vector<PassSpec>& passes) {
+                         const std::vector<PassRequest>& passes) {
   const std::string path = dir.Write("window/source.txt", source);
   Window w(dir.path() / "window-config" / "KUVANE.INI");
   w.host.ChooseFile(FileChoice{path, "source.txt"});
   OnFileOpen(w.host, w.files);
-  for (const PassSpec& pass : passes) RunInWindow(w, pass);
+  for (const PassRequest& pass : passes) RunInWindow(w, pass);
   w.host.Answer(Reply::Yes);
   OnFileSave(w.host, w.files);
   EXPECT_TRUE(w.files.m_bSaved);
