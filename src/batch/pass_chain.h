@@ -23,7 +23,8 @@ class PassChain {
  public:
   // `input` reads the source as Open reads it (text mode). Each pass's transform is made here,
   // once, so the stored deletion lists and their options are read from `profile` now.
-  PassChain(ByteSource& input, const std::vector<PassRequest>& passes, const PrivateProfile& profile);
+  PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
+            const PrivateProfile& profile);
   ~PassChain();
   PassChain(const PassChain&) = delete;
   PassChain& operator=(const PassChain&) = delete;

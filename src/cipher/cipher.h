@@ -47,10 +47,11 @@ constexpr std::uint8_t RestoreByte(std::uint8_t b, std::uint8_t k) {
   return static_cast<std::uint8_t>(SwapHalves(b) ^ k);
 }
 
-// Transforms the whole file at `path` in place: EncryptByte to encrypt, RestoreByte to restore. The file is read whole into memory first, so a file it cannot open or that
-// is longer than kCipherMaxFileSize is left untouched. When a write fails on the way back, the
-// bytes already rewritten are put back as they were before the failure is thrown.
-// Throws FileError or MemoryError.
+// Transforms the whole file at `path` in place: EncryptByte to encrypt, RestoreByte to restore. The
+// file is read whole into memory first, so a file it cannot open or that is longer than
+// kCipherMaxFileSize is left untouched. When a write fails on the way back, the bytes already
+// rewritten are put back as they were before the failure is thrown. Throws FileError or
+// MemoryError.
 void CipherFile(const std::string& path, std::uint8_t key, CipherMode mode);
 
 // Section "CIPHER", key "KEY_ADDEND": a decimal 0..65535; a missing or other value gives

@@ -199,8 +199,7 @@ PassRequest ParseDeletePrefix(const PassInfo& pass, Value value, TextConverter t
   return Request(pass, std::move(*entry));
 }
 
-std::optional<std::string> FormatDeletePrefix(const PassRequest& request,
-                                              TextConverter from_sjis) {
+std::optional<std::string> FormatDeletePrefix(const PassRequest& request, TextConverter from_sjis) {
   std::optional<std::string> text = from_sjis(request.Values<std::string>());
   if (!text) FailOption(request.pass->option, "the text has no form in the locale's encoding");
   return text;
@@ -262,12 +261,10 @@ const PassInfo kPasses[] = {
     {"--commas-to-tabs", V::None, "", "every comma becomes a tab", ParsePlain, FormatPlain,
      [](const PassRequest&, const Profile&) { return Block(TabCommaDirection::CommasToTabs); }},
     {"--delete-empty-lines", V::None, "", "delete lines of the line break alone", ParsePlain,
-     FormatPlain,
-     [](const PassRequest&, const Profile&) { return Line<EmptyLineDeletion>(); }},
+     FormatPlain, [](const PassRequest&, const Profile&) { return Line<EmptyLineDeletion>(); }},
     {"--delete-blank-lines", V::None, "",
      "delete lines of spaces, tabs, backspaces and full-width spaces alone", ParsePlain,
-     FormatPlain,
-     [](const PassRequest&, const Profile&) { return Line<BlankLineDeletion>(); }},
+     FormatPlain, [](const PassRequest&, const Profile&) { return Line<BlankLineDeletion>(); }},
     {"--delete-prefix", V::Required, "TEXT",
      "delete lines that begin with TEXT (a first ~ stands for a space)", ParseDeletePrefix,
      FormatDeletePrefix,

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "app/host.h"
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "platform/profile.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::ui {

@@ -15,8 +15,8 @@
 
 #include "app/command.h"
 #include "app/texts.h"
-#include "ui/about_dlg.h"
 #include "commands/command_registry.h"
+#include "ui/about_dlg.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/menu_caption.h"

@@ -28,8 +28,7 @@ std::string Describe(const PassRequest& p) {
   const std::string_view option = p.pass->option;
   if (option == "--width") {
     const auto& width = p.Values<WidthGroupOptions>();
-    s << "width " << width.hiragana << width.katakana << width.alpha << width.digit
-      << width.other;
+    s << "width " << width.hiragana << width.katakana << width.alpha << width.digit << width.other;
   } else if (option == "--symbols") {
     s << "symbols ";
     for (auto v : p.Values<std::array<std::int16_t, 7>>()) s << v;

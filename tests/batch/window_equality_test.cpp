@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "batch/batch_main.h"
 #include "batch/locale_text.h"
 #include "batch/options.h"
 #include "commands/command_registry.h"
 #include "commands/pass_registry.h"
 #include "platform/profile.h"
-#include "app/settings.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cipher/cipher.h"
 #include "app/command.h"
+#include "cipher/cipher.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "write_limit.h"

@@ -175,7 +175,8 @@ TEST_F(CipherFileTest, FailedWriteBackPutsTheOriginalBytesBack) {
         EXPECT_NE(std::string(error.what()).find("put back as it was"), std::string::npos)
             << error.what();
       }
-      EXPECT_EQ(dir_.Read("a.txt"), plain) << "limit " << limit << " mode " << static_cast<int>(mode);
+      EXPECT_EQ(dir_.Read("a.txt"), plain)
+          << "limit " << limit << " mode " << static_cast<int>(mode);
     }
   }
 }
