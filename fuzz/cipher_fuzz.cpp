@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   const std::uint16_t pin = static_cast<std::uint16_t>(in.Int16());
   const std::uint16_t addend = static_cast<std::uint16_t>(in.Int16());
-  const int restore_mode = in.Byte() % 4 + 1;  // every mode but 0 restores
+  // Every direction button but the first restores.
+  const CipherMode restore_mode = CipherModeOfButton(static_cast<std::int16_t>(in.Byte() % 4 + 1));
   const std::string original(in.Rest());
   const std::uint8_t key = DeriveKeyByte(pin, addend);
 
