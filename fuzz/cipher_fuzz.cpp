@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   const std::uint16_t pin = static_cast<std::uint16_t>(in.Int16());
   const std::uint16_t addend = static_cast<std::uint16_t>(in.Int16());
-  const int restore_mode = in.Byte() % 4 + 1;  // every mode but 0 restores
+  // Every direction button but the first restores.
+  const CipherMode restore_mode = CipherModeOfButton(static_cast<std::int16_t>(in.Byte() % 4 + 1));
   const std::string original(in.Rest());
   const std::uint8_t key = DeriveKeyByte(pin, addend);
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(FilePath(), std::ios::binary | std::ios::trunc);
     out.write(original.data(), static_cast<std::streamsize>(original.size()));
   }
-  CipherFile(FilePath(), key, Encrypt);
+  CipherFile(FilePath(), key, CipherMode::Encrypt);
   const std::string encrypted = Load();
   FUZZ_CHECK(encrypted.size() == original.size());
   for (std::size_t i = 0; i < original.size(); ++i) {

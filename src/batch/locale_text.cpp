@@ -7,24 +7,53 @@
 #include <stdexcept>
 
 namespace kuvane::batch {
+namespace {
 
-std::optional<std::string> ConvertToShiftJis(std::string_view text, const char* from_codeset) {
-  iconv_t cd = iconv_open("CP932", from_codeset);
+constexpr char kShiftJis[] = "CP932";
+
+std::optional<std::string> Convert(std::string_view text, const char* to_codeset,
+                                   const char* from_codeset) {
+  iconv_t cd = iconv_open(to_codeset, from_codeset);
   if (cd == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error(std::string("no conversion from ") + from_codeset + " to CP932");
-  // A Shift-JIS character takes at most two bytes, and no source character fewer than one.
+    throw std::runtime_error(std::string("no conversion from ") + from_codeset + " to " +
+                             to_codeset);
+  // Room for a Shift-JIS text from any source and for most texts from it; a wider target
+  // gets more as it needs it.
   std::string out(text.size() * 2 + 4, '\0');
   char* in_ptr = const_cast<char*>(text.data());
   std::size_t in_left = text.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  bool ok = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1);
-  // Flush any shift state, so that a stateful source encoding is complete too.
-  ok = ok && iconv(cd, nullptr, nullptr, &out_ptr, &out_left) != static_cast<std::size_t>(-1);
+  std::size_t used = 0;
+  bool ok = true;
+  bool flushing = false;
+  while (true) {
+    char* out_ptr = out.data() + used;
+    std::size_t out_left = out.size() - used;
+    // The text, then the shift state flushed, so that a stateful encoding is complete too.
+    const std::size_t result = flushing ? iconv(cd, nullptr, nullptr, &out_ptr, &out_left)
+                                        : iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    used = out.size() - out_left;
+    if (result == static_cast<std::size_t>(-1) && errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    if (result == static_cast<std::size_t>(-1)) ok = false;
+    if (!ok || flushing) break;
+    flushing = true;
+  }
   iconv_close(cd);
   if (!ok || in_left != 0) return std::nullopt;
-  out.resize(out.size() - out_left);
+  out.resize(used);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ConvertToShiftJis(std::string_view text, const char* from_codeset) {
+  return Convert(text, kShiftJis, from_codeset);
+}
+
+std::optional<std::string> ConvertFromShiftJis(std::string_view text, const char* to_codeset) {
+  return Convert(text, to_codeset, kShiftJis);
 }
 
 std::optional<std::string> LocaleToShiftJis(std::string_view text) {

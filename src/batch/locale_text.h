@@ -14,6 +14,10 @@ namespace kuvane::batch {
 // in `from_codeset`.
 std::optional<std::string> ConvertToShiftJis(std::string_view text, const char* from_codeset);
 
+// The other way: Shift-JIS `text` in the encoding named `to_codeset`; nullopt when a character
+// has no form there or `text` is not valid Shift-JIS.
+std::optional<std::string> ConvertFromShiftJis(std::string_view text, const char* to_codeset);
+
 // The same from the encoding of the current locale (setlocale(LC_ALL, "") must have run).
 std::optional<std::string> LocaleToShiftJis(std::string_view text);
 

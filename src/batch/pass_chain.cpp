@@ -1,26 +1,8 @@
 #include "batch/pass_chain.h"
 
-#include "convert/case_conversion.h"
-#include "convert/symbol_conversion.h"
-#include "convert/width_conversion.h"
-#include "lines/deletion_list.h"
-#include "lines/line_deletion.h"
-#include "lines/tab_expansion.h"
-#include "app/settings.h"
-
 namespace kuvane::batch {
-namespace {
 
-// The stored list's option value as the window holds it: read with the rest of the settings.
-bool StoredDelNull(const PrivateProfile& profile, int list) {
-  ConversionSettings settings;
-  LoadSettings(profile, settings);
-  return (list == 1 ? settings.DelNullOption1 : settings.DelNullOption2) != 0;
-}
-
-}  // namespace
-
-PassChain::PassChain(ByteSource& input, const std::vector<PassSpec>& passes,
+PassChain::PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
                      const PrivateProfile& profile)
     : last_(&input) {
   try {
@@ -31,48 +13,14 @@ PassChain::PassChain(ByteSource& input, const std::vector<PassSpec>& passes,
   }
 }
 
-void PassChain::Build(const std::vector<PassSpec>& passes, const PrivateProfile& profile) {
+void PassChain::Build(const std::vector<PassRequest>& passes, const PrivateProfile& profile) {
   AddThread();
-  using K = PassSpec::Kind;
-  for (const PassSpec& pass : passes) {
-    switch (pass.kind) {
-      case K::Width:
-        AddLinePass(std::make_unique<WidthConversion>(pass.width));
-        break;
-      case K::Symbols:
-        AddLinePass(std::make_unique<SymbolConversion>(pass.symbols));
-        break;
-      case K::Case:
-        AddLinePass(std::make_unique<CaseConversion>(pass.mode));
-        break;
-      case K::Kana:
-        AddLinePass(std::make_unique<KanaConversion>(pass.mode));
-        break;
-      case K::ExpandTabs:
-        AddLinePass(std::make_unique<TabExpansion>(pass.tab_width));
-        break;
-      case K::TabsToCommas:
-        AddBlockPass(std::make_unique<TabCommaExchange>(TabCommaDirection::TabsToCommas));
-        break;
-      case K::CommasToTabs:
-        AddBlockPass(std::make_unique<TabCommaExchange>(TabCommaDirection::CommasToTabs));
-        break;
-      case K::DeleteEmptyLines:
-        AddLinePass(std::make_unique<EmptyLineDeletion>());
-        break;
-      case K::DeleteBlankLines:
-        AddLinePass(std::make_unique<BlankLineDeletion>());
-        break;
-      case K::DeletePrefix:
-        AddLinePass(std::make_unique<ListLineDeletion>(std::vector<std::string>{pass.prefix},
-                                                       /*delete_empty=*/false));
-        break;
-      case K::DeleteList: {
-        const char* section = pass.mode == 1 ? profile_names::kDelList1 : profile_names::kDelList2;
-        AddLinePass(std::make_unique<ListLineDeletion>(ReadDeletionList(profile, section),
-                                                       StoredDelNull(profile, pass.mode)));
-        break;
-      }
+  for (const PassRequest& pass : passes) {
+    PassTransform transform = pass.pass->make(pass, profile);
+    if (transform.line) {
+      AddLinePass(std::move(transform.line));
+    } else {
+      AddBlockPass(std::move(transform.block));
     }
   }
 }

@@ -21,9 +21,10 @@ namespace kuvane::batch {
 
 class PassChain {
  public:
-  // `input` reads the source as Open reads it (text mode). The stored deletion lists and their
-  // options are read from `profile` here, once.
-  PassChain(ByteSource& input, const std::vector<PassSpec>& passes, const PrivateProfile& profile);
+  // `input` reads the source as Open reads it (text mode). Each pass's transform is made here,
+  // once, so the stored deletion lists and their options are read from `profile` now.
+  PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
+            const PrivateProfile& profile);
   ~PassChain();
   PassChain(const PassChain&) = delete;
   PassChain& operator=(const PassChain&) = delete;
@@ -32,7 +33,7 @@ class PassChain {
   ByteSource& output() { return *last_; }
 
  private:
-  void Build(const std::vector<PassSpec>& passes, const PrivateProfile& profile);
+  void Build(const std::vector<PassRequest>& passes, const PrivateProfile& profile);
   void Teardown();
   void AddLinePass(std::unique_ptr<LineTransform> transform);
   void AddBlockPass(std::unique_ptr<BlockTransform> transform);

@@ -96,8 +96,8 @@ bool PutBack(OpenFile& file, const std::vector<std::uint8_t>& copy, std::size_t 
 
 }  // namespace
 
-void CipherFile(const std::string& path, std::uint8_t key, int mode) {
-  const bool encrypt = mode == Encrypt;
+void CipherFile(const std::string& path, std::uint8_t key, CipherMode mode) {
+  const bool encrypt = mode == CipherMode::Encrypt;
   OpenFile file(path);
 
   // One read pass into the memory copy. Nothing is written until the whole file is in memory,

@@ -13,8 +13,14 @@ namespace kuvane {
 
 class PrivateProfile;
 
-// Any mode but Encrypt restores.
-enum CipherMode { Encrypt = 0, Restore = 1 };
+enum class CipherMode { Encrypt, Restore };
+
+// The cipher dialog's direction buttons by index: the first encrypts, and any other index,
+// none chosen (-1) too, restores.
+inline constexpr std::int16_t kEncryptButton = 0;
+constexpr CipherMode CipherModeOfButton(std::int16_t button) {
+  return button == kEncryptButton ? CipherMode::Encrypt : CipherMode::Restore;
+}
 
 // The size of every read and write of CipherFile.
 inline constexpr std::size_t kCipherBlockSize = 1024;
@@ -41,12 +47,12 @@ constexpr std::uint8_t RestoreByte(std::uint8_t b, std::uint8_t k) {
   return static_cast<std::uint8_t>(SwapHalves(b) ^ k);
 }
 
-// Transforms the whole file at `path` in place: EncryptByte for mode Encrypt, RestoreByte for
-// any other mode. The file is read whole into memory first, so a file it cannot open or that
-// is longer than kCipherMaxFileSize is left untouched. When a write fails on the way back, the
-// bytes already rewritten are put back as they were before the failure is thrown.
-// Throws FileError or MemoryError.
-void CipherFile(const std::string& path, std::uint8_t key, int mode);
+// Transforms the whole file at `path` in place: EncryptByte to encrypt, RestoreByte to restore. The
+// file is read whole into memory first, so a file it cannot open or that is longer than
+// kCipherMaxFileSize is left untouched. When a write fails on the way back, the bytes already
+// rewritten are put back as they were before the failure is thrown. Throws FileError or
+// MemoryError.
+void CipherFile(const std::string& path, std::uint8_t key, CipherMode mode);
 
 // Section "CIPHER", key "KEY_ADDEND": a decimal 0..65535; a missing or other value gives
 // kDefaultKeyAddend.

@@ -19,20 +19,21 @@ void OnFileCipher(Host& host, std::uint16_t key_addend) {
 
   CipherDialogValues values;
   values.m_strFile = choice->path;
-  values.m_nCipherMode = Encrypt;
+  values.m_nCipherMode = kEncryptButton;
   if (!host.RunCipherDialog(values)) {
     host.Beep();
     host.ShowMessage(texts::kCipherCancelled, texts::kNoPinCaption, Buttons::Ok, Icon::None);
     return;
   }
 
+  const CipherMode mode = CipherModeOfButton(values.m_nCipherMode);
   {
     WaitCursor wait(host);
     // The chosen path, not the dialog's file box, which only shows it.
-    CipherFile(choice->path, DeriveKeyByte(values.m_nPin, key_addend), values.m_nCipherMode);
+    CipherFile(choice->path, DeriveKeyByte(values.m_nPin, key_addend), mode);
   }
 
-  if (values.m_nCipherMode == Encrypt)
+  if (mode == CipherMode::Encrypt)
     host.ShowMessage(texts::kEncrypted, texts::kEncryptedCaption, Buttons::Ok, Icon::None);
   else
     host.ShowMessage(texts::kRestored, texts::kRestoredCaption, Buttons::Ok, Icon::None);

@@ -4,36 +4,6 @@ namespace kuvane::ui {
 
 namespace {
 
-using E = EnableRule;
-using C = CheckRule;
-
-constexpr CommandInfo kCommands[] = {
-    {ID_FILE_OPEN, "ｿｰｽﾌｧｲﾙを読込む", E::Always, C::None},
-    {ID_FILE_SAVE, "ﾌｧｲﾙを上書きして保存", E::Converted, C::None},
-    {ID_FILE_SAVE_AS, "ﾌｧｲﾙを新しい名前で保存", E::Converted, C::None},
-    {ID_APP_EXIT, "KUVANE を終了", E::Always, C::None},
-    {ID_CONVERT_WIDTH, "全角・半角変換", E::Loaded, C::None},
-    {ID_CONVERT_SYMBOL, "半角記号変換", E::Loaded, C::None},
-    {ID_CONVERT_CASE, "大文字・小文字変換", E::Loaded, C::None},
-    {ID_CONVERT_KANA, "カタカナ←→ひらがな", E::Loaded, C::None},
-    {ID_TAB_TO_SPACE, "ﾀﾌﾞ停止位置までｽﾍﾟｰｽ挿入", E::Loaded, C::None},
-    {ID_TAB_TO_COMMA, "ﾀﾌﾞをｶﾝﾏに変換", E::Loaded, C::None},
-    {ID_COMMA_TO_TAB, "ｶﾝﾏをﾀﾌﾞに変換", E::Loaded, C::None},
-    {ID_FILE_CIPHER, "ﾌｧｲﾙの暗号化", E::Always, C::None},
-    {ID_DELETE_EMPTY_LINES, "改行だけの行を削除", E::Loaded, C::None},
-    {ID_DELETE_BLANK_LINES, "改行･ｽﾍﾟｰｽだけの行を削除", E::Loaded, C::None},
-    {ID_DELETE_BY_LIST1, "ﾘｽﾄﾎﾞｯｸｽ1で削除行指定", E::Loaded, C::None},
-    {ID_DELETE_BY_LIST2, "ﾘｽﾄﾎﾞｯｸｽ2で削除行指定", E::Loaded, C::None},
-    {ID_VIEW_CONVERTED, "変換されたﾌｧｲﾙ表示", E::Loaded, C::ShowConverted},
-    {ID_VIEW_SOURCE, "ｿｰｽﾌｧｲﾙ表示", E::Loaded, C::ShowSource},
-    {ID_GOTO_TOP, "ﾌｧｲﾙ先頭に", E::Loaded, C::None},
-    {ID_GOTO_LAST, "ﾌｧｲﾙの最終行に", E::Loaded, C::None},
-    {ID_TAB_WIDTH, "ﾀﾌﾞの桁数設定", E::Always, C::None},
-    {ID_VIEW_TOOLBAR, "ﾂｰﾙﾊﾞｰの表示または非表示", E::Always, C::ToolbarShown},
-    {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽﾊﾞｰの表示または非表示", E::Always, C::StatusBarShown},
-    {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ､版権の表示", E::Always, C::None},
-};
-
 constexpr MenuItem kFileMenu[] = {
     {"開く(\x1eO\x1fﾋ)...\tCtrl+O", ID_FILE_OPEN},
     {"上書き保存(\x1eS\x1fｳ)\tCtrl+S", ID_FILE_SAVE},
@@ -146,49 +116,8 @@ constexpr Accelerator kAccelerators[] = {
 
 }  // namespace
 
-std::span<const CommandInfo> Commands() { return kCommands; }
-
-const CommandInfo* FindCommand(int id) {
-  for (const CommandInfo& info : kCommands)
-    if (info.id == id) return &info;
-  return nullptr;
-}
-
 std::span<const MenuPopup> Menus() { return kMenus; }
 std::span<const int> ToolbarEntries() { return kToolbar; }
 std::span<const Accelerator> Accelerators() { return kAccelerators; }
-
-CommandState StateOf(const CommandInfo& info, const WorkFileSet& files, bool toolbar_shown,
-                     bool status_bar_shown) {
-  CommandState state{false, false};
-  switch (info.enable) {
-    case EnableRule::Always:
-      state.enabled = true;
-      break;
-    case EnableRule::Loaded:
-      state.enabled = files.m_bLoaded;
-      break;
-    case EnableRule::Converted:
-      state.enabled = files.m_bConverted;
-      break;
-  }
-  switch (info.check) {
-    case CheckRule::None:
-      break;
-    case CheckRule::ShowConverted:
-      state.checked = files.m_bShowConverted;
-      break;
-    case CheckRule::ShowSource:
-      state.checked = !files.m_bShowConverted;
-      break;
-    case CheckRule::ToolbarShown:
-      state.checked = toolbar_shown;
-      break;
-    case CheckRule::StatusBarShown:
-      state.checked = status_bar_shown;
-      break;
-  }
-  return state;
-}
 
 }  // namespace kuvane::ui

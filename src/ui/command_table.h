@@ -1,63 +1,15 @@
 #pragma once
 
-// The program's commands: identifiers, status-bar prompts, the menu, the toolbar, and the rules
-// that enable and check them.
+// Where the window shows the program's commands: the menus, the toolbar and the accelerators,
+// each naming its commands by identifier. What a command does, and when it is enabled, is the
+// command registry's.
 
-#include <array>
+#include <iterator>
 #include <span>
 
-#include "workfiles/work_file_set.h"
+#include "commands/command_ids.h"
 
 namespace kuvane::ui {
-
-enum CommandId : int {
-  ID_FILE_NEW = 57600,
-  ID_FILE_OPEN = 57601,
-  ID_FILE_SAVE = 57603,
-  ID_FILE_SAVE_AS = 57604,
-  ID_APP_EXIT = 57665,
-  ID_CONVERT_WIDTH = 32768,
-  ID_CONVERT_SYMBOL = 32798,
-  ID_CONVERT_CASE = 32777,
-  ID_CONVERT_KANA = 32801,
-  ID_TAB_TO_SPACE = 32772,
-  ID_TAB_TO_COMMA = 32773,
-  ID_COMMA_TO_TAB = 32775,
-  ID_FILE_CIPHER = 32790,
-  ID_DELETE_EMPTY_LINES = 32779,
-  ID_DELETE_BLANK_LINES = 32784,
-  ID_DELETE_BY_LIST1 = 32792,
-  ID_DELETE_BY_LIST2 = 32797,
-  ID_VIEW_CONVERTED = 32781,
-  ID_VIEW_SOURCE = 32780,
-  ID_GOTO_TOP = 32795,
-  ID_GOTO_LAST = 32796,
-  ID_TAB_WIDTH = 32782,
-  ID_VIEW_TOOLBAR = 59392,
-  ID_VIEW_STATUS_BAR = 59393,
-  ID_APP_ABOUT = 57664,
-  // Accelerators without a handler: they do nothing.
-  ID_EDIT_UNDO = 57643,
-  ID_EDIT_CUT = 57635,
-  ID_EDIT_COPY = 57634,
-  ID_EDIT_PASTE = 57637,
-  ID_NEXT_PANE = 57680,
-  ID_PREV_PANE = 57681,
-};
-
-enum class EnableRule { Always, Loaded, Converted };
-enum class CheckRule { None, ShowConverted, ShowSource, ToolbarShown, StatusBarShown };
-
-struct CommandInfo {
-  int id;
-  const char* prompt;  // the status-bar prompt
-  EnableRule enable;
-  CheckRule check;
-};
-
-// Every command of the menu and the toolbar.
-std::span<const CommandInfo> Commands();
-const CommandInfo* FindCommand(int id);
 
 // One menu entry: a caption as stored (\x1e before the access letter, \x1f before the kana
 // access key, \t before the shortcut text) and its command; id 0 is a separator.
@@ -71,7 +23,7 @@ struct MenuPopup {
 };
 std::span<const MenuPopup> Menus();
 
-// The 27 toolbar entries, left to right; 0 is a separator. The n-th button shows image n.
+// The 27 toolbar entries, left to right; 0 is a separator. Each button shows its command's image.
 std::span<const int> ToolbarEntries();
 
 // The accelerators: key sequence text (Qt's portable form) and command.
@@ -80,13 +32,5 @@ struct Accelerator {
   int id;
 };
 std::span<const Accelerator> Accelerators();
-
-struct CommandState {
-  bool enabled;
-  bool checked;
-};
-// What the enabling and check rules say for `info` in the present state.
-CommandState StateOf(const CommandInfo& info, const WorkFileSet& files, bool toolbar_shown,
-                     bool status_bar_shown);
 
 }  // namespace kuvane::ui

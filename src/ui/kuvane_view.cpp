@@ -9,10 +9,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "cipher/cipher.h"
-#include "cipher/cipher_command.h"
-#include "convert/convert_commands.h"
-#include "lines/line_commands.h"
 #include "app/command.h"
 #include "app/texts.h"
 #include "ui/sjis_text.h"
@@ -84,85 +80,6 @@ CKuvaneView::CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent)
   LoadSettings(profile_, settings_);
 }
 
-void CKuvaneView::Run(const std::function<void()>& command) { RunCommand(host_, command); }
-
-void CKuvaneView::OnFileOpen() {
-  Run([this] { ::kuvane::OnFileOpen(host_, files_); });
-}
-void CKuvaneView::OnFileSave() {
-  Run([this] { ::kuvane::OnFileSave(host_, files_); });
-}
-void CKuvaneView::OnFileSaveAs() {
-  Run([this] { ::kuvane::OnFileSaveAs(host_, files_); });
-}
-void CKuvaneView::OnWidthConvert() {
-  Run([this] { ::kuvane::OnWidthConvert(host_, files_, settings_); });
-}
-void CKuvaneView::OnSymbolConvert() {
-  Run([this] { ::kuvane::OnSymbolConvert(host_, files_, settings_); });
-}
-void CKuvaneView::OnCaseConvert() {
-  Run([this] { ::kuvane::OnCaseConvert(host_, files_, settings_); });
-}
-void CKuvaneView::OnKanaConvert() {
-  Run([this] { ::kuvane::OnKanaConvert(host_, files_, settings_); });
-}
-void CKuvaneView::OnTabToSpace() {
-  Run([this] { ::kuvane::OnTabToSpace(host_, files_, settings_); });
-}
-void CKuvaneView::OnTabToComma() {
-  Run([this] { ::kuvane::OnTabToComma(host_, files_); });
-}
-void CKuvaneView::OnCommaToTab() {
-  Run([this] { ::kuvane::OnCommaToTab(host_, files_); });
-}
-void CKuvaneView::OnFileCipher() {
-  Run([this] { ::kuvane::OnFileCipher(host_, LoadKeyAddend(profile_)); });
-}
-void CKuvaneView::OnDeleteEmptyLines() {
-  Run([this] { ::kuvane::OnDeleteEmptyLines(host_, files_); });
-}
-void CKuvaneView::OnDeleteBlankLines() {
-  Run([this] { ::kuvane::OnDeleteBlankLines(host_, files_); });
-}
-void CKuvaneView::OnDeleteByList1() {
-  Run([this] { ::kuvane::OnDeleteByList1(host_, files_, settings_, profile_); });
-}
-void CKuvaneView::OnDeleteByList2() {
-  Run([this] { ::kuvane::OnDeleteByList2(host_, files_, settings_, profile_); });
-}
-void CKuvaneView::OnTabWidth() {
-  Run([this] { ::kuvane::OnTabWidth(host_, settings_); });
-}
-
-void CKuvaneView::OnViewConverted() {
-  Run([this] {
-    files_.m_bShowConverted = true;
-    host_.RequestRepaint(true);
-  });
-}
-
-void CKuvaneView::OnViewSource() {
-  Run([this] {
-    files_.m_bShowConverted = false;
-    host_.RequestRepaint(true);
-  });
-}
-
-void CKuvaneView::OnGotoTop() {
-  Run([this] {
-    TopLine() = 0;
-    host_.RequestRepaint(true);
-  });
-}
-
-void CKuvaneView::OnGotoLast() {
-  Run([this] {
-    TopLine() = std::max<std::int64_t>(LineCount() - lines_per_page_, 0);
-    host_.RequestRepaint(true);
-  });
-}
-
 void CKuvaneView::OnDestroy(const WindowRect& window) {
   RemoveWorkFiles(host_, files_);
   try {
@@ -172,14 +89,6 @@ void CKuvaneView::OnDestroy(const WindowRect& window) {
   }
 }
 
-std::int64_t& CKuvaneView::TopLine() {
-  return files_.m_bShowConverted ? files_.m_nConvertedTop : files_.m_nSourceTop;
-}
-
-std::int64_t CKuvaneView::LineCount() const {
-  return files_.m_bShowConverted ? files_.m_nConvertedLines : files_.m_nSourceLines;
-}
-
 void CKuvaneView::RepaintAll() { host_.RequestRepaint(true); }
 
 void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
@@ -187,8 +96,8 @@ void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setFont(DisplayFont());
   painter.setPen(palette().color(QPalette::WindowText));
-  const std::int64_t top = TopLine();
-  host_.SetStatusPane(1, FormatLine("Bottom Line=%lld", LineCount()));
+  const std::int64_t top = files_.ShownTopLine();
+  host_.SetStatusPane(1, FormatLine("Bottom Line=%lld", files_.ShownLineCount()));
   host_.SetStatusPane(2, FormatLine("Top Line=%lld", top));
   if (!files_.m_bLoaded) return;
   lines_per_page_ = static_cast<std::int16_t>(std::max(height() / RowHeight, 0));
@@ -215,7 +124,7 @@ void CKuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int
 }
 
 void CKuvaneView::keyPressEvent(QKeyEvent* event) {
-  std::int64_t& top = TopLine();
+  std::int64_t& top = files_.ShownTopLine();
   switch (event->key()) {
     case Qt::Key_Up:
       if (top - 1 < 0) {
@@ -227,16 +136,16 @@ void CKuvaneView::keyPressEvent(QKeyEvent* event) {
       }
       break;
     case Qt::Key_Down:
-      if (top + 1 > LineCount()) {
+      if (top + 1 > files_.ShownLineCount()) {
         host_.Beep();
-        top = LineCount();
+        top = files_.ShownLineCount();
       } else {
         ++top;
         scroll(0, -RowHeight);
       }
       break;
     case Qt::Key_PageUp:
-      top = std::max<std::int64_t>(LineCount() - lines_per_page_, 0);
+      top = std::max<std::int64_t>(files_.ShownLineCount() - lines_per_page_, 0);
       RepaintAll();
       break;
     case Qt::Key_PageDown:

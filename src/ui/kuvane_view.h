@@ -1,17 +1,16 @@
 #pragma once
 
-// The view: shows the current result or the source file read-only from a top line, and carries
-// the handlers of every file, conversion, display and go-to command. It holds the program's
-// state, the WorkFileSet and the ConversionSettings.
+// The view: shows the current result or the source file read-only from a top line, and moves
+// that line with the arrow and page keys. It holds the program's state, the WorkFileSet and the
+// ConversionSettings, which the commands work on.
 
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 #include "app/host.h"
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "platform/profile.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::ui {
@@ -30,28 +29,6 @@ class CKuvaneView : public QWidget {
   // Reads the ConversionSettings from `profile`.
   CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent);
 
-  // Command handlers, each run through the one failure-reporting path.
-  void OnFileOpen();
-  void OnFileSave();
-  void OnFileSaveAs();
-  void OnWidthConvert();
-  void OnSymbolConvert();
-  void OnCaseConvert();
-  void OnKanaConvert();
-  void OnTabToSpace();
-  void OnTabToComma();
-  void OnCommaToTab();
-  void OnFileCipher();
-  void OnDeleteEmptyLines();
-  void OnDeleteBlankLines();
-  void OnDeleteByList1();
-  void OnDeleteByList2();
-  void OnViewConverted();
-  void OnViewSource();
-  void OnGotoTop();
-  void OnGotoLast();
-  void OnTabWidth();
-
   // Shut-down: removes the work files, then writes the settings and `window`, the main window's
   // outer rectangle. A failure to write is reported; the program still ends.
   void OnDestroy(const WindowRect& window);
@@ -67,10 +44,7 @@ class CKuvaneView : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Run(const std::function<void()>& command);
   void PaintRows(class QPainter& painter, const std::string& path, std::int64_t top);
-  std::int64_t& TopLine();
-  std::int64_t LineCount() const;
   void RepaintAll();
 
   Host& host_;

@@ -15,6 +15,7 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "commands/command_registry.h"
 #include "ui/about_dlg.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
@@ -74,7 +75,7 @@ CMainFrame::CMainFrame(PrivateProfile& profile, const FrameworkSettings& framewo
   setContextMenuPolicy(Qt::NoContextMenu);
 
   document_.OnNewDocument();
-  setWindowTitle(QString::fromUtf8(kWindowTitle) + QStringLiteral(" - ") +
+  setWindowTitle(QString::fromUtf8(texts::kAppTitle) + QStringLiteral(" - ") +
                  QString::fromUtf8(kDocumentName));
   view_->setFocus(Qt::OtherFocusReason);
   UpdateCommands();
@@ -143,14 +144,13 @@ void CMainFrame::CreateToolBar() {
   toolbar_->setFloatable(false);
   toolbar_->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
   addToolBar(Qt::TopToolBarArea, toolbar_);
-  int image = 0;
   for (int id : ToolbarEntries()) {
     if (id == 0) {
       toolbar_->addSeparator();
       continue;
     }
     QAction* action = Action(id);
-    action->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(image++))));
+    action->setIcon(ToolbarIcon(id));
     toolbar_->addAction(action);
   }
   // The bar's own visibility drives the check mark of its toggle.
@@ -230,86 +230,23 @@ void CMainFrame::Dispatch(int id) {
     UpdateCommands();
     return;
   }
-  switch (id) {
-    case ID_FILE_OPEN:
-      view_->OnFileOpen();
-      break;
-    case ID_FILE_SAVE:
-      view_->OnFileSave();
-      break;
-    case ID_FILE_SAVE_AS:
-      view_->OnFileSaveAs();
-      break;
-    case ID_APP_EXIT:
-      close();
-      break;
-    case ID_CONVERT_WIDTH:
-      view_->OnWidthConvert();
-      break;
-    case ID_CONVERT_SYMBOL:
-      view_->OnSymbolConvert();
-      break;
-    case ID_CONVERT_CASE:
-      view_->OnCaseConvert();
-      break;
-    case ID_CONVERT_KANA:
-      view_->OnKanaConvert();
-      break;
-    case ID_TAB_TO_SPACE:
-      view_->OnTabToSpace();
-      break;
-    case ID_TAB_TO_COMMA:
-      view_->OnTabToComma();
-      break;
-    case ID_COMMA_TO_TAB:
-      view_->OnCommaToTab();
-      break;
-    case ID_FILE_CIPHER:
-      view_->OnFileCipher();
-      break;
-    case ID_DELETE_EMPTY_LINES:
-      view_->OnDeleteEmptyLines();
-      break;
-    case ID_DELETE_BLANK_LINES:
-      view_->OnDeleteBlankLines();
-      break;
-    case ID_DELETE_BY_LIST1:
-      view_->OnDeleteByList1();
-      break;
-    case ID_DELETE_BY_LIST2:
-      view_->OnDeleteByList2();
-      break;
-    case ID_VIEW_CONVERTED:
-      view_->OnViewConverted();
-      break;
-    case ID_VIEW_SOURCE:
-      view_->OnViewSource();
-      break;
-    case ID_GOTO_TOP:
-      view_->OnGotoTop();
-      break;
-    case ID_GOTO_LAST:
-      view_->OnGotoLast();
-      break;
-    case ID_TAB_WIDTH:
-      view_->OnTabWidth();
-      break;
-    case ID_VIEW_TOOLBAR:
-      toolbar_->setVisible(!toolbar_->isVisibleTo(this));
-      break;
-    case ID_VIEW_STATUS_BAR:
-      statusBar()->setVisible(!statusBar()->isVisibleTo(this));
-      break;
-    case ID_APP_ABOUT: {
-      CAboutDlg about(this);
-      about.DoModal();
-      break;
-    }
-    default:
-      break;
-  }
+  CommandContext context{host_, view_->files(), view_->settings(), profile_, *this};
+  RunCommand(host_, [&] { info->handler(context); });
   UpdateCommands();
 }
+
+void CMainFrame::Close() { close(); }
+
+void CMainFrame::ToggleToolBar() { toolbar_->setVisible(!toolbar_->isVisibleTo(this)); }
+
+void CMainFrame::ToggleStatusBar() { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }
+
+void CMainFrame::ShowAbout() {
+  CAboutDlg about(this);
+  about.DoModal();
+}
+
+std::int64_t CMainFrame::LinesPerPage() const { return view_->LinesPerPage(); }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   // The half-width kana access keys: typed while a menu (or the menu bar) is active, the kana

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window: menu, toolbar, status bar and the one view, the command table's enabling and
-// checking, the window placement and the shut-down.
+// The main window: menu, toolbar, status bar and the one view, the commands of the registry
+// with their enabling and checking, the window placement and the shut-down.
 
 #include <QMainWindow>
 #include <QString>
@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "commands/command_registry.h"
+#include "platform/profile.h"
 #include "ui/kuvane_doc.h"
 #include "ui/qt_host.h"
 
@@ -25,15 +26,14 @@ namespace kuvane::ui {
 
 class CKuvaneView;
 
-// The document template's strings.
-inline constexpr const char kWindowTitle[] = "Windows アプリケーション KUVANE";
+// The document template's name; the window's title is the application title.
 inline constexpr const char kDocumentName[] = "Kuvane";
 
 // The caption after the new-document command: the caption up to its first hyphen (a blank just
 // before it dropped too; the whole caption without one), then " - " and the document name.
 std::string RetitledCaption(std::string_view caption);
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private WindowControls {
   Q_OBJECT
 
  public:
@@ -52,6 +52,13 @@ class CMainFrame : public QMainWindow {
   void UpdateCommands();
   // Runs command `id` as the menu, toolbar and keys do; a disabled command does nothing.
   void Dispatch(int id);
+
+ private:
+  void Close() override;
+  void ToggleToolBar() override;
+  void ToggleStatusBar() override;
+  void ShowAbout() override;
+  std::int64_t LinesPerPage() const override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <utility>
 
+#include "ui/utf8_text.h"
+
 namespace kuvane::ui {
 
 namespace {
@@ -15,9 +17,6 @@ ModalHook& Hook() {
   return hook;
 }
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 }  // namespace
 
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }

@@ -11,14 +11,11 @@
 #include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui/modal.h"
+#include "ui/utf8_text.h"
 
 namespace kuvane::ui {
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "*.LOG" as "*.[Ll][Oo][Gg]".
 QString CaseBlindPattern(const QString& pattern) {

@@ -83,8 +83,8 @@ int main(int argc, char* argv[]) {
 
   int status = 1;
   QTimer::singleShot(0, frame, [&] {
-    frame->Dispatch(kuvane::ui::ID_FILE_OPEN);
-    frame->Dispatch(kuvane::ui::ID_CONVERT_WIDTH);
+    frame->Dispatch(kuvane::ID_FILE_OPEN);
+    frame->Dispatch(kuvane::ID_CONVERT_WIDTH);
     QTimer::singleShot(300, frame, [&] {
       status = frame->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
       frame->close();

@@ -101,8 +101,12 @@ class BlockTransformedSource final : public ByteSource {
   BlockTransform& transform_;
 };
 
-// Steps 2 to 10 of a line pass (the question has been answered Yes). Throws FileError; the
-// flags are set only after the last chunk has been written.
+// A line pass once its question has been answered Yes: under the wait cursor the work files
+// exchange roles, the previous result (now the other work file) is read chunk by chunk through
+// `transform` into the current one, both in text mode, and the lines are counted as `recount`
+// says. Then the result is marked converted and unsaved and the view repainted. Throws
+// FileError; a failure leaves the previous result current and its line count, and the flags
+// are set only after the last chunk has been written.
 void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
 // The same for a block pass: binary mode, no recount.
 void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform);

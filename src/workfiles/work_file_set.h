@@ -30,6 +30,12 @@ struct WorkFileSet {
   std::int64_t m_nConvertedTop = 0;
 
   bool m_bShowConverted = true;  // the viewer shows the current result (else the source)
+
+  // The top line and the line count of the file on display.
+  std::int64_t& ShownTopLine() { return m_bShowConverted ? m_nConvertedTop : m_nSourceTop; }
+  std::int64_t ShownLineCount() const {
+    return m_bShowConverted ? m_nConvertedLines : m_nSourceLines;
+  }
 };
 
 }  // namespace kuvane

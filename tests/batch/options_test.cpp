@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <set>
 #include <sstream>
 
+#include "app/settings.h"
 #include "batch/locale_text.h"
 
 namespace kuvane::batch {
@@ -12,56 +16,51 @@ namespace {
 std::optional<std::string> FromUtf8(std::string_view text) {
   return ConvertToShiftJis(text, "UTF-8");
 }
+std::optional<std::string> ToUtf8(std::string_view sjis) {
+  return ConvertFromShiftJis(sjis, "UTF-8");
+}
 
 Options Parse(std::vector<std::string_view> args) { return ParseOptions(args, FromUtf8); }
 
 // A pass in a form that shows every value it carries, so that a table can name it in one string.
-std::string Describe(const PassSpec& p) {
+std::string Describe(const PassRequest& p) {
   std::ostringstream s;
-  switch (p.kind) {
-    case PassSpec::Kind::Width:
-      s << "width " << p.width.hiragana << p.width.katakana << p.width.alpha << p.width.digit
-        << p.width.other;
-      break;
-    case PassSpec::Kind::Symbols:
-      s << "symbols ";
-      for (auto v : p.symbols) s << v;
-      break;
-    case PassSpec::Kind::Case:
-      s << "case " << p.mode;
-      break;
-    case PassSpec::Kind::Kana:
-      s << "kana " << p.mode;
-      break;
-    case PassSpec::Kind::ExpandTabs:
-      s << "tabs " << p.tab_width;
-      break;
-    case PassSpec::Kind::TabsToCommas:
-      s << "t2c";
-      break;
-    case PassSpec::Kind::CommasToTabs:
-      s << "c2t";
-      break;
-    case PassSpec::Kind::DeleteEmptyLines:
-      s << "empty";
-      break;
-    case PassSpec::Kind::DeleteBlankLines:
-      s << "blank";
-      break;
-    case PassSpec::Kind::DeletePrefix:
-      s << "prefix";
-      for (unsigned char c : p.prefix) s << ' ' << std::hex << static_cast<int>(c) << std::dec;
-      break;
-    case PassSpec::Kind::DeleteList:
-      s << "list " << p.mode;
-      break;
+  const std::string_view option = p.pass->option;
+  if (option == "--width") {
+    const auto& width = p.Values<WidthGroupOptions>();
+    s << "width " << width.hiragana << width.katakana << width.alpha << width.digit << width.other;
+  } else if (option == "--symbols") {
+    s << "symbols ";
+    for (auto v : p.Values<std::array<std::int16_t, 7>>()) s << v;
+  } else if (option == "--case") {
+    s << "case " << p.Values<std::int16_t>();
+  } else if (option == "--kana") {
+    s << "kana " << p.Values<std::int16_t>();
+  } else if (option == "--expand-tabs") {
+    s << "tabs " << p.Values<int>();
+  } else if (option == "--tabs-to-commas") {
+    s << "t2c";
+  } else if (option == "--commas-to-tabs") {
+    s << "c2t";
+  } else if (option == "--delete-empty-lines") {
+    s << "empty";
+  } else if (option == "--delete-blank-lines") {
+    s << "blank";
+  } else if (option == "--delete-prefix") {
+    s << "prefix";
+    for (unsigned char c : p.Values<std::string>())
+      s << ' ' << std::hex << static_cast<int>(c) << std::dec;
+  } else if (option == "--delete-list") {
+    s << "list " << p.Values<std::int16_t>();
+  } else {
+    s << "unknown pass " << option;
   }
   return s.str();
 }
 
 std::string DescribeAll(const Options& o) {
   std::string out;
-  for (const PassSpec& p : o.passes) out += (out.empty() ? "" : "; ") + Describe(p);
+  for (const PassRequest& p : o.passes) out += (out.empty() ? "" : "; ") + Describe(p);
   return out;
 }
 
@@ -180,11 +179,50 @@ TEST(BatchOptions, UsageErrors) {
 
 TEST(BatchOptions, LongPrefixAtTheLimitIsAccepted) {
   const std::string eighty(80, 'a');
-  EXPECT_EQ(Parse({"--delete-prefix=" + eighty}).passes.at(0).prefix, eighty);
+  EXPECT_EQ(Parse({"--delete-prefix=" + eighty}).passes.at(0).Values<std::string>(), eighty);
   // 40 full-width characters are 80 Shift-JIS bytes, though 120 bytes of UTF-8.
   std::string forty;
   for (int i = 0; i < 40; ++i) forty += "あ";
-  EXPECT_EQ(Parse({"--delete-prefix=" + forty}).passes.at(0).prefix.size(), 80u);
+  EXPECT_EQ(Parse({"--delete-prefix=" + forty}).passes.at(0).Values<std::string>().size(), 80u);
+}
+
+TEST(BatchOptions, EveryPassIsSpelledBackAsAnOptionThatGivesTheSameRequest) {
+  struct Case {
+    std::string_view given;
+    std::string_view spelled;
+  };
+  const Case cases[] = {
+      {"--width=symbol=half,hiragana=half-plain,katakana=full,digit=full,alpha=half",
+       "--width=hiragana=half-plain,katakana=full,alpha=half,digit=full,symbol=half"},
+      {"--width=katakana=half-plain", "--width=katakana=half-plain"},
+      {"--width=hiragana=half,katakana=half", "--width=hiragana=half,katakana=half"},
+      {"--symbols=7=half,1=full,4=half", "--symbols=1=full,4=half,7=half"},
+      {"--symbols=2=full,3=half,5=full,6=half", "--symbols=2=full,3=half,5=full,6=half"},
+      {"--case=upper", "--case=upper"},
+      {"--case=lower", "--case=lower"},
+      {"--kana=hiragana", "--kana=hiragana"},
+      {"--kana=katakana", "--kana=katakana"},
+      {"--expand-tabs", "--expand-tabs=4"},
+      {"--expand-tabs=32767", "--expand-tabs=32767"},
+      {"--tabs-to-commas", "--tabs-to-commas"},
+      {"--commas-to-tabs", "--commas-to-tabs"},
+      {"--delete-empty-lines", "--delete-empty-lines"},
+      {"--delete-blank-lines", "--delete-blank-lines"},
+      {"--delete-prefix=~ＡｶﾞB,=x", "--delete-prefix=~ＡｶﾞB,=x"},
+      {"--delete-list=1", "--delete-list=1"},
+      {"--delete-list=2", "--delete-list=2"},
+  };
+  std::set<std::string_view> spelled_options;
+  for (const Case& c : cases) {
+    const Options given = Parse({c.given});
+    ASSERT_EQ(given.passes.size(), 1u) << c.given;
+    const std::string spelled = FormatPass(given.passes[0], ToUtf8);
+    EXPECT_EQ(spelled, c.spelled);
+    EXPECT_EQ(DescribeAll(Parse({spelled})), DescribeAll(given)) << spelled;
+    spelled_options.insert(given.passes[0].pass->option);
+  }
+  for (const PassInfo& pass : Passes())
+    EXPECT_TRUE(spelled_options.contains(pass.option)) << "no case spells " << pass.option;
 }
 
 TEST(BatchLocaleText, ConvertsFromTheNamedEncoding) {
@@ -192,6 +230,14 @@ TEST(BatchLocaleText, ConvertsFromTheNamedEncoding) {
   EXPECT_EQ(ConvertToShiftJis("ｱ~\\", "UTF-8"), "\xb1~\\");     // half-width kana stays one byte
   EXPECT_EQ(ConvertToShiftJis("\xc3", "UTF-8"), std::nullopt);  // cut short
   EXPECT_EQ(ConvertToShiftJis("\xe9", "ISO-8859-1"), std::nullopt);  // é has no Shift-JIS form
+  // Back again; a text of half-width kana grows to three times its size in UTF-8.
+  EXPECT_EQ(ConvertFromShiftJis("\x82\x60\x82\xa0", "EUC-JP"), "\xa3\xc1\xa4\xa2");
+  const std::string kana(100, '\xb1');
+  std::string utf8;
+  for (int i = 0; i < 100; ++i) utf8 += "ｱ";
+  EXPECT_EQ(ConvertFromShiftJis(kana, "UTF-8"), utf8);
+  EXPECT_EQ(ConvertFromShiftJis(kana, "UTF-32LE")->size(), 400u);
+  EXPECT_EQ(ConvertFromShiftJis("\x82", "UTF-8"), std::nullopt);  // a lead byte alone
 }
 
 TEST(BatchOptions, HelpNamesEveryOptionAndAnExample) {

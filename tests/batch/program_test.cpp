@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cipher/cipher.h"
+#include "kuvane_version.h"
 #include "temp_dir.h"
 
 namespace kuvane::batch {
@@ -173,7 +174,7 @@ TEST(BatchProgram, ExitStatusesAndMessages) {
   };
   const Case cases[] = {
       {{"--help"}, 0, "", "Usage: kuvane-batch [OPTION]... [FILE]"},
-      {{"--version"}, 0, "", "kuvane-batch 1.2.0\n"},
+      {{"--version"}, 0, "", std::string("kuvane-batch ") + KUVANE_VERSION + "\n"},
       {{"--bogus"}, 2, "unknown option \"--bogus\"", ""},
       {{"--width=alpha=wide"}, 2, "unknown mode \"wide\"", ""},
       {{"--delete-prefix=€"}, 2, "no Shift-JIS form", ""},

@@ -6,19 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "batch/batch_main.h"
 #include "batch/locale_text.h"
 #include "batch/options.h"
-#include "convert/convert_commands.h"
-#include "lines/line_commands.h"
+#include "commands/command_registry.h"
+#include "commands/pass_registry.h"
 #include "platform/profile.h"
-#include "app/settings.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
-#include "workfiles/file_commands.h"
 
 namespace kuvane::batch {
 namespace {
@@ -65,8 +68,8 @@ std::string RichFixture() {
   return s;
 }
 
-// What the window's list dialog is asked to do for one pass.
-struct Window {
+// The window's state, and its commands run as the menu runs them: through the registry.
+struct Window final : WindowControls {
   ScriptedHost host;
   WorkFileSet files;
   ConversionSettings settings;
@@ -74,81 +77,111 @@ struct Window {
   explicit Window(const std::filesystem::path& ini) : profile(ini) {
     LoadSettings(profile, settings);
   }
+  void Run(int id) {
+    const CommandInfo* command = FindCommand(id);
+    ASSERT_NE(command, nullptr) << id;
+    CommandContext context{host, files, settings, profile, *this};
+    command->handler(context);
+  }
+  // No pass reaches the window itself.
+  void Close() override { ADD_FAILURE() << "a pass closed the window"; }
+  void ToggleToolBar() override { ADD_FAILURE() << "a pass toggled the toolbar"; }
+  void ToggleStatusBar() override { ADD_FAILURE() << "a pass toggled the status bar"; }
+  void ShowAbout() override { ADD_FAILURE() << "a pass showed the About box"; }
+  std::int64_t LinesPerPage() const override { return 0; }
+};
+
+// How a person at the window gets what one pass does: the commands run and the dialogs answered
+// with the values the batch option gives. Keyed by the pass's option.
+using WindowScript = void (*)(Window& w, const PassRequest& pass);
+
+template <int kCommand>
+void ConfirmAndRun(Window& w, const PassRequest&) {
+  w.host.Answer(Reply::Yes);
+  w.Run(kCommand);
+}
+
+const std::map<std::string_view, WindowScript> kWindowScripts = {
+    {"--width",
+     [](Window& w, const PassRequest& pass) {
+       const auto& width = pass.Values<WidthGroupOptions>();
+       w.host.width_dialogs.push_back(
+           ScriptedHost::Ok<WidthGroupOptions>([&](WidthGroupOptions& v) { v = width; }));
+       w.Run(ID_CONVERT_WIDTH);
+     }},
+    {"--symbols",
+     [](Window& w, const PassRequest& pass) {
+       w.host.symbol_dialogs.push_back(ScriptedHost::Ok<SymbolGroupOptions>(
+           [&](SymbolGroupOptions& v) { v = pass.Values<SymbolGroupOptions>(); }));
+       w.Run(ID_CONVERT_SYMBOL);
+     }},
+    {"--case",
+     [](Window& w, const PassRequest& pass) {
+       w.host.case_dialogs.push_back(ScriptedHost::Ok<std::int16_t>(
+           [&](std::int16_t& mode) { mode = pass.Values<std::int16_t>(); }));
+       w.Run(ID_CONVERT_CASE);
+     }},
+    {"--kana",
+     [](Window& w, const PassRequest& pass) {
+       w.host.kana_dialogs.push_back(ScriptedHost::Ok<std::int16_t>(
+           [&](std::int16_t& mode) { mode = pass.Values<std::int16_t>(); }));
+       w.Run(ID_CONVERT_KANA);
+     }},
+    {"--expand-tabs",
+     [](Window& w, const PassRequest& pass) {
+       // Widths the dialog offers go through it; any other width comes from the profile.
+       const int tab_width = pass.Values<int>();
+       if (tab_width % 2 == 0 && tab_width <= 10) {
+         w.host.tab_width_dialogs.push_back(ScriptedHost::Ok<std::int16_t>(
+             [&](std::int16_t& width) { width = static_cast<std::int16_t>(tab_width); }));
+         w.Run(ID_TAB_WIDTH);
+       } else {
+         w.settings.TabWidth = static_cast<std::int16_t>(tab_width);
+       }
+       ConfirmAndRun<ID_TAB_TO_SPACE>(w, pass);
+     }},
+    {"--tabs-to-commas", ConfirmAndRun<ID_TAB_TO_COMMA>},
+    {"--commas-to-tabs", ConfirmAndRun<ID_COMMA_TO_TAB>},
+    {"--delete-empty-lines", ConfirmAndRun<ID_DELETE_EMPTY_LINES>},
+    {"--delete-blank-lines", ConfirmAndRun<ID_DELETE_BLANK_LINES>},
+    {"--delete-prefix",
+     [](Window& w, const PassRequest& pass) {
+       // The user types the one entry into an empty list 1, leaves the option off, and runs.
+       w.host.del_list_dialogs.push_back([&](DelListDialogModel& model) {
+         EXPECT_TRUE(model.Items().empty());
+         EXPECT_TRUE(model.AddEntry(pass.Values<std::string>(), 0));
+         model.TakeValues("", 0);
+         return true;
+       });
+       w.Run(ID_DELETE_BY_LIST1);
+     }},
+    {"--delete-list",
+     [](Window& w, const PassRequest& pass) {
+       // The stored list and option, confirmed as they stand.
+       w.host.del_list_dialogs.push_back([](DelListDialogModel& model) {
+         model.TakeValues("", model.DelNull());
+         return true;
+       });
+       w.Run(pass.Values<std::int16_t>() == 1 ? ID_DELETE_BY_LIST1 : ID_DELETE_BY_LIST2);
+     }},
 };
 
 // Runs one pass in the window with the dialog answered by the values the batch option gives.
-void RunInWindow(Window& w, const PassSpec& pass) {
-  ScriptedHost& h = w.host;
-  using K = PassSpec::Kind;
-  switch (pass.kind) {
-    case K::Width:
-      h.width_dialogs.push_back(
-          ScriptedHost::Ok<WidthGroupOptions>([&](WidthGroupOptions& v) { v = pass.width; }));
-      return OnWidthConvert(h, w.files, w.settings);
-    case K::Symbols:
-      h.symbol_dialogs.push_back(
-          ScriptedHost::Ok<SymbolGroupOptions>([&](SymbolGroupOptions& v) { v = pass.symbols; }));
-      return OnSymbolConvert(h, w.files, w.settings);
-    case K::Case:
-      h.case_dialogs.push_back(
-          ScriptedHost::Ok<std::int16_t>([&](std::int16_t& mode) { mode = pass.mode; }));
-      return OnCaseConvert(h, w.files, w.settings);
-    case K::Kana:
-      h.kana_dialogs.push_back(
-          ScriptedHost::Ok<std::int16_t>([&](std::int16_t& mode) { mode = pass.mode; }));
-      return OnKanaConvert(h, w.files, w.settings);
-    case K::ExpandTabs:
-      // Widths the dialog offers go through it; any other width comes from the profile.
-      if (pass.tab_width % 2 == 0 && pass.tab_width <= 10) {
-        h.tab_width_dialogs.push_back(ScriptedHost::Ok<std::int16_t>(
-            [&](std::int16_t& width) { width = static_cast<std::int16_t>(pass.tab_width); }));
-        OnTabWidth(h, w.settings);
-      } else {
-        w.settings.TabWidth = static_cast<std::int16_t>(pass.tab_width);
-      }
-      h.Answer(Reply::Yes);
-      return OnTabToSpace(h, w.files, w.settings);
-    case K::TabsToCommas:
-      h.Answer(Reply::Yes);
-      return OnTabToComma(h, w.files);
-    case K::CommasToTabs:
-      h.Answer(Reply::Yes);
-      return OnCommaToTab(h, w.files);
-    case K::DeleteEmptyLines:
-      h.Answer(Reply::Yes);
-      return OnDeleteEmptyLines(h, w.files);
-    case K::DeleteBlankLines:
-      h.Answer(Reply::Yes);
-      return OnDeleteBlankLines(h, w.files);
-    case K::DeletePrefix:
-      // The user types the one entry into an empty list 1, leaves the option off, and runs.
-      h.del_list_dialogs.push_back([&](DelListDialogModel& model) {
-        EXPECT_TRUE(model.Items().empty());
-        EXPECT_TRUE(model.AddEntry(pass.prefix, 0));
-        model.TakeValues("", 0);
-        return true;
-      });
-      return OnDeleteByList1(h, w.files, w.settings, w.profile);
-    case K::DeleteList:
-      // The stored list and option, confirmed as they stand.
-      h.del_list_dialogs.push_back([](DelListDialogModel& model) {
-        model.TakeValues("", model.DelNull());
-        return true;
-      });
-      return pass.mode == 1 ? OnDeleteByList1(h, w.files, w.settings, w.profile)
-                            : OnDeleteByList2(h, w.files, w.settings, w.profile);
-  }
+void RunInWindow(Window& w, const PassRequest& pass) {
+  const auto script = kWindowScripts.find(pass.pass->option);
+  ASSERT_NE(script, kWindowScripts.end()) << "no window script for " << pass.pass->option;
+  script->second(w, pass);
 }
 
 std::string WindowResult(const TempDir& dir, const std::string& source,
-                         const std::vector<PassSpec>& passes) {
+                         const std::vector<PassRequest>& passes) {
   const std::string path = dir.Write("window/source.txt", source);
   Window w(dir.path() / "window-config" / "KUVANE.INI");
   w.host.ChooseFile(FileChoice{path, "source.txt"});
-  OnFileOpen(w.host, w.files);
-  for (const PassSpec& pass : passes) RunInWindow(w, pass);
+  w.Run(ID_FILE_OPEN);
+  for (const PassRequest& pass : passes) RunInWindow(w, pass);
   w.host.Answer(Reply::Yes);
-  OnFileSave(w.host, w.files);
+  w.Run(ID_FILE_SAVE);
   EXPECT_TRUE(w.files.m_bSaved);
   EXPECT_TRUE(w.host.messages.empty() || w.host.messages.back().caption == "上書き保存")
       << "a command failed: " << w.host.messages.back().text;
@@ -240,6 +273,19 @@ void ExpectSameAsWindow(const std::string& source) {
     const std::string window = WindowResult(dir, source, options.passes);
     EXPECT_EQ(batch, window);
   }
+}
+
+TEST(BatchWindowEquality, EveryPassIsComparedWithTheWindow) {
+  // A pass the registry gains is compared once it has a window script and a sequence here.
+  std::set<std::string_view> in_sequences;
+  for (const Sequence& seq : kSequences)
+    for (const PassRequest& pass : ParseOptions(seq.args, FromUtf8).passes)
+      in_sequences.insert(pass.pass->option);
+  for (const PassInfo& pass : Passes()) {
+    EXPECT_TRUE(kWindowScripts.contains(pass.option)) << "no window script for " << pass.option;
+    EXPECT_TRUE(in_sequences.contains(pass.option)) << "no sequence runs " << pass.option;
+  }
+  EXPECT_EQ(kWindowScripts.size(), Passes().size()) << "a script for a pass that is gone";
 }
 
 TEST(BatchWindowEquality, RichFixture) { ExpectSameAsWindow(RichFixture()); }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cipher/cipher.h"
 #include "app/command.h"
+#include "cipher/cipher.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "write_limit.h"
@@ -76,7 +76,7 @@ TEST_F(CipherCommandTest, CancelledDialogBeepsAndSaysNoPinWasGiven) {
     // The dialog opens with PIN 0, the chosen path and encryption checked.
     EXPECT_EQ(v.m_nPin, 0);
     EXPECT_EQ(v.m_strFile, path_);
-    EXPECT_EQ(v.m_nCipherMode, Encrypt);
+    EXPECT_EQ(v.m_nCipherMode, kEncryptButton);
     v.m_nPin = 1234;
     return false;
   });

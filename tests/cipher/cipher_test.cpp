@@ -73,10 +73,10 @@ TEST_F(CipherFileTest, EncryptsEveryByteInPlaceAndRestoresIt) {
   const std::string plain = MixedBytes(3000);
   const std::string path = dir_.Write("a.txt", plain);
 
-  CipherFile(path, Key(1234), Encrypt);
+  CipherFile(path, Key(1234), CipherMode::Encrypt);
   EXPECT_EQ(dir_.Read("a.txt"), Encrypted(plain, Key(1234)));
 
-  CipherFile(path, Key(1234), Restore);
+  CipherFile(path, Key(1234), CipherMode::Restore);
   EXPECT_EQ(dir_.Read("a.txt"), plain);
 }
 
@@ -84,19 +84,19 @@ TEST_F(CipherFileTest, EncryptingTwiceIsNoRoundTripButRestoringTwiceIs) {
   const std::string plain = MixedBytes(1500);
   const std::string path = dir_.Write("a.txt", plain);
 
-  CipherFile(path, Key(42), Encrypt);
-  CipherFile(path, Key(42), Encrypt);
+  CipherFile(path, Key(42), CipherMode::Encrypt);
+  CipherFile(path, Key(42), CipherMode::Encrypt);
   EXPECT_NE(dir_.Read("a.txt"), plain);
-  CipherFile(path, Key(42), Restore);
-  CipherFile(path, Key(42), Restore);
+  CipherFile(path, Key(42), CipherMode::Restore);
+  CipherFile(path, Key(42), CipherMode::Restore);
   EXPECT_EQ(dir_.Read("a.txt"), plain);
 }
 
 TEST_F(CipherFileTest, AnyNonZeroModeRestores) {
   const std::string plain = MixedBytes(300);
-  for (int mode : {1, 2, -1}) {
+  for (std::int16_t mode : {1, 2, -1}) {
     const std::string path = dir_.Write("a.txt", Encrypted(plain, Key(7)));
-    CipherFile(path, Key(7), mode);
+    CipherFile(path, Key(7), CipherModeOfButton(mode));
     EXPECT_EQ(dir_.Read("a.txt"), plain) << "mode " << mode;
   }
 }
@@ -104,8 +104,8 @@ TEST_F(CipherFileTest, AnyNonZeroModeRestores) {
 TEST_F(CipherFileTest, PinsDifferingBy256AreInterchangeable) {
   const std::string plain = MixedBytes(700);
   const std::string path = dir_.Write("a.txt", plain);
-  CipherFile(path, Key(17), Encrypt);
-  CipherFile(path, Key(17 + 256 * 3), Restore);
+  CipherFile(path, Key(17), CipherMode::Encrypt);
+  CipherFile(path, Key(17 + 256 * 3), CipherMode::Restore);
   EXPECT_EQ(dir_.Read("a.txt"), plain);
 }
 
@@ -113,15 +113,15 @@ TEST_F(CipherFileTest, KeyByteWithNoBitSetOnlyExchangesHalves) {
   const std::uint16_t pin = (256 - kDefaultKeyAddend % 256) % 256;
   ASSERT_EQ(Key(pin), 0);
   const std::string path = dir_.Write("a.txt", "AAB");
-  CipherFile(path, Key(pin), Encrypt);
+  CipherFile(path, Key(pin), CipherMode::Encrypt);
   EXPECT_EQ(dir_.Read("a.txt"), "\x14\x14\x24");
 }
 
 TEST_F(CipherFileTest, RestoringWithAnotherPinGivesPlainXorBothKeys) {
   const std::string plain = MixedBytes(2100);
   const std::string path = dir_.Write("a.txt", plain);
-  CipherFile(path, Key(100), Encrypt);
-  CipherFile(path, Key(2024), Restore);
+  CipherFile(path, Key(100), CipherMode::Encrypt);
+  CipherFile(path, Key(2024), CipherMode::Restore);
 
   const std::string result = dir_.Read("a.txt");
   ASSERT_EQ(result.size(), plain.size());
@@ -133,29 +133,29 @@ TEST_F(CipherFileTest, RestoringWithAnotherPinGivesPlainXorBothKeys) {
 
 TEST_F(CipherFileTest, EmptyFileStaysEmpty) {
   const std::string path = dir_.Write("empty", "");
-  CipherFile(path, Key(0), Encrypt);
+  CipherFile(path, Key(0), CipherMode::Encrypt);
   EXPECT_EQ(dir_.Read("empty"), "");
 }
 
 TEST_F(CipherFileTest, LargestFileIsProcessedAndOneByteMoreIsRefusedUnchanged) {
   const std::string largest = MixedBytes(64512);
   const std::string path = dir_.Write("largest", largest);
-  CipherFile(path, Key(5), Encrypt);
+  CipherFile(path, Key(5), CipherMode::Encrypt);
   EXPECT_EQ(dir_.Read("largest"), Encrypted(largest, Key(5)));
 
   const std::string too_large = MixedBytes(64513);
   const std::string other = dir_.Write("too-large", too_large);
-  EXPECT_THROW(CipherFile(other, Key(5), Encrypt), MemoryError);
+  EXPECT_THROW(CipherFile(other, Key(5), CipherMode::Encrypt), MemoryError);
   EXPECT_EQ(dir_.Read("too-large"), too_large);
 }
 
 TEST_F(CipherFileTest, PathThatCannotBeOpenedForWritingIsReportedAndLeftAlone) {
   std::filesystem::create_directory(dir_.path() / "folder");
-  EXPECT_THROW(CipherFile(dir_.File("folder"), Key(1), Encrypt), FileError);
+  EXPECT_THROW(CipherFile(dir_.File("folder"), Key(1), CipherMode::Encrypt), FileError);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "folder"));
 
   // Opening never creates the file.
-  EXPECT_THROW(CipherFile(dir_.File("missing"), Key(1), Encrypt), FileError);
+  EXPECT_THROW(CipherFile(dir_.File("missing"), Key(1), CipherMode::Encrypt), FileError);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
 }
 
@@ -163,7 +163,7 @@ TEST_F(CipherFileTest, FailedWriteBackPutsTheOriginalBytesBack) {
   const std::string plain = MixedBytes(5000);
   // At a block boundary, and inside a block so that the kernel first writes part of it.
   for (rlim_t limit : {2048, 2500}) {
-    for (int mode : {Encrypt, Restore}) {
+    for (CipherMode mode : {CipherMode::Encrypt, CipherMode::Restore}) {
       const std::string path = dir_.Write("a.txt", plain);
       try {
         testing::WriteLimit write_limit(limit);
@@ -175,7 +175,8 @@ TEST_F(CipherFileTest, FailedWriteBackPutsTheOriginalBytesBack) {
         EXPECT_NE(std::string(error.what()).find("put back as it was"), std::string::npos)
             << error.what();
       }
-      EXPECT_EQ(dir_.Read("a.txt"), plain) << "limit " << limit << " mode " << mode;
+      EXPECT_EQ(dir_.Read("a.txt"), plain)
+          << "limit " << limit << " mode " << static_cast<int>(mode);
     }
   }
 }

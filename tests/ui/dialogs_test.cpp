@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "cipher/cipher.h"
+#include "kuvane_version.h"
 #include "ui/about_dlg.h"
 #include "ui/cipher_dlg.h"
 #include "ui/command_table.h"
@@ -353,7 +354,11 @@ TEST_F(DialogTest, AboutBoxShowsTheVersionAndFreeSpace) {
     const QRegularExpression kilobytes(QStringLiteral("^\\d+ KB 使用可能$"));
     EXPECT_TRUE(kilobytes.match(Control<QLabel>(dialog, "126")->text()).hasMatch());
     EXPECT_TRUE(kilobytes.match(Control<QLabel>(dialog, "125")->text()).hasMatch());
-    EXPECT_TRUE(Control<QLabel>(dialog, "product")->text().contains(QStringLiteral("Ver.1.2")));
+    EXPECT_TRUE(
+        Control<QLabel>(dialog, "product")
+            ->text()
+            .contains(
+                QStringLiteral("Ver.%1.%2").arg(KUVANE_VERSION_MAJOR).arg(KUVANE_VERSION_MINOR)));
     Click(dialog, "1");
   });
   Trigger(ID_APP_ABOUT);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "commands/command_registry.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
+#include "ui/toolbar_images.h"
 #include "ui_test_support.h"
 #include "workfiles/work_file_set.h"
 
@@ -54,6 +57,13 @@ class MainFrameTest : public FrameTest {
     check(kAlways, true);
     check(kWhileLoaded, loaded);
     check(kWhileConverted, converted);
+  }
+  // The popup menu that holds command `id`.
+  QMenu* MenuOf(int id) {
+    for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
+      if (menu->actions().contains(frame->Action(id))) return menu;
+    ADD_FAILURE() << "no menu holds command " << id;
+    return nullptr;
   }
   void TabToComma() {
     ModalScript script;
@@ -105,7 +115,8 @@ TEST_F(MainFrameTest, OpeningAMenuAppliesTheRules) {
   StartFrame();
   // A state the actions have not been told about yet: the menu's opening brings them up to it.
   view().files().m_bLoaded = true;
-  QMenu* menu = frame->menuBar()->findChildren<QMenu*>().front();
+  QMenu* menu = MenuOf(ID_CONVERT_WIDTH);
+  ASSERT_NE(menu, nullptr);
   menu->popup(QPoint(0, 0));
   Settle();
   EXPECT_TRUE(frame->Action(ID_CONVERT_WIDTH)->isEnabled());
@@ -284,7 +295,8 @@ TEST_F(MainFrameTest, AClientAreaUnderOneRowGivesNoLinesPerPage) {
 
 TEST_F(MainFrameTest, AccessKeysChooseMenuItemsTheKanaToo) {
   StartFrame();
-  QMenu* file_menu = frame->menuBar()->findChildren<QMenu*>().front();
+  QMenu* file_menu = MenuOf(ID_FILE_OPEN);
+  ASSERT_NE(file_menu, nullptr);
   EXPECT_EQ(file_menu->title().toStdString(), "ﾌｧｲﾙ(&Fﾌ)");
   EXPECT_EQ(frame->Action(ID_FILE_OPEN)->text().toStdString(), "開く(&Oﾋ)...");
   EXPECT_EQ(frame->Action(ID_FILE_OPEN)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -310,6 +322,60 @@ TEST_F(MainFrameTest, PointingAtACommandShowsItsPromptInPaneZero) {
   Settle();
   EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
   EXPECT_EQ(Pane(0).toStdString(), "ﾚﾃﾞｨ");
+}
+
+TEST_F(MainFrameTest, EveryCommandOfTheRegistryIsInTheMenusAndEveryButtonHasItsOwnImage) {
+  StartFrame();
+  for (const CommandInfo& info : Commands()) {
+    SCOPED_TRACE(info.id);
+    QAction* action = frame->Action(info.id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->statusTip().toStdString(), info.prompt);
+    EXPECT_NE(MenuOf(info.id), nullptr);
+  }
+  std::vector<QImage> images;
+  for (int id : ToolbarEntries()) {
+    if (id == 0) continue;
+    SCOPED_TRACE(id);
+    ASSERT_NE(FindCommand(id), nullptr) << "a button without a command";
+    const QIcon icon = frame->Action(id)->icon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(kToolbarImageWidth, kToolbarImageHeight)).toImage();
+    EXPECT_EQ(image.size(), QSize(kToolbarImageWidth, kToolbarImageHeight));
+    for (const QImage& other : images) EXPECT_NE(image, other) << "two buttons look alike";
+    images.push_back(image);
+  }
+  EXPECT_EQ(images.size(), 22u);
+  EXPECT_TRUE(ToolbarIcon(ID_FILE_NEW).isNull()) << "a command without a button has no image";
+  // The program icon is the one installed beside the program.
+  const QImage icon = frame->windowIcon().pixmap(QSize(48, 48)).toImage();
+  const QImage installed(QString::fromStdString(
+      (std::filesystem::path(KUVANE_SOURCE_DIR) / "data/icons/48x48/kuvane.png").string()));
+  ASSERT_FALSE(installed.isNull());
+  EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            installed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST_F(MainFrameTest, AFailingWindowCommandIsReportedAndTheWindowGoesOn) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  // The work files are gone: the pass fails, and the failure comes back as the one box.
+  std::filesystem::remove(view().files().m_strCurrentWork);
+  std::filesystem::remove(view().files().m_strOtherWork);
+  std::filesystem::create_directories(view().files().m_strCurrentWork);
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    Trigger(ID_TAB_TO_COMMA);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].text.toStdString(), "コマンドは失敗しました。");
+    EXPECT_EQ(script.shown[1].icon, QMessageBox::Critical);
+  }
+  EXPECT_FALSE(frame->Action(ID_FILE_SAVE)->isEnabled());
+  // The window still runs commands.
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  std::filesystem::remove(view().files().m_strCurrentWork);
 }
 
 TEST(RetitledCaption, KeepsTheCaptionUpToItsFirstHyphen) {

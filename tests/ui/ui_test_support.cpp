@@ -145,7 +145,7 @@ void FrameTest::TearDown() {
 void FrameTest::Open(const std::string& path) {
   ModalScript script;
   script.PickFile(path);
-  Trigger(ui::ID_FILE_OPEN);
+  Trigger(ID_FILE_OPEN);
 }
 
 void FrameTest::Trigger(int id) {

@@ -1,0 +1,66 @@
+#pragma once
+
+// The conversions that run as passes, each declared once: its option spelling and help, how an
+// option value becomes a PassRequest and a PassRequest its spelling again, and the factory of its
+// transform. kuvane-batch parses, documents and chains passes from this table alone.
+
+#include <any>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "commands/option_text.h"
+#include "platform/profile.h"
+#include "workfiles/conversion_pass.h"
+
+namespace kuvane {
+
+struct PassInfo;
+
+// One pass with the values its dialog would have ended with. Each pass keeps its own type of
+// values (see the table in pass_registry.cpp); Values<T>() throws std::bad_any_cast for another.
+struct PassRequest {
+  const PassInfo* pass = nullptr;
+  std::any values;
+
+  template <typename T>
+  const T& Values() const {
+    return std::any_cast<const T&>(values);
+  }
+};
+
+// A pass's transform: a line transform or a block transform, never both.
+struct PassTransform {
+  std::unique_ptr<LineTransform> line;
+  std::unique_ptr<BlockTransform> block;
+};
+
+enum class OptionValue { None, Required, Optional };
+
+struct PassInfo {
+  std::string_view option;  // "--width"
+  OptionValue value;
+  std::string_view value_name;  // shown in the help text
+  std::string_view help;
+  // The request of the option given `value` (nullopt when the option stood alone). Throws
+  // UsageError. `to_sjis` converts a text given on the command line.
+  PassRequest (*parse)(const PassInfo& pass, std::optional<std::string_view> value,
+                       TextConverter to_sjis);
+  // The value text that parses back to `request`; nullopt for a pass without a value. Throws
+  // UsageError when a text has no form in the locale encoding (`from_sjis`).
+  std::optional<std::string> (*format)(const PassRequest& request, TextConverter from_sjis);
+  // A fresh transform for `request`; stored lists are read from `profile`. Each call gives a
+  // transform of its own, so each reader of a chain may hold one.
+  PassTransform (*make)(const PassRequest& request, const PrivateProfile& profile);
+};
+
+// Every pass, in the order of the help text.
+std::span<const PassInfo> Passes();
+const PassInfo* FindPass(std::string_view option);
+
+// "--width=alpha=half,digit=half": the option that gives `request`.
+std::string FormatPass(const PassRequest& request, TextConverter from_sjis);
+
+}  // namespace kuvane
