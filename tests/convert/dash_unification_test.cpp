@@ -279,8 +279,11 @@ TEST(DashUnification, EqualsAPlainWalkOverEveryCharacter) {
 }
 
 TEST(DashUnification, OutputDoesNotDependOnWhereChunksEnd) {
-  const std::string text = S({kA, '-', kLong, kLong, '1', kLong, '2', 0x82, 0x8251, kBar, kTwo,
-                              0x812D, '-', kHalfKa, kDash, kHalfLong, '\n', '3', kMinus});
+  // Among them a mark made from a hyphen, then a character whose trail byte is a hyphen's byte:
+  // the hyphen after it follows no kana, wherever the chunk ends.
+  const std::string text =
+      S({kA,  '-',     kLong, kLong,     '1',  kLong, '2',    0x82, 0x8251, kBar,   kTwo, 0x812D,
+         '-', kHalfKa, kDash, kHalfLong, '\n', '3',   kMinus, kA,   '-',    0x832D, '-'});
   for (std::uint8_t rules : {std::uint8_t{kHyphenAfterKana | kDashBetweenDigits | kJoinLongVowels},
                              std::uint8_t{kDashBetweenDigits}, std::uint8_t{kJoinLongVowels}}) {
     testing::ExpectSameWhereverCut([rules] { return std::make_unique<DashUnification>(rules); },
