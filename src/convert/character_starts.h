@@ -58,44 +58,45 @@ void ForEachByteIn(const std::uint8_t* p, std::size_t from, std::size_t n, const
                    Visit visit) {
   std::size_t k = from;
 #if defined(__SSE2__)
-  __m128i first[4];
-  __m128i span[4];
-  int count = 0;
-  for (const ByteRanges::Range& r : set.ranges) {
-    if (r.first > r.last) continue;
-    first[count] = _mm_set1_epi8(static_cast<char>(r.first));
-    span[count] = _mm_set1_epi8(static_cast<char>(r.last - r.first));
-    ++count;
-  }
-  while (k + 16 <= n) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    __m128i hit = _mm_setzero_si128();
-    for (int r = 0; r < count; ++r) {
-      const __m128i offset = _mm_sub_epi8(bytes, first[r]);
-      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(offset, span[r]), offset));
+  if (n - from >= 16) {
+    __m128i first[4];
+    __m128i span[4];
+    int count = 0;
+    for (const ByteRanges::Range& r : set.ranges) {
+      if (r.first > r.last) continue;
+      first[count] = _mm_set1_epi8(static_cast<char>(r.first));
+      span[count] = _mm_set1_epi8(static_cast<char>(r.last - r.first));
+      ++count;
     }
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    const std::size_t base = k;
-    k = base + 16;
-    while (bits != 0) {
-      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(bits));
-      const std::size_t next = visit(at);
-      if (next >= n) return;
-      if (next >= base + 16) {
-        k = next;
-        break;
+    // The hits among p[at..at + 16), from p[k] on.
+    const auto hits = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      __m128i hit = _mm_setzero_si128();
+      for (int r = 0; r < count; ++r) {
+        const __m128i offset = _mm_sub_epi8(bytes, first[r]);
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(offset, span[r]), offset));
       }
-      bits &= ~0u << (next - base);
+      return static_cast<unsigned>(_mm_movemask_epi8(hit)) >> (k - at) << (k - at);
+    };
+    while (k < n) {
+      // The last piece is read as the text's last 16 bytes, the ones seen already masked off.
+      const std::size_t at = k + 16 <= n ? k : n - 16;
+      unsigned bits = hits(at);
+      k = at + 16;
+      while (bits != 0) {
+        const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(bits));
+        const std::size_t next = visit(hit);
+        if (next >= at + 16) {
+          k = next;
+          break;
+        }
+        bits &= ~0u << (next - at);
+      }
     }
+    return;
   }
 #endif
-  for (; k < n;) {
-    if (set.Has(p[k])) {
-      k = visit(k);
-    } else {
-      ++k;
-    }
-  }
+  while (k < n) k = set.Has(p[k]) ? visit(k) : k + 1;
 }
 
 }  // namespace kuvane::starts
