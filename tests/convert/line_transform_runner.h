@@ -1,0 +1,108 @@
+#pragma once
+
+// Running a line transform in memory for the tests of the context and vendor conversions: over
+// given pieces, over the chunks ReadChunk makes of a text, and over every way of cutting a text.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workfiles/chunk.h"
+#include "workfiles/conversion_pass.h"
+
+namespace kuvane::testing {
+
+// Shift-JIS bytes from character codes: below 256 one byte, else lead and trail byte.
+inline std::string S(std::initializer_list<unsigned> codes) {
+  std::string bytes;
+  for (unsigned c : codes) {
+    if (c > 0xFF) bytes.push_back(static_cast<char>(c >> 8));
+    bytes.push_back(static_cast<char>(c & 0xFF));
+  }
+  return bytes;
+}
+
+inline std::string Hex(std::string_view bytes) {
+  std::string text;
+  char part[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(part, sizeof part, "%02X ", b);
+    text += part;
+  }
+  return text;
+}
+
+class StringSink final : public ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
+  std::string bytes;
+};
+
+// Bytes in memory, read as a binary file reads them.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* dst, std::size_t max) override {
+    const std::size_t n = std::min(max, bytes_.size() - pos_);
+    std::memcpy(dst, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  std::size_t ReadLine(char* dst, std::size_t max) override {
+    const std::size_t avail = std::min(max, bytes_.size() - pos_);
+    const void* nl = std::memchr(bytes_.data() + pos_, '\n', avail);
+    const std::size_t n =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (bytes_.data() + pos_)) + 1
+           : avail;
+    return Read(dst, n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+inline std::string ConvertPieces(LineTransform& transform,
+                                 const std::vector<std::string_view>& pieces) {
+  StringSink sink;
+  PassOutput out(sink);
+  for (std::string_view piece : pieces) transform.Chunk(piece, out);
+  transform.Finish(out);
+  return sink.bytes;
+}
+
+// As a line pass reads `text`: in the chunks of ReadChunk.
+inline std::string ConvertChunked(LineTransform& transform, std::string_view text) {
+  StringSink sink;
+  PassOutput out(sink);
+  MemorySource source(text);
+  Chunk chunk;
+  while (ReadChunk(source, chunk)) transform.Chunk(chunk.view(), out);
+  transform.Finish(out);
+  return sink.bytes;
+}
+
+using MakeTransform = std::function<std::unique_ptr<LineTransform>()>;
+
+// The text cut into two and into three pieces at every position gives what it gives whole.
+inline void ExpectSameWhereverCut(const MakeTransform& make, std::string_view text) {
+  const std::string whole = ConvertPieces(*make(), {text});
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    for (std::size_t cut2 = cut; cut2 <= text.size(); ++cut2) {
+      ASSERT_EQ(Hex(ConvertPieces(*make(), {text.substr(0, cut), text.substr(cut, cut2 - cut),
+                                            text.substr(cut2)})),
+                Hex(whole))
+          << "input " << Hex(text) << " cut at " << cut << " and " << cut2;
+    }
+  }
+}
+
+}  // namespace kuvane::testing
