@@ -158,8 +158,9 @@ AtomicReplace::AtomicReplace(const std::filesystem::path& target, NewFile new_fi
     file_ = OpenFile(target_, O_WRONLY | O_TRUNC, "open");
     return;
   }
-  std::string pattern = (DirectoryOf(target_) / ("." + target_.filename().string())).string();
-  pattern += ".kuvane-XXXXXX";
+  std::string name = ".";  // appended piecewise: "." + string trips a false -Wrestrict at -O3
+  name.append(target_.filename().string()).append(".kuvane-XXXXXX");
+  std::string pattern = (DirectoryOf(target_) / name).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) ThrowFileError(name_, "create a temporary file");
   file_ = FileDescriptor(fd);

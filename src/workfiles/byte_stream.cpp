@@ -28,7 +28,6 @@ constexpr std::size_t kChunkBytes = 4 * 1024;
 struct FileReader::Impl {
   std::string path;
   FileDescriptor file;
-  int fd = -1;  // file's, read on every fill
   Mode mode = Mode::Binary;
   // A read fills the buffer from kBufferAlign on, so that the kernel copies to an aligned
   // address; a CR held back from the previous buffer goes in the byte before. Allocated when
@@ -52,7 +51,7 @@ struct FileReader::Impl {
         carry_cr = false;
       }
       char* const b = buffer.get() + start;
-      const std::size_t n = ReadSome(fd, buffer.get() + kBufferAlign, kStreamBuffer, path);
+      const std::size_t n = ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
@@ -122,8 +121,7 @@ FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_uni
   impl_->path = path;
   impl_->mode = mode;
   impl_->file = OpenFile(path, O_RDONLY, "open");
-  impl_->fd = impl_->file.get();
-  ::posix_fadvise(impl_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(impl_->file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 FileReader::FileReader(int fd, const std::string& name, Mode mode)
@@ -131,7 +129,6 @@ FileReader::FileReader(int fd, const std::string& name, Mode mode)
   impl_->path = name;
   impl_->mode = mode;
   impl_->file = DuplicateDescriptor(fd, name);
-  impl_->fd = impl_->file.get();
 }
 
 FileReader::~FileReader() = default;
@@ -150,7 +147,7 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
   while (done < max) {
     if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
-      const std::size_t n = ReadSome(s.fd, dst + done, max - done, s.path);
+      const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
       if (n == 0) s.at_end = true;
       done += n;
       continue;
