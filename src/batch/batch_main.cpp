@@ -1,7 +1,6 @@
 #include "batch/batch_main.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
