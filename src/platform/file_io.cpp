@@ -31,12 +31,22 @@ int FileDescriptor::Close() noexcept {
   return errno;
 }
 
-FileDescriptor OpenFile(const std::filesystem::path& path, int flags, const char* action,
-                        mode_t mode) {
+namespace {
+
+// open(2) with O_CLOEXEC, tried again when a signal interrupts it; -1 with errno set.
+int OpenDescriptor(const std::filesystem::path& path, int flags, mode_t mode) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+FileDescriptor OpenFile(const std::filesystem::path& path, int flags, const char* action,
+                        mode_t mode) {
+  const int fd = OpenDescriptor(path, flags, mode);
   if (fd < 0) ThrowFileError(path.string(), action);
   return FileDescriptor(fd);
 }
@@ -61,7 +71,7 @@ std::size_t ReadSome(int fd, void* dst, std::size_t max, const std::string& name
 }
 
 int TryReadWholeFile(const std::filesystem::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenDescriptor(path, O_RDONLY, 0);
   if (fd < 0) return errno;
   FileDescriptor file(fd);
   out.clear();
@@ -185,11 +195,8 @@ void AtomicReplace::Commit() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) ThrowFileError(name_, "rename");
   committed_ = true;
   // Make the rename itself durable; the data already is, so a failure here loses nothing.
-  const int directory = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
+  const FileDescriptor directory(OpenDescriptor(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0));
+  if (directory.is_open()) ::fsync(directory.get());
 }
 
 }  // namespace kuvane
