@@ -1,9 +1,7 @@
 #include "app/command.h"
 
 #include <exception>
-#include <new>
 
-#include "platform/failure.h"
 #include "app/texts.h"
 
 namespace kuvane {
@@ -16,12 +14,9 @@ bool RunCommand(Host& host, const std::function<void()>& command) {
   try {
     command();
     return true;
-  } catch (const FileError&) {
-  } catch (const MemoryError&) {
-  } catch (const std::bad_alloc&) {
   } catch (const std::exception&) {
-    // Anything else escaping a command is reported the same way rather than ending the program
-    // with the user's work.
+    // A file or memory failure, or anything else escaping a command, is reported the same way
+    // rather than ending the program with the user's work.
   }
   ReportFailure(host, texts::kCommandFailed);
   return false;

@@ -1,7 +1,6 @@
 #include "batch/batch_main.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "cipher/pin_validation.h"
 #include "kuvane_version.h"
 #include "platform/failure.h"
+#include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 
 namespace kuvane::batch {
@@ -24,14 +24,9 @@ constexpr char kProgram[] = "kuvane-batch";
 constexpr char kStdinName[] = "standard input";
 constexpr char kStdoutName[] = "standard output";
 
-void WriteText(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+// An error line or the help text that cannot be written has nowhere else to go: the exit
+// status still tells.
+void WriteText(int fd, std::string_view text) { (void)TryWriteAll(fd, text.data(), text.size()); }
 
 void ReportError(const StandardStreams& streams, std::string_view subject,
                  std::string_view reason) {

@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/file_io.h"
 
 namespace kuvane::batch {
 namespace {
@@ -23,25 +23,16 @@ void RestoreTerminalAndRaise(int signal_number) {
   raise(signal_number);
 }
 
+// One byte at a time: nothing after the line is taken from the input.
 bool ReadLine(int fd, SecretLine& line) {
   while (true) {
     char c;
-    const ssize_t n = read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = TryReadSome(fd, &c, 1);
     if (n < 0) return false;
     if (n == 0 || c == '\n') break;
     line.Append(c);
   }
   return true;
-}
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a prompt that cannot be shown does not stop the reading
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 bool ReadFromTerminal(int input_fd, int prompt_fd, std::string_view prompt, SecretLine& line) {
@@ -62,7 +53,7 @@ bool ReadFromTerminal(int input_fd, int prompt_fd, std::string_view prompt, Secr
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_saved_actions[i]);
     tcsetattr(tty, TCSAFLUSH, &quiet);
   }
-  WriteAll(prompt_fd, prompt);
+  (void)TryWriteAll(prompt_fd, prompt.data(), prompt.size());  // unseen, it does not stop the read
   const bool ok = ReadLine(tty, line);
   if (have_attrs) {
     tcsetattr(tty, TCSAFLUSH, &g_saved_tty);

@@ -27,5 +27,7 @@ class MemoryError : public std::runtime_error {
 
 // Throws FileError for `path` with the current errno and a short description of the action.
 [[noreturn]] void ThrowFileError(const std::string& path, const char* action);
+// The same for an error number kept from earlier.
+[[noreturn]] void ThrowFileError(const std::string& path, const char* action, int error_number);
 
 }  // namespace kuvane

@@ -1,14 +1,11 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_io.h"
 
 namespace kuvane {
 namespace {
@@ -256,84 +254,6 @@ class PrivateProfile::Document {
   std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section
 };
 
-namespace {
-
-[[noreturn]] void Fail(const std::string& path, const char* action, int error_number) {
-  throw FileError(path, std::string(action) + ": " + std::strerror(error_number), error_number);
-}
-
-// Reads the whole file. Returns false with errno set when it cannot; ENOENT means missing.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  out.clear();
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return false;
-    }
-    if (got == 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// Puts `bytes` in place of `target` so that the file is at every moment either wholly old or
-// wholly new: a temporary file beside it is written and flushed to disk, then renamed over it.
-void ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
-  std::filesystem::path directory = target.parent_path();
-  if (directory.empty()) directory = ".";
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (error) Fail(directory.string(), "create directory", error.value());
-
-  std::string name = ".";
-  name.append(target.filename().string()).append(".XXXXXX");
-  std::string temporary = (directory / name).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) Fail(target.string(), "create temporary file", errno);
-
-  auto abandon = [&](const char* action, int error_number, bool close_fd) {
-    if (close_fd) ::close(fd);
-    ::unlink(temporary.c_str());
-    Fail(target.string(), action, error_number);
-  };
-  if (!WriteAll(fd, bytes)) abandon("write", errno, true);
-  // mkstemp creates the file private to its owner; a profile that existed keeps its own mode.
-  struct stat old_status;
-  if (::stat(target.c_str(), &old_status) == 0) ::fchmod(fd, old_status.st_mode & 07777);
-  if (::fsync(fd) != 0) abandon("flush", errno, true);
-  if (::close(fd) != 0) abandon("close", errno, false);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) abandon("rename", errno, false);
-
-  // Make the rename itself durable; the new contents are complete either way.
-  const int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd >= 0) {
-    ::fsync(directory_fd);
-    ::close(directory_fd);
-  }
-}
-
-}  // namespace
-
 PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::filesystem::path PrivateProfile::DefaultPath() {
@@ -354,7 +274,7 @@ std::filesystem::path PrivateProfile::DefaultPath() {
 
 PrivateProfile::Snapshot PrivateProfile::Read() const {
   std::string bytes;
-  if (!ReadWholeFile(file_, bytes)) bytes.clear();  // missing or unreadable: all defaults
+  if (TryReadWholeFile(file_, bytes) != 0) bytes.clear();  // missing or unreadable: all defaults
   return Snapshot(std::make_shared<const Document>(Document::Parse(bytes)));
 }
 
@@ -383,24 +303,26 @@ std::string PrivateProfile::GetString(std::string_view section, std::string_view
 
 void PrivateProfile::Write(std::span<const Value> values) {
   if (values.empty()) return;
-  // A profile that is a link (to a file kept elsewhere) is updated where it points, not replaced.
-  std::filesystem::path target = file_;
-  std::error_code error;
-  if (std::filesystem::is_symlink(file_, error)) {
-    std::filesystem::path resolved = std::filesystem::canonical(file_, error);
-    if (!error) target = std::move(resolved);
-  }
-
   std::string bytes;
   Document document;
-  if (ReadWholeFile(target, bytes)) {
+  if (const int error = TryReadWholeFile(file_, bytes); error == 0) {
     document = Document::Parse(bytes);
-  } else if (errno != ENOENT) {
+  } else if (error != ENOENT) {
     // Rewriting a file we could not read would throw away everything in it.
-    Fail(target.string(), "read", errno);
+    ThrowFileError(file_.string(), "read", error);
   }
   for (const Value& value : values) document.Set(value.section, value.key, value.value);
-  ReplaceFile(target, document.Serialize());
+
+  const std::filesystem::path directory = DirectoryOf(file_);
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) ThrowFileError(directory.string(), "create directory", error.value());
+  // A profile that is a link (to a file kept elsewhere) is updated where it points, not
+  // replaced; a new one is private to its owner.
+  AtomicReplace replace(file_, AtomicReplace::NewFile::kOwnerOnly);
+  const std::string serialized = document.Serialize();
+  replace.Write(serialized.data(), serialized.size());
+  replace.Commit();
 }
 
 void PrivateProfile::WriteString(std::string_view section, std::string_view key,

@@ -1,15 +1,13 @@
 #include "workfiles/byte_stream.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/failure.h"
+#include "platform/file_io.h"
 #include "workfiles/scan.h"
 
 namespace kuvane {
@@ -23,53 +21,13 @@ constexpr std::size_t kTextStage = 16 * 1024;
 // A chunk written whole is at most this long; a longer write takes the searching path.
 constexpr std::size_t kChunkBytes = 4 * 1024;
 
-// Reads what the file gives, up to `max` bytes, in one system call (repeated only when a signal
-// interrupts it).
-std::size_t ReadSome(int fd, char* dst, std::size_t max, const std::string& path) {
-  for (;;) {
-    const ssize_t n = ::read(fd, dst, max);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) ThrowFileError(path, "read");
-  }
-}
-
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& path) {
-  while (size != 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(path, "write");
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
-
-std::size_t ByteSource::SkipLine(std::size_t max) {
-  char scratch[512];
-  std::size_t skipped = 0;
-  while (skipped < max) {
-    const std::size_t want = std::min(max - skipped, sizeof scratch);
-    const std::size_t n = ReadLine(scratch, want);
-    skipped += n;
-    if (n < want || (n != 0 && scratch[n - 1] == '\n')) break;
-  }
-  return skipped;
-}
-
-std::int64_t ByteSource::SkipLines(std::int64_t count, std::size_t max) {
-  std::int64_t skipped = 0;
-  while (skipped < count && SkipLine(max) != 0) ++skipped;
-  return skipped;
-}
 
 // ---------------------------------------------------------------------------------------------
 
 struct FileReader::Impl {
   std::string path;
-  int fd = -1;
+  FileDescriptor file;
   Mode mode = Mode::Binary;
   // A read fills the buffer from kBufferAlign on, so that the kernel copies to an aligned
   // address; a CR held back from the previous buffer goes in the byte before. Allocated when
@@ -93,7 +51,7 @@ struct FileReader::Impl {
         carry_cr = false;
       }
       char* const b = buffer.get() + start;
-      const std::size_t n = ReadSome(fd, buffer.get() + kBufferAlign, kStreamBuffer, path);
+      const std::size_t n = ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
@@ -162,22 +120,18 @@ struct FileReader::Impl {
 FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
   impl_->mode = mode;
-  impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (impl_->fd < 0) ThrowFileError(path, "open");
-  ::posix_fadvise(impl_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  impl_->file = OpenFile(path, O_RDONLY, "open");
+  ::posix_fadvise(impl_->file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 FileReader::FileReader(int fd, const std::string& name, Mode mode)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = name;
   impl_->mode = mode;
-  impl_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (impl_->fd < 0) ThrowFileError(name, "open");
+  impl_->file = DuplicateDescriptor(fd, name);
 }
 
-FileReader::~FileReader() {
-  if (impl_->fd >= 0) ::close(impl_->fd);
-}
+FileReader::~FileReader() = default;
 
 std::size_t FileReader::Read(char* dst, std::size_t max) {
   Impl& s = *impl_;
@@ -193,7 +147,7 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
   while (done < max) {
     if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
-      const std::size_t n = ReadSome(s.fd, dst + done, max - done, s.path);
+      const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
       if (n == 0) s.at_end = true;
       done += n;
       continue;
@@ -232,8 +186,6 @@ std::string_view FileReader::TakeLine(std::size_t max) {
   return {p, max};
 }
 
-std::size_t FileReader::SkipLine(std::size_t max) { return impl_->Line(nullptr, max); }
-
 std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
   std::int64_t skipped = 0;
   while (skipped < count && impl_->Line(nullptr, max) != 0) ++skipped;
@@ -244,9 +196,11 @@ std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
 
 struct FileWriter::Impl {
   std::string path;  // the name the caller gave, for messages
-  std::string target;
-  std::string temp;  // ReplaceAtomically: the file written until Commit
-  int fd = -1;
+  // The file written: one of its own (a work file, a duplicate of standard output), or the
+  // temporary of an atomic replacement.
+  FileDescriptor file;
+  std::optional<AtomicReplace> replace;
+  int fd = -1;  // the descriptor written to, whichever holds it
   Mode mode = Mode::Binary;
   // The bytes as the file gets them, allocated at the first byte that is not written straight
   // through. Text mode keeps room for one staged batch, translated, plus the slack that
@@ -257,7 +211,6 @@ struct FileWriter::Impl {
   // each call only copies and the translation runs over long spans.
   std::unique_ptr<char[]> stage;
   std::size_t staged = 0;
-  bool committed = false;
 
   char* Buffer() {
     if (!buffer) {
@@ -314,48 +267,6 @@ struct FileWriter::Impl {
       size -= n;
     }
   }
-
-  void OpenTemporaryBeside(const std::string& name) {
-    target = name;
-    struct stat link_info {};
-    if (::lstat(name.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-      // Replacing a link would leave the file it names unchanged: replace that file instead.
-      if (char* real = ::realpath(name.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-      }
-    }
-    struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
-      // A device or pipe cannot be renamed over; it is written as it stands.
-      fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd < 0) ThrowFileError(path, "open");
-      return;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    temp = dir + "." + base + ".kuvane-XXXXXX";
-    fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-      temp.clear();
-      ThrowFileError(path, "create a temporary file");
-    }
-    mode_t bits;
-    if (exists) {
-      bits = info.st_mode & 07777;
-      // Only a privileged user can give the file back its owner; others keep their own.
-      if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-      }
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      bits = 0666 & ~mask;
-    }
-    if (::fchmod(fd, bits) != 0) ThrowFileError(path, "set permissions");
-  }
 };
 
 FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
@@ -364,29 +275,25 @@ FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
   impl_->mode = mode;
   if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   if (create == Create::TruncateNoFollow) {
-    impl_->target = path;
-    impl_->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (impl_->fd < 0) ThrowFileError(path, "create");
+    impl_->file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, "create");
+    impl_->fd = impl_->file.get();
   } else {
-    impl_->OpenTemporaryBeside(path);
+    impl_->fd = impl_->replace.emplace(path).fd();
   }
 }
 
 FileWriter::FileWriter(int fd, const std::string& name, Mode mode)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = name;
-  impl_->target = name;
   impl_->mode = mode;
   if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
-  impl_->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (impl_->fd < 0) ThrowFileError(name, "open");
+  impl_->file = DuplicateDescriptor(fd, name);
+  impl_->fd = impl_->file.get();
 }
 
-FileWriter::~FileWriter() {
-  // Bytes still buffered are dropped: an uncommitted file is a failed one.
-  if (impl_->fd >= 0) ::close(impl_->fd);
-  if (!impl_->committed && !impl_->temp.empty()) ::unlink(impl_->temp.c_str());
-}
+// Bytes still buffered are dropped, and an atomic replacement's temporary file with them: an
+// uncommitted file is a failed one.
+FileWriter::~FileWriter() = default;
 
 void FileWriter::Write(const char* data, std::size_t size) {
   Impl& s = *impl_;
@@ -423,23 +330,12 @@ void FileWriter::Flush() { impl_->FlushBuffer(); }
 void FileWriter::Commit() {
   Impl& s = *impl_;
   s.FlushBuffer();
-  if (!s.temp.empty() && ::fsync(s.fd) != 0) ThrowFileError(s.path, "sync");
-  const int fd = s.fd;
   s.fd = -1;
-  if (::close(fd) != 0) ThrowFileError(s.path, "close");
-  if (!s.temp.empty()) {
-    if (::rename(s.temp.c_str(), s.target.c_str()) != 0) ThrowFileError(s.path, "rename");
-    s.committed = true;
-    // Make the rename itself durable; the data already is, so a failure here loses nothing.
-    const std::size_t slash = s.target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : s.target.substr(0, slash + 1);
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-      ::fsync(dir_fd);
-      ::close(dir_fd);
-    }
+  if (s.replace) {
+    s.replace->Commit();
+  } else if (const int error = s.file.Close(); error != 0) {
+    ThrowFileError(s.path, "close", error);
   }
-  s.committed = true;
 }
 
 void Pump(ByteSource& source, ByteSink& sink) {

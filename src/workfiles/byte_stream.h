@@ -38,11 +38,6 @@ class ByteSource {
   virtual std::size_t Read(char* dst, std::size_t max) = 0;
   // As Read, but stops after the first newline, which is copied too.
   virtual std::size_t ReadLine(char* dst, std::size_t max) = 0;
-  // As ReadLine, but drops the bytes instead of copying them.
-  virtual std::size_t SkipLine(std::size_t max);
-  // Drops up to `count` lines of at most `max` bytes each, as `count` calls of SkipLine would;
-  // returns how many there were.
-  virtual std::int64_t SkipLines(std::int64_t count, std::size_t max);
 };
 
 // Where bytes go.
@@ -69,8 +64,9 @@ class FileReader final : public ByteSource {
   ~FileReader() override;
   std::size_t Read(char* dst, std::size_t max) override;
   std::size_t ReadLine(char* dst, std::size_t max) override;
-  std::size_t SkipLine(std::size_t max) override;
-  std::int64_t SkipLines(std::int64_t count, std::size_t max) override;
+  // Drops up to `count` lines of at most `max` bytes each, as `count` calls of ReadLine would,
+  // without copying them; returns how many there were.
+  std::int64_t SkipLines(std::int64_t count, std::size_t max);
   // As ReadLine, but without copying: the line in place in the buffer, valid until the next
   // call. Empty when the line does not lie whole in the buffer, or at the end of input; the
   // caller then reads it with ReadLine.
@@ -87,8 +83,8 @@ enum class Create {
   // open fails), so a write cannot land in another file.
   TruncateNoFollow,
   // Write a new temporary file beside the target and rename it over the target at Commit,
-  // keeping the target's permission bits; the target is untouched until then and the
-  // temporary file is removed when the writer is destroyed uncommitted.
+  // as AtomicReplace does; the target is untouched until then and the temporary file is
+  // removed when the writer is destroyed uncommitted.
   ReplaceAtomically,
 };
 

@@ -16,7 +16,7 @@ bool ReadChunkInPlace(FileReader& reader, Chunk& spill, std::string_view& chunk)
   return true;
 }
 
-std::int64_t SkipChunks(ByteSource& source, std::int64_t count) {
+std::int64_t SkipChunks(FileReader& source, std::int64_t count) {
   return count <= 0 ? 0 : source.SkipLines(count, kChunkLimit);
 }
 

@@ -33,6 +33,6 @@ bool ReadChunkInPlace(FileReader& reader, Chunk& spill, std::string_view& chunk)
 
 // Reads and drops up to `count` chunks without copying them; returns how many there were.
 // The viewer uses it to reach its top line quickly.
-std::int64_t SkipChunks(ByteSource& source, std::int64_t count);
+std::int64_t SkipChunks(FileReader& source, std::int64_t count);
 
 }  // namespace kuvane

@@ -77,11 +77,16 @@ TEST(PrivateProfileTest, MissingFileSectionOrKeyGivesTheDefaultAndCreatesNothing
   EXPECT_EQ(present.GetInt("NOPE", "OTHER", 7), 7);
 }
 
-TEST(PrivateProfileTest, FirstWriteCreatesTheMissingDirectories) {
+TEST(PrivateProfileTest, FirstWriteCreatesTheMissingDirectoriesAndAPrivateFile) {
   TempDir dir;
   PrivateProfile profile(dir.File("a/b/kuvane/KUVANE.INI"));
+  const mode_t saved_mask = umask(022);
   profile.WriteInt("TAB", kTabWidthKey, 8);
+  umask(saved_mask);
   EXPECT_EQ(ReadFileBytes(dir.File("a/b/kuvane/KUVANE.INI")), "[TAB]\r\nTAB\x8C\x85\x90\x94=8\r\n");
+  // It may hold the cipher's key addend: nobody else's to read, whatever the umask.
+  EXPECT_EQ(fs::status(dir.File("a/b/kuvane/KUVANE.INI")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(PrivateProfileTest, RewriteKeepsEverythingElseInPlace) {

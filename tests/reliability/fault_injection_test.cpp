@@ -120,21 +120,23 @@ TEST_F(FaultTest, SaveAfterAFailedPassNeverWritesAPartialResult) {
     SCOPED_TRACE(command.name);
     TempDir dir;
     WorkSpace w(dir.path().string());
-    dir.Write("src.txt", TypicalSource(3000));
+    dir.Write("src.txt", TypicalSource(3000) + "Upper Case\r\n");  // something for every pass
     ASSERT_TRUE(w.Open("src.txt"));
     command.run(w, profile);
     const Snapshot before = Take(w);
+    // The first result differs from the source, so that Save writing the one in place of the
+    // other shows.
+    ASSERT_TRUE(before.current != before.source);
     {
       WriteLimit limit(70 * 1024);
       EXPECT_FALSE(RunCommand(w.host, [&] { command.run(w, profile); }));
     }
-    // Save is still enabled: what it writes must be a whole result, here the last complete one.
+    // Save is still enabled: what it writes is the last complete result, whole.
     ASSERT_TRUE(w.files.m_bConverted);
-    w.Save();
+    ASSERT_TRUE(w.Save());
     const std::string saved = ReadFileBytes(w.files.m_strSourcePath);
-    EXPECT_TRUE(saved == before.current || saved == before.source)
-        << "the source now holds " << saved.size() << " bytes of a result of "
-        << before.current.size();
+    EXPECT_EQ(saved.size(), before.current.size());
+    EXPECT_TRUE(saved == before.current) << "the source does not hold the last complete result";
   }
 }
 

@@ -1,0 +1,357 @@
+// File access on real files, pipes, signals and processes: writes that a signal interrupts or a
+// pipe takes in pieces arrive whole and in order; the atomic replace keeps the old file until
+// Commit, leaves no temporary, replaces the file a link names, and gives the new file the mode,
+// owner and group it should have; paths are taken apart one way.
+
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/failure.h"
+#include "temp_dir.h"
+
+namespace kuvane {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::vector<std::string> FilesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+void Replace(const std::string& target, std::string_view bytes,
+             AtomicReplace::NewFile new_file = AtomicReplace::NewFile::kUmask) {
+  AtomicReplace replace(target, new_file);
+  replace.Write(bytes.data(), bytes.size());
+  replace.Commit();
+}
+
+// --- writes and reads that the system hands back in pieces ---
+
+void Ignore(int) {}
+
+// A pipe holds far less than is written, so the writer blocks; a signal without SA_RESTART then
+// cuts its writes short or fails them with EINTR, again and again, while the reader drains.
+TEST(WriteAll, InterruptedAndShortWritesToAPipeDeliverEveryByteInOrder) {
+  struct sigaction action {};
+  struct sigaction saved {};
+  action.sa_handler = Ignore;  // no SA_RESTART: the write returns early
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  FileDescriptor read_end(fds[0]);
+  FileDescriptor write_end(fds[1]);
+  std::string data(4 << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+
+  std::atomic<bool> done{false};
+  WriteOutcome outcome;
+  std::thread writer([&] {
+    outcome = TryWriteAll(write_end.get(), data.data(), data.size());
+    (void)write_end.Close();
+    done = true;
+  });
+  const pthread_t writer_thread = writer.native_handle();
+  std::thread interrupter([&] {
+    while (!done) {
+      ::pthread_kill(writer_thread, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  std::string received;
+  char buffer[3000];  // smaller than a pipe page, so the writer waits for room often
+  for (;;) {
+    const std::size_t n = ReadSome(read_end.get(), buffer, sizeof buffer, "pipe");
+    if (n == 0) break;
+    received.append(buffer, n);
+  }
+  interrupter.join();  // first: it signals the writer until the writer is done
+  writer.join();
+  ::sigaction(SIGUSR1, &saved, nullptr);
+
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.written, data.size());
+  EXPECT_TRUE(received == data) << "received " << received.size() << " of " << data.size();
+}
+
+TEST(WriteAll, FailureNamesTheFileAndCountsWhatWasWritten) {
+  TempDir dir;
+  const std::string path = dir.Write("f", "");
+  FileDescriptor read_only = OpenFile(path, O_RDONLY, "open");
+  const WriteOutcome outcome = TryWriteAll(read_only.get(), "abc", 3);
+  EXPECT_EQ(outcome.error, EBADF);
+  EXPECT_EQ(outcome.written, 0u);
+  try {
+    WriteAll(read_only.get(), "abc", 3, path);
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), path);
+    EXPECT_EQ(e.error_number(), EBADF);
+    EXPECT_EQ(std::string(e.what()).rfind("write: ", 0), 0u) << e.what();
+  }
+}
+
+TEST(WriteAll, AtAnOffsetLeavesTheFilePositionAndTheRestOfTheFile) {
+  TempDir dir;
+  const std::string path = dir.Write("f", "0123456789");
+  FileDescriptor file = OpenFile(path, O_RDWR, "open");
+  char first[2];
+  ASSERT_EQ(ReadSome(file.get(), first, 2, path), 2u);
+  const WriteOutcome outcome = TryWriteAllAt(file.get(), "abc", 3, 5);
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.written, 3u);
+  char next = 0;
+  ASSERT_EQ(ReadSome(file.get(), &next, 1, path), 1u);
+  EXPECT_EQ(next, '2');
+  EXPECT_EQ(ReadFileBytes(path), "01234abc89");
+}
+
+TEST(ReadWholeFile, ReadsPastItsBufferAndTellsMissingFromUnreadable) {
+  TempDir dir;
+  std::string big(100000, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>(i);
+  const std::string path = dir.Write("big", big);
+  std::string out = "stale";
+  EXPECT_EQ(TryReadWholeFile(path, out), 0);
+  EXPECT_TRUE(out == big);
+  EXPECT_EQ(TryReadWholeFile(dir.File("missing"), out), ENOENT);
+  fs::create_directory(dir.File("sub"));
+  EXPECT_EQ(TryReadWholeFile(dir.File("sub"), out), EISDIR);
+}
+
+TEST(OpenFile, FailureNamesTheFileAndTheAction) {
+  TempDir dir;
+  try {
+    OpenFile(dir.File("missing"), O_RDONLY, "open for reading and writing");
+    ADD_FAILURE() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), dir.File("missing"));
+    EXPECT_EQ(e.error_number(), ENOENT);
+    EXPECT_EQ(std::string(e.what()).rfind("open for reading and writing: ", 0), 0u) << e.what();
+  }
+}
+
+// --- paths ---
+
+TEST(Paths, DirectoryOfAFile) {
+  const struct {
+    const char* file;
+    const char* directory;
+  } cases[] = {
+      {"a/b/c.txt", "a/b"}, {"c.txt", "."}, {"/c.txt", "/"}, {"/x/y/c", "/x/y"}, {"./c", "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DirectoryOf(c.file), fs::path(c.directory)) << c.file;
+}
+
+TEST(Paths, FollowLinkResolvesChainsRelativeToTheLinkAndLeavesEverythingElse) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "real" / "deep");
+  const std::string file = dir.Write("real/deep/file.txt", "x");
+  fs::create_directory_symlink("real", dir.path() / "dirlink");
+  fs::create_symlink("deep/file.txt", dir.path() / "real" / "rel");  // relative to its own place
+  fs::create_symlink(dir.path() / "real" / "rel", dir.path() / "chain");
+  fs::create_symlink("nowhere", dir.path() / "dangling");
+  const fs::path canonical_file = fs::canonical(file);
+  EXPECT_EQ(FollowLink(dir.path() / "chain"), canonical_file);
+  EXPECT_EQ(FollowLink(dir.path() / "real" / "rel"), canonical_file);
+  // Not links themselves: kept as given, even through a linked directory.
+  EXPECT_EQ(FollowLink(file), fs::path(file));
+  EXPECT_EQ(FollowLink(dir.path() / "dirlink" / "deep" / "file.txt"),
+            dir.path() / "dirlink" / "deep" / "file.txt");
+  EXPECT_EQ(FollowLink(dir.path() / "dangling"), dir.path() / "dangling");
+  EXPECT_EQ(FollowLink(dir.path() / "missing"), dir.path() / "missing");
+}
+
+// --- the atomic replace ---
+
+TEST(AtomicReplace, TargetIsOldUntilCommitAndNoTemporaryStays) {
+  TempDir dir;
+  const std::string target = dir.Write("t.txt", "old");
+  {
+    AtomicReplace replace(target);
+    replace.Write("new", 3);
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(FilesIn(dir.path()).size(), 2u) << "the temporary lies beside the target";
+    replace.Commit();
+    EXPECT_EQ(ReadFileBytes(target), "new");
+  }
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"t.txt"});
+  {
+    AtomicReplace abandoned(target);
+    abandoned.Write("lost", 4);
+  }
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"t.txt"});
+}
+
+TEST(AtomicReplace, ThroughLinksTheFileTheyNameIsReplacedAndTheLinksStay) {
+  TempDir dir;
+  fs::create_directory(dir.File("elsewhere"));
+  const std::string real = dir.Write("elsewhere/real.txt", "old");
+  fs::create_symlink("elsewhere/real.txt", dir.path() / "link1");
+  fs::create_symlink("link1", dir.path() / "link2");
+  Replace(dir.File("link2"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link1"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link2"));
+  EXPECT_EQ(ReadFileBytes(real), "new");
+  EXPECT_EQ(FilesIn(dir.path() / "elsewhere"), std::vector<std::string>{"real.txt"});
+
+  // A link that leads nowhere is replaced by the file.
+  fs::create_symlink("nowhere", dir.path() / "dangling");
+  Replace(dir.File("dangling"), "made");
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "dangling"));
+  EXPECT_EQ(dir.Read("dangling"), "made");
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+}
+
+TEST(AtomicReplace, PermissionBitsOfOldAndNewFiles) {
+  TempDir dir;
+  const mode_t saved_mask = ::umask(027);
+  const struct {
+    const char* name;
+    int old_bits;  // -1: no file there before
+    AtomicReplace::NewFile new_file;
+    mode_t expected;
+  } cases[] = {
+      {"kept", 0604, AtomicReplace::NewFile::kUmask, 0604},
+      {"kept though private new", 04751, AtomicReplace::NewFile::kOwnerOnly, 04751},
+      {"new from the umask", -1, AtomicReplace::NewFile::kUmask, 0640},
+      {"new and private", -1, AtomicReplace::NewFile::kOwnerOnly, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.File(c.name);
+    if (c.old_bits >= 0) {
+      dir.Write(c.name, "old");
+      ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.old_bits)), 0);
+    }
+    Replace(target, "new", c.new_file);
+    EXPECT_EQ(StatOf(target).st_mode & 07777, c.expected);
+  }
+  ::umask(saved_mask);
+}
+
+// Runs `body` in a child process and returns its exit status (0 when every check held).
+template <typename Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+constexpr uid_t kOtherUser = 40001;
+constexpr uid_t kSaver = 40002;
+constexpr gid_t kSharedGroup = 40011;
+constexpr gid_t kSaversGroup = 40012;
+
+// Who may give a file away: root keeps owner and group; a user who may not gives it the old group
+// when a member of it, and saves it as their own all the same.
+TEST(AtomicReplace, KeepsOwnerAndGroupWherePermitted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);  // the saver below may write here
+  const std::string target = dir.Write("shared.txt", "old");
+  ASSERT_EQ(::chown(target.c_str(), kOtherUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+
+  Replace(target, "by root");
+  EXPECT_EQ(StatOf(target).st_uid, kOtherUser);
+  EXPECT_EQ(StatOf(target).st_gid, kSharedGroup);
+
+  for (const bool member : {true, false}) {
+    SCOPED_TRACE(member ? "member of the group" : "not a member");
+    ASSERT_EQ(::chown(target.c_str(), kOtherUser, kSharedGroup), 0);
+    const int status = InChild([&] {
+      const gid_t groups[] = {kSharedGroup};
+      if (::setgroups(member ? 1 : 0, groups) != 0 || ::setgid(kSaversGroup) != 0 ||
+          ::setuid(kSaver) != 0)
+        return 3;
+      try {
+        Replace(target, "by the saver");
+      } catch (const FileError&) {
+        return 1;
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "the save failed";
+    EXPECT_EQ(ReadFileBytes(target), "by the saver");
+    const struct stat info = StatOf(target);
+    EXPECT_EQ(info.st_uid, kSaver);
+    EXPECT_EQ(info.st_gid, member ? kSharedGroup : kSaversGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+  }
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"shared.txt"});
+}
+
+TEST(AtomicReplace, FailuresNameTheTargetAsGivenAndLeaveNothing) {
+  TempDir dir;
+  dir.Write("plain", "not a directory");
+  const struct {
+    std::string target;
+    int error_number;
+  } cases[] = {
+      {dir.File("missing/out.txt"), ENOENT},
+      {dir.File("plain/out.txt"), ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    try {
+      AtomicReplace replace(c.target);
+      ADD_FAILURE() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), c.target);
+      EXPECT_EQ(e.error_number(), c.error_number);
+    }
+  }
+  EXPECT_EQ(dir.Read("plain"), "not a directory");
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"plain"});
+}
+
+// A pipe (or a device) cannot be renamed over: it is written where it stands, and stays what it
+// was.
+TEST(AtomicReplace, PipeIsWrittenAsItStands) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { ASSERT_EQ(TryReadWholeFile(fifo, received), 0); });
+  Replace(fifo, "through the pipe");
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"fifo"});
+}
+
+}  // namespace
+}  // namespace kuvane
