@@ -5,7 +5,7 @@ namespace kuvane {
 namespace {
 
 // Committed chunks kept in memory; beyond it they go to the scratch file.
-constexpr std::size_t kMemoryBudget = 64 * 1024;
+constexpr std::size_t kMemoryBudget = 32 * 1024;
 
 }  // namespace
 
@@ -28,6 +28,7 @@ void HeldChunks::Commit() {
   last_count_ = 0;
   const std::size_t in_memory = bytes_.size() + (runs_.size() + 1) * sizeof(Run) + last_.size();
   if (spill_ == nullptr && in_memory <= kMemoryBudget) {
+    if (bytes_.capacity() < kMemoryBudget) bytes_.reserve(kMemoryBudget);  // grows once
     runs_.push_back(run);
     bytes_.append(last_);
     return;

@@ -14,7 +14,7 @@ namespace kuvane {
 
 namespace {
 
-constexpr std::size_t kBuffer = 64 * 1024;
+constexpr std::size_t kBuffer = 32 * 1024;
 
 std::string ScratchDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
