@@ -119,6 +119,23 @@ TEST(LongInput, BlankLineDeletionHoldsNoLine) {
   }
 }
 
+// The widest tab stops a hand-edited profile can give make a chunk of tabs ten megabytes of
+// spaces; they are written without being gathered.
+TEST(LongInput, WidestTabStopsExpandInConstantMemory) {
+  TempDir dir;
+  WorkSpace w(dir.path().string());
+  PrivateProfile profile(dir.path() / "KUVANE.INI");
+  dir.Write("src.txt", std::string(2 * kChunkLimit, '\t') + "x\r\n");
+  ASSERT_TRUE(w.Open("src.txt"));
+  w.settings.TabWidth = 32767;
+  HeapPeak peak;
+  ASSERT_TRUE(RunCommand(w.host, [&] { AllPassCommands()[4].run(w, profile); }));
+  EXPECT_LT(peak.Growth(), kConstantMemory);
+  const std::string result = ReadFileBytes(w.files.m_strCurrentWork);
+  EXPECT_EQ(result.size(), 2 * kChunkLimit * 32767 + 3);
+  EXPECT_EQ(result.find_first_not_of(' '), 2 * kChunkLimit * 32767);
+}
+
 #ifdef KUVANE_BATCH_PROGRAM
 // Slow (minutes): set KUVANE_TEST_2GB=1 to run it.
 TEST(LongInput, TwoGigabyteFileThroughTheBatchProgram) {
