@@ -11,6 +11,7 @@
 #include <string>
 
 #include "heap_peak.h"
+#include "lines/line_deletion.h"
 #include "work_space.h"
 #include "workfiles/chunk.h"
 
@@ -134,6 +135,34 @@ TEST(LongInput, WidestTabStopsExpandInConstantMemory) {
   const std::string result = ReadFileBytes(w.files.m_strCurrentWork);
   EXPECT_EQ(result.size(), 2 * kChunkLimit * 32767 + 3);
   EXPECT_EQ(result.find_first_not_of(' '), 2 * kChunkLimit * 32767);
+}
+
+// Chained in memory, as the batch program runs passes, a long line held back and then kept is
+// handed on without being gathered.
+TEST(LongInput, ChainedBlankLineDeletionHoldsNoLine) {
+  TempDir dir;
+  const std::string line = std::string(16 * kLongLine, ' ') + "x\n";
+  FileReader reader(dir.Write("src.txt", line + "end\n"), Mode::Text);
+  BlankLineDeletion deletion;
+  HeapPeak peak;
+  TransformedSource source(reader, deletion);
+  std::size_t size = 0;
+  std::size_t first_visible = std::string::npos;
+  std::string tail;
+  std::string buffer(16 * 1024, '\0');
+  while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
+    const std::size_t visible = std::string_view(buffer.data(), n).find_first_not_of(' ');
+    if (first_visible == std::string::npos && visible != std::string::npos) {
+      first_visible = size + visible;
+    }
+    size += n;
+    tail = (tail + std::string(buffer.data(), n))
+               .substr(std::max<std::size_t>(tail.size() + n, 6) - 6);
+  }
+  EXPECT_LT(peak.Growth(), kConstantMemory);
+  EXPECT_EQ(size, line.size() + 4);
+  EXPECT_EQ(first_visible, line.size() - 2);
+  EXPECT_EQ(tail, "x\nend\n");
 }
 
 #ifdef KUVANE_BATCH_PROGRAM
