@@ -4,8 +4,8 @@
 // pass over the work files. Each throws FileError when a file fails; RunCommand reports it.
 
 #include "app/host.h"
-#include "app/settings.h"
 #include "platform/profile.h"
+#include "app/settings.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {
