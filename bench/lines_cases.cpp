@@ -58,3 +58,24 @@ KUVANE_BENCH_CASE("lines: delete by list", "grep -v '^abc' \"$IN\" > \"$OUT\"",
                     kuvane::ListLineDeletion deletion(entries, true);
                     DeleteLines(ctx, deletion);
                   });
+
+// The largest list the profile holds, every entry beginning with the same byte as the many lines
+// that open with hiragana: three hiragana each, so a line is searched for several bytes before
+// it is kept or deleted. Beside the few-entries case, the same pass should take about as long.
+KUVANE_BENCH_CASE("lines: delete by a list of 32767 entries sharing a first byte", "",
+                  [](BenchContext& ctx) {
+                    static const std::vector<std::string> entries = [] {
+                      std::vector<std::string> list;
+                      for (unsigned i = 0; i < 32767; ++i) {
+                        std::string entry;
+                        for (unsigned n = i, k = 0; k < 3; ++k, n /= 0x53) {
+                          entry += '\x82';
+                          entry += static_cast<char>(0x9F + n % 0x53);
+                        }
+                        list.push_back(entry);
+                      }
+                      return list;
+                    }();
+                    kuvane::ListLineDeletion deletion(entries, true);
+                    DeleteLines(ctx, deletion);
+                  });

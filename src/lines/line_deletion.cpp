@@ -1,7 +1,6 @@
 #include "lines/line_deletion.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kuvane {
 
@@ -21,7 +20,7 @@ void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) {
       break;
     case State::LineStart:
     case State::Holding: {
-      Verdict verdict = Judge(held_, chunk);
+      Verdict verdict = Judge(state_ == State::LineStart, chunk);
       if (verdict == Verdict::Undecided && ends_line) verdict = JudgeEnded();
       Decide(verdict, chunk, ends_line, out);
       return;
@@ -34,40 +33,27 @@ void WholeLineDeletion::Decide(Verdict verdict, std::string_view chunk, bool end
                                PassOutput& out) {
   switch (verdict) {
     case Verdict::Keep:
-      Release(out);
+      held_.Release(out);
       out.WriteKeptChunk(chunk);
       state_ = ends_line ? State::LineStart : State::Keeping;
       break;
     case Verdict::Delete:
-      held_.clear();
-      held_chunks_.clear();
+      held_.Drop();
       state_ = ends_line ? State::LineStart : State::Deleting;
       break;
     case Verdict::Undecided:
-      held_.append(chunk);
-      held_chunks_.push_back(chunk.size());
+      held_.Add(chunk);
       state_ = State::Holding;
       break;
   }
 }
 
-void WholeLineDeletion::Release(PassOutput& out) {
-  std::size_t at = 0;
-  for (std::size_t size : held_chunks_) {
-    out.WriteKeptChunk(std::string_view(held_).substr(at, size));
-    at += size;
-  }
-  held_.clear();
-  held_chunks_.clear();
-}
-
 void WholeLineDeletion::Finish(PassOutput& out) {
   if (state_ == State::Holding) {
     if (JudgeEnded() == Verdict::Delete) {
-      held_.clear();
-      held_chunks_.clear();
+      held_.Drop();
     } else {
-      Release(out);
+      held_.Release(out);
     }
   }
   state_ = State::LineStart;
@@ -75,7 +61,7 @@ void WholeLineDeletion::Finish(PassOutput& out) {
 
 // --- the empty line ---
 
-WholeLineDeletion::Verdict EmptyLineDeletion::Judge(std::string_view, std::string_view chunk) {
+WholeLineDeletion::Verdict EmptyLineDeletion::Judge(bool, std::string_view chunk) {
   // Only a line's first chunk is judged: it decides at once.
   return chunk == "\n" ? Verdict::Delete : Verdict::Keep;
 }
@@ -84,8 +70,8 @@ WholeLineDeletion::Verdict EmptyLineDeletion::JudgeEnded() { return Verdict::Kee
 
 // --- the blank line ---
 
-WholeLineDeletion::Verdict BlankLineDeletion::Judge(std::string_view seen, std::string_view chunk) {
-  if (seen.empty()) pending_lead_ = false;  // a new line
+WholeLineDeletion::Verdict BlankLineDeletion::Judge(bool line_start, std::string_view chunk) {
+  if (line_start) pending_lead_ = false;
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
   if (p == end) return Verdict::Undecided;
@@ -133,48 +119,52 @@ ListLineDeletion::ListLineDeletion(const std::vector<std::string>& entries, bool
     std::string& stored = entries_.emplace_back(entry);
     if (stored[0] == '~') stored[0] = ' ';
   }
-  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    by_first_[static_cast<unsigned char>(entries_[i][0])].push_back(i);
+  // std::string orders by unsigned byte values, as the search below compares them.
+  std::sort(entries_.begin(), entries_.end());
+  std::size_t at = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    first_[b] = static_cast<std::uint32_t>(at);
+    while (at < entries_.size() && static_cast<unsigned char>(entries_[at][0]) == b) ++at;
   }
+  first_[256] = static_cast<std::uint32_t>(entries_.size());
 }
 
-namespace {
-
-enum class Prefix { Mismatch, Match, Partial };
-
-// Compares `entry` with the start of the line whose bytes so far are `a` followed by `b`.
-// Partial: the line so far is a proper prefix of the entry.
-Prefix ComparePrefix(std::string_view entry, std::string_view a, std::string_view b) {
-  const std::size_t seen = a.size() + b.size();
-  const std::size_t n = std::min(entry.size(), seen);
-  const std::size_t in_a = std::min(n, a.size());
-  if (std::memcmp(entry.data(), a.data(), in_a) != 0) return Prefix::Mismatch;
-  if (n > in_a && std::memcmp(entry.data() + in_a, b.data(), n - in_a) != 0) {
-    return Prefix::Mismatch;
+WholeLineDeletion::Verdict ListLineDeletion::Judge(bool line_start, std::string_view chunk) {
+  if (line_start) {
+    if (chunk == "\n") return delete_empty_ ? Verdict::Delete : Verdict::Keep;
+    if (chunk.empty()) return Verdict::Keep;
+    seen_ = 0;
+    lo_ = 0;
+    hi_ = static_cast<std::uint32_t>(entries_.size());
   }
-  return entry.size() <= seen ? Prefix::Match : Prefix::Partial;
-}
-
-}  // namespace
-
-WholeLineDeletion::Verdict ListLineDeletion::Judge(std::string_view seen, std::string_view chunk) {
-  if (seen.empty() && chunk == "\n") return delete_empty_ ? Verdict::Delete : Verdict::Keep;
-  const std::string_view first = seen.empty() ? chunk : seen;
-  if (first.empty()) return Verdict::Keep;
-  bool partial = false;
-  for (std::uint32_t i : by_first_[static_cast<unsigned char>(first[0])]) {
-    switch (ComparePrefix(entries_[i], seen, chunk)) {
-      case Prefix::Match:
-        return Verdict::Delete;
-      case Prefix::Partial:
-        partial = true;
-        break;
-      case Prefix::Mismatch:
-        break;
+  const auto begin = entries_.begin();
+  for (const char c : chunk) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (seen_ == 0) {
+      lo_ = first_[byte];
+      hi_ = first_[byte + 1];
+    } else {
+      // The candidates share their first seen_ bytes and are all longer, so they are ordered
+      // by their next byte: those with this one stand together.
+      const std::size_t at = seen_;
+      const auto lo = std::lower_bound(begin + lo_, begin + hi_, byte,
+                                       [at](const std::string& e, unsigned char b) {
+                                         return static_cast<unsigned char>(e[at]) < b;
+                                       });
+      const auto hi =
+          std::upper_bound(lo, begin + hi_, byte, [at](unsigned char b, const std::string& e) {
+            return b < static_cast<unsigned char>(e[at]);
+          });
+      lo_ = static_cast<std::uint32_t>(lo - begin);
+      hi_ = static_cast<std::uint32_t>(hi - begin);
     }
+    ++seen_;
+    if (lo_ == hi_) return Verdict::Keep;  // no entry begins so
+    // An entry that ends here sorts first among those that go on: it is the line's start.
+    if (entries_[lo_].size() == seen_) return Verdict::Delete;
   }
   // An entry longer than the line so far may still match once more of the line is seen.
-  return partial && !EndsLine(chunk) ? Verdict::Undecided : Verdict::Keep;
+  return EndsLine(chunk) ? Verdict::Keep : Verdict::Undecided;
 }
 
 WholeLineDeletion::Verdict ListLineDeletion::JudgeEnded() {

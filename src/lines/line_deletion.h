@@ -2,7 +2,7 @@
 
 // The line-deleting passes. Every decision is taken on the whole line, and the chunks of a long
 // line are kept or deleted together. A line is held back only while its test cannot decide yet,
-// so a long line streams through in constant memory unless the decision needs the whole of it.
+// and then in little memory however long it is (see HeldChunks), so a pass never holds a line.
 // NUL bytes are ordinary bytes: they are written, are not blank, and never end a line.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lines/held_chunks.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
@@ -22,26 +23,24 @@ class WholeLineDeletion : public LineTransform {
 
  protected:
   enum class Verdict { Keep, Delete, Undecided };
-  // Judges the line from `seen` (its chunks held back so far, empty for its first chunk) and
-  // `chunk`, its next chunk; called only while the line is undecided.
-  virtual Verdict Judge(std::string_view seen, std::string_view chunk) = 0;
+  // Judges the line by its next chunk, `chunk` (its first when `line_start`); called only while
+  // the line is undecided, so a test keeps what it needs of the chunks before.
+  virtual Verdict Judge(bool line_start, std::string_view chunk) = 0;
   // The line has ended, at the end of input, while still undecided.
   virtual Verdict JudgeEnded() = 0;
 
  private:
   enum class State { LineStart, Holding, Keeping, Deleting };
   void Decide(Verdict verdict, std::string_view chunk, bool ends_line, PassOutput& out);
-  void Release(PassOutput& out);
 
   State state_ = State::LineStart;
-  std::string held_;                      // the held-back chunks' bytes
-  std::vector<std::size_t> held_chunks_;  // their sizes, so each is written and counted as read
+  HeldChunks held_;
 };
 
 // Deletes every line that is its newline alone.
 class EmptyLineDeletion final : public WholeLineDeletion {
  protected:
-  Verdict Judge(std::string_view seen, std::string_view chunk) override;
+  Verdict Judge(bool line_start, std::string_view chunk) override;
   Verdict JudgeEnded() override;
 };
 
@@ -49,7 +48,7 @@ class EmptyLineDeletion final : public WholeLineDeletion {
 // and the full-width space 0x81 0x40. An empty line is blank too.
 class BlankLineDeletion final : public WholeLineDeletion {
  protected:
-  Verdict Judge(std::string_view seen, std::string_view chunk) override;
+  Verdict Judge(bool line_start, std::string_view chunk) override;
   Verdict JudgeEnded() override;
 
  private:
@@ -65,14 +64,20 @@ class ListLineDeletion final : public WholeLineDeletion {
   ListLineDeletion(const std::vector<std::string>& entries, bool delete_empty);
 
  protected:
-  Verdict Judge(std::string_view seen, std::string_view chunk) override;
+  Verdict Judge(bool line_start, std::string_view chunk) override;
   Verdict JudgeEnded() override;
 
  private:
   bool delete_empty_;
+  // The entries in byte order, so that those beginning with any given bytes stand together.
   std::vector<std::string> entries_;
-  // The entries by first byte: a line is compared only with those that can begin it.
-  std::vector<std::uint32_t> by_first_[256];
+  // Where the entries of each first byte begin: those of byte b are [first_[b], first_[b + 1]).
+  std::uint32_t first_[257] = {};
+  // The line so far: its first `seen_` bytes are the first bytes of the entries [lo_, hi_),
+  // each longer than that; no shorter entry begins the line.
+  std::size_t seen_ = 0;
+  std::uint32_t lo_ = 0;
+  std::uint32_t hi_ = 0;
 };
 
 }  // namespace kuvane

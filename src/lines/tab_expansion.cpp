@@ -1,5 +1,6 @@
 #include "lines/tab_expansion.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "workfiles/scan.h"
@@ -17,32 +18,48 @@ void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
     out.Write(chunk);
     return;
   }
-  // Every byte expands to at most width_ bytes, and the spaces are stored kSpaces at a time;
-  // the buffer grows once and is reused.
-  const std::size_t need = chunk.size() * width_ + kSpaces;
-  if (expanded_.size() < need) expanded_.resize(need);
+  // The expansion is written in pieces of at most kPiece bytes, so a wide tab stop never needs
+  // more memory than that; the spaces are stored kSpaces at a time, into the slack beyond it.
+  if (expanded_.size() < kPiece + kSpaces) expanded_.resize(kPiece + kSpaces);
   char* const begin = expanded_.data();
+  char* const limit = begin + kPiece;
   char* q = begin;
+  // Spaces and the bytes before the chunk's newline put no newline into a piece.
+  auto flush = [&] {
+    out.WriteChunkBytes({begin, static_cast<std::size_t>(q - begin)});
+    q = begin;
+  };
+  // The number of bytes produced so far for this chunk.
+  std::size_t column = 0;
   const bool power_of_two = (width_ & (width_ - 1)) == 0;
   while (tab != nullptr) {
-    std::memcpy(q, p, static_cast<std::size_t>(tab - p));
-    q += tab - p;
-    // The column is the number of bytes produced so far for this chunk.
-    const auto column = static_cast<std::size_t>(q - begin);
-    const std::size_t spaces = width_ - (power_of_two ? column & (width_ - 1) : column % width_);
-    if (spaces <= kSpaces) {
-      std::memset(q, ' ', kSpaces);  // a fixed size: one store
-    } else {
-      std::memset(q, ' ', spaces);
+    const auto run = static_cast<std::size_t>(tab - p);
+    if (run > static_cast<std::size_t>(limit - q)) flush();  // a run is shorter than a piece
+    std::memcpy(q, p, run);
+    q += run;
+    column += run;
+    std::size_t spaces = width_ - (power_of_two ? column & (width_ - 1) : column % width_);
+    column += spaces;
+    while (spaces != 0) {
+      if (q == limit) flush();
+      const std::size_t room = static_cast<std::size_t>(limit - q);
+      const std::size_t n = std::min(spaces, room);
+      if (n <= kSpaces) {
+        std::memset(q, ' ', kSpaces);  // a fixed size: one store
+      } else {
+        std::memset(q, ' ', n);
+      }
+      q += n;
+      spaces -= n;
     }
-    q += spaces;
     p = tab + 1;
     tab = scan::FindByte(p, static_cast<std::size_t>(end - p), '\t');
   }
-  std::memcpy(q, p, static_cast<std::size_t>(end - p));
-  q += end - p;
-  // Spaces put no newline into the chunk.
-  out.WriteChunkBytes({begin, static_cast<std::size_t>(q - begin)});
+  const auto rest = static_cast<std::size_t>(end - p);
+  if (rest > static_cast<std::size_t>(limit - q)) flush();
+  std::memcpy(q, p, rest);
+  q += rest;
+  flush();
 }
 
 TabCommaExchange::TabCommaExchange(TabCommaDirection direction)

@@ -14,7 +14,7 @@ namespace kuvane {
 // Replaces every tab by the spaces that reach the next tab stop. Columns count bytes (a
 // double-byte character is two columns) and start again at 0 with every chunk, so the tab stops
 // of a long line's later chunks count from the start of their chunk. A chunk's whole expansion
-// is written, however long it grows.
+// is written, however long it grows, in pieces of a fixed size.
 class TabExpansion final : public LineTransform {
  public:
   // A width below 1 gives no tab stops: EffectiveTabWidth stands in for it.
@@ -23,8 +23,9 @@ class TabExpansion final : public LineTransform {
 
  private:
   static constexpr std::size_t kSpaces = 16;
+  static constexpr std::size_t kPiece = 8 * 1024;  // more than a chunk holds
   std::size_t width_;
-  std::string expanded_;  // reused from chunk to chunk
+  std::string expanded_;  // one piece, reused from chunk to chunk
 };
 
 enum class TabCommaDirection { TabsToCommas, CommasToTabs };

@@ -4,22 +4,60 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/scratch_file.h"
+
 namespace kuvane {
 
 namespace {
 
-// Collects a transform's output until the reader takes it.
-class StringSink final : public ByteSink {
- public:
-  explicit StringSink(std::string& bytes) : bytes_(bytes) {}
-  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-
- private:
-  std::string& bytes_;
-};
-
 // Output is gathered over many chunks before it is handed on, so the per-chunk work stays small.
 constexpr std::size_t kBatch = kStreamBuffer / 2;
+
+// Collects a transform's output until the reader takes it. What one chunk's output brings past
+// kHeldLimit (a long line released at its end, the widest tab stops) waits in a scratch file, so
+// the output is never gathered in memory whatever the line.
+class PendingOutput final : public ByteSink {
+ public:
+  // A batch and the output of the chunk that ends it, for every usual pass.
+  static constexpr std::size_t kHeldLimit = kBatch + 16 * 1024;
+
+  void Write(const char* data, std::size_t size) override {
+    if (overflow_ == nullptr && bytes.size() + size <= kHeldLimit) {
+      bytes.append(data, size);
+      return;
+    }
+    if (overflow_ == nullptr) overflow_ = std::make_unique<ScratchFile>();
+    overflow_->Write(data, size);
+    overflow_size_ += size;
+  }
+  bool Overflowing() const { return overflow_ != nullptr; }
+  // Once the bytes in memory are taken: the next of those waiting in the scratch file, at most
+  // `max`, replace them. False when none wait.
+  bool Refill(std::size_t max) {
+    if (overflow_ == nullptr) return false;
+    if (!rewound_) {
+      overflow_->Rewind();
+      rewound_ = true;
+    }
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(max, overflow_size_));
+    bytes.resize(n);
+    overflow_->Read(bytes.data(), n);
+    overflow_size_ -= n;
+    if (overflow_size_ == 0) {
+      overflow_.reset();
+      rewound_ = false;
+    }
+    return true;
+  }
+
+  std::string bytes;
+
+ private:
+  std::unique_ptr<ScratchFile> overflow_;
+  std::uint64_t overflow_size_ = 0;
+  bool rewound_ = false;
+};
+
 
 bool NextChunk(ByteSource& input, Chunk& chunk, std::string_view& view) {
   if (!ReadChunk(input, chunk)) return false;
@@ -52,15 +90,14 @@ bool TransformChunks(Input& input, LineTransform& transform, PassOutput& out, Ch
 }  // namespace
 
 struct TransformedSource::Impl {
-  Impl(ByteSource& in, LineTransform& t) : input(in), transform(t), sink(pending), out(sink) {
-    pending.reserve(kBatch + 4 * kChunkLimit);
+  Impl(ByteSource& in, LineTransform& t) : input(in), transform(t), out(pending) {
+    pending.bytes.reserve(PendingOutput::kHeldLimit);
   }
 
   ByteSource& input;
   LineTransform& transform;
-  std::string pending;
+  PendingOutput pending;
   std::size_t pos = 0;
-  StringSink sink;
   PassOutput out;
   Chunk chunk;
   std::int64_t chunks_read = 0;
@@ -68,12 +105,17 @@ struct TransformedSource::Impl {
 
   // Makes output available; false once the transform has nothing more to give.
   bool Fill() {
-    while (pos == pending.size()) {
+    while (pos == pending.bytes.size()) {
+      if (pending.Refill(kBatch)) {
+        pos = 0;
+        continue;
+      }
       if (finished) return false;
-      pending.clear();
+      pending.bytes.clear();
       pos = 0;
-      finished = !TransformChunks(input, transform, out, chunk, chunks_read,
-                                  [this] { return pending.size() < kBatch; });
+      finished = !TransformChunks(input, transform, out, chunk, chunks_read, [this] {
+        return pending.bytes.size() < kBatch && !pending.Overflowing();
+      });
     }
     return true;
   }
@@ -81,7 +123,9 @@ struct TransformedSource::Impl {
   std::size_t Copy(char* dst, std::size_t max, bool line) {
     return CopyPieces(
         dst, max, line,
-        [this] { return Fill() ? std::string_view(pending).substr(pos) : std::string_view(); },
+        [this] {
+          return Fill() ? std::string_view(pending.bytes).substr(pos) : std::string_view();
+        },
         [this](std::size_t n) { pos += n; });
   }
 };

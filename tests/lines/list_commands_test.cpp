@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "lines/line_commands.h"
 #include "pass_fixture.h"
 #include "platform/failure.h"
+#include "workfiles/chunk.h"
 
 namespace kuvane {
 namespace {
@@ -232,6 +234,88 @@ TEST(ListCommand, OptionStoredWhenThePassFails) {
   EXPECT_EQ(f.profile.GetInt("DEL_LIST", "DEL_NULL", -1), 1);
   EXPECT_FALSE(f.files.m_bConverted);
 }
+
+}  // namespace
+}  // namespace kuvane
+
+namespace kuvane {
+namespace {
+
+// Large lists against the plain rule: a line goes exactly when it begins with an entry (a first
+// "~" read as a space), or, with the option, when it is its newline alone. Entries share their
+// first bytes, begin one another, repeat, hold bytes above 0x7F and run past a chunk, and the
+// lines are made from them so that many match, many almost match and some are long.
+class ListModelTest : public ::testing::TestWithParam<std::size_t> {};
+
+std::string RandomText(std::mt19937& random, std::size_t size) {
+  static const char kBytes[] = {'a', 'b', '~', ' ', '\x81', '\x40', '\xe0', '\xfc', '\x7f'};
+  std::string s(size, 'a');
+  for (char& c : s) c = kBytes[random() % sizeof kBytes];
+  return s;
+}
+
+TEST_P(ListModelTest, DeletesExactlyTheLinesThatBeginWithAnEntry) {
+  const std::size_t count = GetParam();
+  std::mt19937 random(static_cast<std::uint32_t>(count));
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t size = random() % 8 == 0 ? 1 + random() % 700 : 1 + random() % 12;
+    // All but a few share their first byte.
+    std::string entry =
+        (random() % 16 == 0 ? RandomText(random, 1) : "\x81") + RandomText(random, size - 1);
+    if (random() % 64 == 0) entry[0] = '~';
+    entries.push_back(random() % 32 == 0 && !entries.empty() ? entries[random() % entries.size()]
+                                                             : entry);
+  }
+  std::vector<std::string> matched;
+  for (std::string e : entries) {
+    if (e[0] == '~') e[0] = ' ';
+    matched.push_back(e);
+  }
+
+  std::string input;
+  std::string expected;
+  std::int64_t expected_chunks = 0;
+  const bool delete_empty = count % 2 == 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::string line;
+    const std::uint32_t kind = random() % 10;
+    const std::string& from = matched[random() % matched.size()];
+    if (kind < 4) {  // an entry's start, maybe all of it, then anything
+      line = from.substr(0, random() % (from.size() + 1)) + RandomText(random, random() % 5);
+    } else if (kind < 6) {  // an entry with one byte changed
+      line = from;
+      line[random() % line.size()] = RandomText(random, 1)[0];
+    } else if (kind < 7) {
+      line = "";
+    } else if (kind < 8) {  // longer than a chunk
+      line = from + RandomText(random, 300 + random() % 400);
+    } else {
+      line = RandomText(random, random() % 20);
+    }
+    bool deleted = line.empty() && delete_empty;
+    for (const std::string& e : matched) {
+      deleted = deleted || (!line.empty() && (line + "\n").starts_with(e));
+    }
+    input += line + "\r\n";
+    if (!deleted) {
+      expected += line + "\r\n";
+      expected_chunks +=
+          static_cast<std::int64_t>((line.size() + 1 + kChunkLimit - 1) / kChunkLimit);
+    }
+  }
+
+  PassFixture f;
+  f.Load(input);
+  StoreDeletionList(f.profile, "DEL_LIST", entries);
+  f.settings.DelNullOption1 = delete_empty ? 1 : 0;
+  f.host.del_list_dialogs.push_back(PressOk);
+  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+  EXPECT_TRUE(f.Result() == expected);
+  EXPECT_EQ(f.files.m_nConvertedLines, expected_chunks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ListModelTest, ::testing::Values(1, 2, 7, 300, 32767));
 
 }  // namespace
 }  // namespace kuvane

@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Wider still: more than the writer takes as one chunk without a search.
                       ExpansionCase{"ExpansionOfAFullChunkAtWidthSixteen", 16,
                                     Repeat('\t', 318) + "\r\n", Repeat(' ', 318 * 16) + "\r\n"},
+                      // Wider than the pieces the expansion is written in.
+                      ExpansionCase{"WidestStops", 32767, "ab\tc\t\r\n",
+                                    "ab" + Repeat(' ', 32765) + "c" + Repeat(' ', 32766) + "\r\n"},
+                      ExpansionCase{"StopsOnPieceEdges", 8192, "\t\tx\tyz",
+                                    Repeat(' ', 2 * 8192) + "x" + Repeat(' ', 8191) + "yz"},
                       ExpansionCase{"WidthZeroUsesFour", 0, "a\tb\r\n", "a   b\r\n"},
                       ExpansionCase{"NegativeWidthUsesFour", -1, "a\tb\r\n", "a   b\r\n"},
                       ExpansionCase{"UnlistedWidthThreeKept", 3, "a\tb\tc\r\n", "a  b  c\r\n"},

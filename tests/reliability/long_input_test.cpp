@@ -11,7 +11,9 @@
 #include <string>
 
 #include "heap_peak.h"
+#include "lines/line_deletion.h"
 #include "work_space.h"
+#include "workfiles/chunk.h"
 
 namespace kuvane::testing {
 namespace {
@@ -70,35 +72,97 @@ TEST(LongInput, MillionByteLineGoesThroughEveryPassInConstantMemory) {
   }
 }
 
-TEST(LongInput, BlankLineDeletionHoldsBackOnlyBlankChunks) {
-  const std::string blanks(kLongLine, ' ');
+// A line that is blank so far is undecided until it ends, however long it is: its chunks are held
+// back in little memory, and written exactly as read when something visible comes at last.
+TEST(LongInput, BlankLineDeletionHoldsNoLine) {
+  constexpr std::size_t kBlankLine = 16 * kLongLine;
+  const std::string blanks(kBlankLine, ' ');
+  // Blanks of every kind in no order, a full-width space now and then split between chunks.
+  std::string varied;
+  varied.reserve(kLongLine * 4);
+  std::uint32_t seed = 1;
+  while (varied.size() < kLongLine * 4) {
+    seed = seed * 1103515245 + 12345;
+    static const char* const kBlanks[] = {" ", "\t", "\b", "\x81\x40"};
+    varied += kBlanks[(seed >> 16) % 4];
+  }
   struct Case {
     const char* name;
     std::string line;
     bool deleted;
-    bool constant;  // decided at its first chunk
   };
   const Case cases[] = {
-      {"visible first", "x" + blanks + "\r\n", false, true},
-      {"visible last", blanks + "x\r\n", false, false},
-      {"all blank", blanks + "\r\n", true, false},
+      {"visible first", "x" + blanks + "\r\n", false},
+      {"visible last", blanks + "x\r\n", false},
+      {"all blank", blanks + "\r\n", true},
+      {"all blank, last line without a newline", blanks, true},
+      {"varied blanks, visible last", varied + "x\r\n", false},
+      {"varied blanks", varied + "\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WorkSpace w(dir.path().string());
     PrivateProfile profile(dir.path() / "KUVANE.INI");
-    dir.Write("src.txt", c.line + "end\r\n");
+    const std::string after = c.line.ends_with('\n') ? "end\r\n" : "";
+    dir.Write("src.txt", "a\r\n" + c.line + after);
     ASSERT_TRUE(w.Open("src.txt"));
     HeapPeak peak;
     ASSERT_TRUE(RunCommand(w.host, [&] { AllPassCommands()[8].run(w, profile); }));
-    if (c.constant) {
-      EXPECT_LT(peak.Growth(), kConstantMemory);
-    }
-    // An undecided line is held back, never more than the line itself over again.
-    EXPECT_LT(peak.Growth(), 3 * c.line.size() + kConstantMemory);
-    EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), (c.deleted ? "" : c.line) + "end\r\n");
+    EXPECT_LT(peak.Growth(), kConstantMemory);
+    const std::string result = ReadFileBytes(w.files.m_strCurrentWork);
+    EXPECT_TRUE(result == "a\r\n" + (c.deleted ? "" : c.line) + after);
+    // Every chunk of a kept line is counted as one line, as when it is written at once.
+    const std::int64_t line_chunks =
+        c.deleted ? 0
+                  : static_cast<std::int64_t>((c.line.size() - 1 + kChunkLimit - 1) / kChunkLimit);
+    EXPECT_EQ(w.files.m_nConvertedLines, 1 + line_chunks + (after.empty() ? 0 : 1));
   }
+}
+
+// The widest tab stops a hand-edited profile can give make a chunk of tabs ten megabytes of
+// spaces; they are written without being gathered.
+TEST(LongInput, WidestTabStopsExpandInConstantMemory) {
+  TempDir dir;
+  WorkSpace w(dir.path().string());
+  PrivateProfile profile(dir.path() / "KUVANE.INI");
+  dir.Write("src.txt", std::string(2 * kChunkLimit, '\t') + "x\r\n");
+  ASSERT_TRUE(w.Open("src.txt"));
+  w.settings.TabWidth = 32767;
+  HeapPeak peak;
+  ASSERT_TRUE(RunCommand(w.host, [&] { AllPassCommands()[4].run(w, profile); }));
+  EXPECT_LT(peak.Growth(), kConstantMemory);
+  const std::string result = ReadFileBytes(w.files.m_strCurrentWork);
+  EXPECT_EQ(result.size(), 2 * kChunkLimit * 32767 + 3);
+  EXPECT_EQ(result.find_first_not_of(' '), 2 * kChunkLimit * 32767);
+}
+
+// Chained in memory, as the batch program runs passes, a long line held back and then kept is
+// handed on without being gathered.
+TEST(LongInput, ChainedBlankLineDeletionHoldsNoLine) {
+  TempDir dir;
+  const std::string line = std::string(16 * kLongLine, ' ') + "x\n";
+  FileReader reader(dir.Write("src.txt", line + "end\n"), Mode::Text);
+  BlankLineDeletion deletion;
+  HeapPeak peak;
+  TransformedSource source(reader, deletion);
+  std::size_t size = 0;
+  std::size_t first_visible = std::string::npos;
+  std::string tail;
+  std::string buffer(16 * 1024, '\0');
+  while (const std::size_t n = source.Read(buffer.data(), buffer.size())) {
+    const std::size_t visible = std::string_view(buffer.data(), n).find_first_not_of(' ');
+    if (first_visible == std::string::npos && visible != std::string::npos) {
+      first_visible = size + visible;
+    }
+    size += n;
+    tail = (tail + std::string(buffer.data(), n))
+               .substr(std::max<std::size_t>(tail.size() + n, 6) - 6);
+  }
+  EXPECT_LT(peak.Growth(), kConstantMemory);
+  EXPECT_EQ(size, line.size() + 4);
+  EXPECT_EQ(first_visible, line.size() - 2);
+  EXPECT_EQ(tail, "x\nend\n");
 }
 
 #ifdef KUVANE_BATCH_PROGRAM

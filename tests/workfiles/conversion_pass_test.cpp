@@ -183,5 +183,48 @@ TEST(TransformedSource, PassesChainInMemory) {
   EXPECT_EQ(dropped.chunks_written(), 20000 * 2 / 3);
 }
 
+// Writes each chunk that begins with "q" `times` times: one chunk's output far beyond what waits
+// in memory. Any other chunk is written once.
+class Multiply final : public LineTransform {
+ public:
+  explicit Multiply(int times) : times_(times) {}
+  void Chunk(std::string_view chunk, PassOutput& out) override {
+    const int times = chunk.starts_with('q') ? times_ : 1;
+    for (int i = 0; i < times; ++i) out.WriteKeptChunk(chunk);
+  }
+
+ private:
+  int times_;
+};
+
+// However much one chunk gives, the chained output comes out whole and in order, and ends once.
+TEST(TransformedSource, OutputOfOneChunkBeyondMemoryComesOutWhole) {
+  testing::TempDir dir;
+  const std::string line(317, 'q');
+  FileReader reader(dir.Write("in.txt", line + "\r\nmid\r\n" + line + "\r\nend"), Mode::Text);
+  constexpr int kTimes = 10000;  // three megabytes for each chunk
+  Multiply multiply(kTimes);
+  TransformedSource source(reader, multiply);
+  std::string expected;
+  for (const std::string& chunk : {line + "\n", std::string("mid\n"), line + "\n"}) {
+    for (int i = 0; i < (chunk[0] == 'q' ? kTimes : 1); ++i) expected += chunk;
+  }
+  expected += "end";  // waits in memory when the input ends
+  std::string out;
+  char buffer[100000];
+  bool by_line = false;
+  for (;;) {
+    const std::size_t n =
+        by_line ? source.ReadLine(buffer, sizeof buffer) : source.Read(buffer, sizeof buffer);
+    if (n == 0 || out.size() > expected.size()) break;  // more than there is: stop
+    out.append(buffer, n);
+    by_line = !by_line;
+  }
+  EXPECT_EQ(out.size(), expected.size());
+  EXPECT_TRUE(out == expected);
+  EXPECT_EQ(source.Read(buffer, sizeof buffer), 0u) << "the end stays the end";
+  EXPECT_EQ(source.chunks_written(), 2 * kTimes + 2);
+}
+
 }  // namespace
 }  // namespace kuvane
