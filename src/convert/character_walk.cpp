@@ -15,8 +15,6 @@ constexpr std::size_t kHeldOutput = 2;
 constexpr std::size_t kCopyPiece = 16;
 // What the block scan may write past the end of a chunk's output.
 constexpr std::size_t kBufferSlack = std::max(kCopyPiece - 1, kKernelSlack);
-// From this many characters to look up in a block of 64 bytes on, the block is walked.
-constexpr int kDenseBlock = 16;
 
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
 
@@ -257,13 +255,6 @@ void CharacterWalk::CopyBetween(std::string_view chunk, std::size_t i, char* o, 
   char* const start = buffer_.data();
   const std::size_t end =
       ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits, std::uint64_t, std::uint64_t) {
-        if (__builtin_popcountll(bits) >= kDenseBlock) {
-          // Most characters change: a walk through the block costs less than a jump to each. A
-          // character held for the next chunk has been taken out already.
-          const std::size_t stop = std::min(from + kBlockBytes, held_ == Held::None ? n : n - 1);
-          while (i < stop) o = Step(p, n, i, o);
-          return;
-        }
         for (; bits != 0; bits &= bits - 1) {
           const std::size_t at = from + LowestBit(bits);
           if (at < i) continue;  // taken with the character before, as a kana's voicing mark

@@ -59,7 +59,9 @@ class CharacterWalk {
 
   void ChunkByCharacter(std::string_view chunk, PassOutput& out);
   void ChunkByBlocks(std::string_view chunk, PassOutput& out);
-  // The two block strategies, from p[i] on, with `o` after what the held character wrote.
+  // The two block strategies, from p[i] on, with `o` after what the held character wrote:
+  // where every change keeps its size, the chunk's copy rewritten where characters change;
+  // otherwise the runs between those characters copied and each of them looked up.
   void RewriteInPlace(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
   void CopyBetween(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
   // The characters of the chunk from p[i] on that the block scan must look up, block by block:

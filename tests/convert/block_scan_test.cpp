@@ -1,5 +1,6 @@
 // The block scan of the character walk against the character-by-character walk it replaces, on
-// random text with long runs of lead-range bytes, chunks of every size and every conversion.
+// random text with long runs of lead-range bytes, chunks of every size and every conversion,
+// once with each kernel this processor runs.
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,30 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
 
 using Make = std::function<std::unique_ptr<CharacterConversion>()>;
 
-TEST(BlockScan, EqualsTheCharacterWalk) {
+class BlockScan : public ::testing::TestWithParam<const BlockKernel*> {
+ protected:
+  const BlockKernel& kernel() const { return *GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BlockScan,
+                         ::testing::ValuesIn(AvailableBlockKernels().begin(),
+                                             AvailableBlockKernels().end()),
+                         [](const ::testing::TestParamInfo<const BlockKernel*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
+  const auto kernels = AvailableBlockKernels();
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_EQ(kernels.front()->name, "plain");
+  EXPECT_EQ(&FastestBlockKernel(), kernels.back());
+#if defined(__x86_64__)
+  ASSERT_EQ(kernels.size(), 2u);
+  EXPECT_EQ(kernels.back()->name, "sse2");
+#endif
+}
+
+TEST_P(BlockScan, EqualsTheCharacterWalk) {
   const std::vector<Make> conversions = {
       [] {
         return std::make_unique<WidthConversion>(WidthGroupOptions{1, 1, 1, 1, 1});
@@ -110,10 +134,10 @@ TEST(BlockScan, EqualsTheCharacterWalk) {
       auto conversion = conversions[c]();
       CharacterWalk reference(conversion->map(), CharacterWalk::Scan::ByCharacter);
       const std::string expected = Walk(reference, text, cuts);
-      ASSERT_EQ(Walk(*conversion, text, cuts), expected)
-          << "conversion " << c << ", round " << round;
-      auto whole = conversions[c]();
-      ASSERT_EQ(Walk(*whole, text, {}), expected) << "conversion " << c << ", round " << round;
+      CharacterWalk blocks(conversion->map(), CharacterWalk::Scan::Blocks, kernel());
+      ASSERT_EQ(Walk(blocks, text, cuts), expected) << "conversion " << c << ", round " << round;
+      CharacterWalk whole(conversion->map(), CharacterWalk::Scan::Blocks, kernel());
+      ASSERT_EQ(Walk(whole, text, {}), expected) << "conversion " << c << ", round " << round;
     }
   }
 }
@@ -121,7 +145,7 @@ TEST(BlockScan, EqualsTheCharacterWalk) {
 // Letter case rewrites the single-byte letters of a block sixteen at once: every letter, as a
 // character and as the trail byte of one, at each place around the pieces' and the block's
 // edges, in chunks cut there too.
-TEST(BlockScan, LettersAtEveryPlaceOfABlock) {
+TEST_P(BlockScan, LettersAtEveryPlaceOfABlock) {
   std::string letters;
   for (char c = 'A'; c <= 'Z'; ++c)
     letters += {c, c, '\x88', c, '\x82', static_cast<char>(c + 0x20)};
@@ -134,7 +158,8 @@ TEST(BlockScan, LettersAtEveryPlaceOfABlock) {
         CaseConversion conversion(mode);
         CharacterWalk reference(conversion.map(), CharacterWalk::Scan::ByCharacter);
         const std::string expected = Walk(reference, text, cuts);
-        ASSERT_EQ(Walk(conversion, text, cuts), expected) << "mode " << mode << ", shift " << shift;
+        CharacterWalk blocks(conversion.map(), CharacterWalk::Scan::Blocks, kernel());
+        ASSERT_EQ(Walk(blocks, text, cuts), expected) << "mode " << mode << ", shift " << shift;
       }
     }
   }
