@@ -142,6 +142,45 @@ TEST_P(BlockScan, EqualsTheCharacterWalk) {
   }
 }
 
+// Maps no conversion makes: random rules of every kind, so that the filter's ranges, its
+// joining of runs and its test for one delta per range meet maps they were not written for.
+TEST_P(BlockScan, RandomMapsEqualTheCharacterWalk) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 200; ++round) {
+    CharacterMap map;
+    // Every other map keeps every character's size, as the in-place rewrite needs.
+    const bool same_size = round % 2 == 0;
+    const unsigned rules = random() % 12;
+    for (unsigned r = 0; r < rules; ++r) {
+      const auto byte = static_cast<std::uint8_t>(random() % 256);
+      const auto code = static_cast<SjisCode>(0x8140 + random() % (3 * 256 - 0x40));
+      switch (random() % (same_size ? 3 : 4)) {
+        case 0:
+          map.MapByte(byte, static_cast<SjisCode>(same_size ? random() % 256 : code));
+          break;
+        case 1:
+          // Runs of bytes moved by one amount, or by two.
+          for (unsigned k = 0; k < 1 + random() % 8; ++k) {
+            map.MapByte(static_cast<std::uint8_t>(byte + k),
+                        static_cast<std::uint8_t>(byte + k + (k % 3 == 2 ? 2 : 1)));
+          }
+          break;
+        case 2:
+          map.MapCode(code, static_cast<SjisCode>(same_size ? code + 1 : random() % 256));
+          break;
+        default:
+          map.MapKanaWidening(byte, code, random() % 2, random() % 2);
+          break;
+      }
+    }
+    const std::string text = RandomText(random, 1 + random() % 300);
+    const std::vector<std::size_t> cuts = {text.size() / 3, text.size() / 2};
+    CharacterWalk reference(map, CharacterWalk::Scan::ByCharacter);
+    CharacterWalk blocks(map, CharacterWalk::Scan::Blocks, kernel());
+    ASSERT_EQ(Walk(blocks, text, cuts), Walk(reference, text, cuts)) << "round " << round;
+  }
+}
+
 // Letter case rewrites the single-byte letters of a block sixteen at once: every letter, as a
 // character and as the trail byte of one, at each place around the pieces' and the block's
 // edges, in chunks cut there too.
