@@ -1,10 +1,20 @@
 // The four character conversions with representative options, each beside the nearest
-// conversion that nkf offers (nkf must be installed for the reference timings).
+// conversion that nkf offers (nkf must be installed for the reference timings). The cases "in
+// memory" run the character walk alone over the input's chunks held in memory, so that the
+// block scan's strategies and kernels can be weighed without the file I/O around them.
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "harness.h"
+#include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 
 namespace {
@@ -16,6 +26,55 @@ void RunPass(BenchContext& ctx, const Options& options,
              kuvane::Recount recount = kuvane::Recount::None) {
   Conversion conversion(options);
   kuvane::RunLinePass(ctx.host, ctx.files, conversion, recount);
+}
+
+// The input, and its chunks as the line pass cuts them: lines of up to kChunkLimit bytes.
+struct InMemory {
+  std::string text;
+  std::vector<std::string_view> chunks;
+};
+InMemory& Loaded() {
+  static InMemory memory;
+  return memory;
+}
+
+void LoadInput(BenchContext& ctx) {
+  InMemory& memory = Loaded();
+  if (!memory.text.empty()) return;
+  std::ifstream in(ctx.input, std::ios::binary);
+  memory.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string_view text = memory.text;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    end = std::min(end, at + kuvane::kChunkLimit);
+    memory.chunks.push_back(text.substr(at, end - at));
+    at = end;
+  }
+}
+
+// Counts what it is given, so that nothing is optimised away.
+class CountingSink final : public kuvane::ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override {
+    bytes += size;
+    if (size != 0) last ^= static_cast<unsigned char>(data[size - 1]);
+  }
+  std::size_t bytes = 0;
+  unsigned last = 0;
+};
+
+template <typename Conversion, typename Options>
+void RunInMemory(const Options& options) {
+  Conversion conversion(options);
+  CountingSink sink;
+  kuvane::PassOutput out(sink);
+  for (std::string_view chunk : Loaded().chunks) {
+    out.SetChunk(chunk);
+    conversion.Chunk(chunk, out);
+  }
+  conversion.Finish(out);
+  if (sink.bytes == 0) std::printf("(no output)\n");
 }
 
 }  // namespace
@@ -53,3 +112,36 @@ KUVANE_BENCH_CASE("convert: kana, hiragana to katakana",
 KUVANE_BENCH_CASE("convert: kana, katakana to hiragana",
                   "nkf -S -s -x --hiragana \"$IN\" > \"$OUT\"",
                   [](BenchContext& ctx) { RunPass<kuvane::KanaConversion>(ctx, std::int16_t{0}); });
+
+// One case per block strategy: copying between the characters that change (the width and
+// symbol cases), rewriting a copy in place with lookups (kana), and with the single bytes
+// patched by the kernel (letter case).
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert in memory: width, narrow letters, digits, symbols", "", LoadInput, [](BenchContext&) {
+      RunInMemory<kuvane::WidthConversion>(kuvane::WidthGroupOptions{0, 0, 2, 2, 2});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert in memory: width, widen katakana", "", LoadInput, [](BenchContext&) {
+      RunInMemory<kuvane::WidthConversion>(kuvane::WidthGroupOptions{0, 1, 0, 0, 0});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert in memory: width, every group", "", LoadInput, [](BenchContext&) {
+      RunInMemory<kuvane::WidthConversion>(kuvane::WidthGroupOptions{1, 2, 1, 1, 1});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert in memory: symbols, every group widened", "", LoadInput, [](BenchContext&) {
+      RunInMemory<kuvane::SymbolConversion>(std::array<std::int16_t, 7>{1, 1, 1, 1, 1, 1, 1});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP("convert in memory: letter case, lower", "", LoadInput,
+                             [](BenchContext&) {
+                               RunInMemory<kuvane::CaseConversion>(std::int16_t{1});
+                             });
+
+KUVANE_BENCH_CASE_WITH_SETUP("convert in memory: kana, hiragana to katakana", "", LoadInput,
+                             [](BenchContext&) {
+                               RunInMemory<kuvane::KanaConversion>(std::int16_t{1});
+                             });

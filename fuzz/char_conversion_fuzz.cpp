@@ -3,7 +3,8 @@
 // - with every option 0 a conversion returns its input;
 // - on text without full-width letters, digits, symbols or katakana, narrowing after widening
 //   gives the text back;
-// - the result does not depend on where the chunks end.
+// - the result does not depend on where the chunks end;
+// - the block scan gives the character-by-character walk's bytes with every kernel.
 
 #include <array>
 #include <functional>
@@ -11,23 +12,22 @@
 #include <vector>
 
 #include "convert/case_conversion.h"
+#include "convert/character_walk.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "fuzz_support.h"
+#include "platform/shift_jis.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;
 
 namespace {
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // The characters of `bytes`: a lead byte takes the byte after it, whatever that is.
 std::vector<std::string_view> CharactersOf(std::string_view bytes) {
   std::vector<std::string_view> chars;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t n =
-        IsLead(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    const std::size_t n = IsLeadByte(bytes[i]) && i + 1 < bytes.size() ? 2 : 1;
     chars.push_back(bytes.substr(i, n));
     i += n;
   }
@@ -159,6 +159,27 @@ void CheckUncoveredStay(const Make& make, const Covers& covers, std::string_view
   FUZZ_CHECK(whole == expected);
 }
 
+// `map` walked over `bytes` in pieces of `step` bytes.
+std::string Walk(const CharacterMap& map, CharacterWalk::Scan scan, const BlockKernel& kernel,
+                 std::string_view bytes, std::size_t step) {
+  CharacterWalk walk(map, scan, kernel);
+  StringSink sink;
+  PassOutput out(sink);
+  for (std::size_t i = 0; i < bytes.size(); i += step) walk.Chunk(bytes.substr(i, step), out);
+  walk.Finish(out);
+  return sink.bytes;
+}
+
+void CheckEveryKernel(const CharacterMap& map, std::string_view bytes, std::size_t step) {
+  for (const std::size_t piece : {step, bytes.size() + 1}) {
+    const std::string expected =
+        Walk(map, CharacterWalk::Scan::ByCharacter, FastestBlockKernel(), bytes, piece);
+    for (const BlockKernel* kernel : AvailableBlockKernels()) {
+      FUZZ_CHECK(Walk(map, CharacterWalk::Scan::Blocks, *kernel, bytes, piece) == expected);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -189,6 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Make* make : {&make_width, &make_symbol, &make_case, &make_kana}) {
     FUZZ_CHECK(ConvertInPieces(*make, text, step) == Convert(*make, text));
   }
+  CheckEveryKernel(WidthConversion(width).map(), text, 16 * step + step);
+  CheckEveryKernel(SymbolConversion(symbols).map(), text, 16 * step + step);
+  CheckEveryKernel(CaseConversion(case_mode).map(), text, 16 * step + step);
+  CheckEveryKernel(KanaConversion(kana_mode).map(), text, 16 * step + step);
 
   FUZZ_CHECK(Convert([] { return std::make_unique<WidthConversion>(WidthGroupOptions{}); }, text) ==
              text);

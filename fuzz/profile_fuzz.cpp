@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "fuzz_support.h"
 #include "lines/deletion_list.h"
 #include "platform/profile.h"
-#include "app/settings.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;

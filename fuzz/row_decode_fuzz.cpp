@@ -8,14 +8,13 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/shift_jis.h"
 #include "ui/sjis_text.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;
 
 namespace {
-
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 qsizetype CodePoints(const QString& s) { return static_cast<qsizetype>(s.toUcs4().size()); }
 
@@ -36,10 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < row.size();) {
     last_start = i;
     if (cut == 0 && i >= cut_hint % (row.size() + 1)) cut = i;
-    i += IsLead(static_cast<unsigned char>(row[i])) && i + 1 < row.size() ? 2 : 1;
+    i += IsLeadByte(row[i]) && i + 1 < row.size() ? 2 : 1;
   }
-  const bool dangling = !row.empty() && last_start == row.size() - 1 &&
-                        IsLead(static_cast<unsigned char>(row.back()));
+  const bool dangling = !row.empty() && last_start == row.size() - 1 && IsLeadByte(row.back());
   if (dangling) FUZZ_CHECK(text.endsWith(QChar(0xFFFD)));
 
   if (!text.contains(QChar(0xFFFD))) {

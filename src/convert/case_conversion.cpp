@@ -2,29 +2,43 @@
 
 namespace kuvane {
 
-CaseConversion::CaseConversion(std::int16_t case_mode) {
+namespace {
+
+CharacterMap CaseMap(std::int16_t case_mode) {
+  CharacterMap map;
   const bool lower = case_mode != 0;
-  for (unsigned k = 0; k < 26; ++k) {
-    const auto upper_byte = static_cast<std::uint8_t>(0x41 + k);
-    const auto lower_byte = static_cast<std::uint8_t>(0x61 + k);
-    const auto upper_code = static_cast<SjisCode>(0x8260 + k);
-    const auto lower_code = static_cast<SjisCode>(0x8281 + k);
+  for (unsigned k = 0; k < kLettersInAlphabet; ++k) {
+    const auto upper_byte = static_cast<std::uint8_t>(kAsciiUpper.first + k);
+    const auto lower_byte = static_cast<std::uint8_t>(kAsciiLower.first + k);
+    const auto upper_code = static_cast<SjisCode>(kFullWidthUpper.first + k);
+    const auto lower_code = static_cast<SjisCode>(kFullWidthLower.first + k);
     if (lower) {
-      map_.MapByte(upper_byte, lower_byte);
-      map_.MapCode(upper_code, lower_code);
+      map.MapByte(upper_byte, lower_byte);
+      map.MapCode(upper_code, lower_code);
     } else {
-      map_.MapByte(lower_byte, upper_byte);
-      map_.MapCode(lower_code, upper_code);
+      map.MapByte(lower_byte, upper_byte);
+      map.MapCode(lower_code, upper_code);
     }
   }
+  return map;
 }
 
-KanaConversion::KanaConversion(std::int16_t kana_mode) {
+CharacterMap KanaMap(std::int16_t kana_mode) {
+  CharacterMap map;
   if (kana_mode != 0) {
-    for (SjisCode w = 0x829F; w <= 0x82F1; ++w) map_.MapCode(w, ToKatakana(w));
+    for (SjisCode w = kHiragana.first; w <= kHiragana.last; ++w) map.MapCode(w, ToKatakana(w));
   } else {
-    for (SjisCode w = 0x8340; w <= 0x8393; ++w) map_.MapCode(w, ToHiragana(w));
+    for (SjisCode w = kKatakanaWithHiragana.first; w <= kKatakanaWithHiragana.last; ++w) {
+      map.MapCode(w, ToHiragana(w));
+    }
   }
+  return map;
 }
+
+}  // namespace
+
+CaseConversion::CaseConversion(std::int16_t case_mode) : CharacterConversion(CaseMap(case_mode)) {}
+
+KanaConversion::KanaConversion(std::int16_t kana_mode) : CharacterConversion(KanaMap(kana_mode)) {}
 
 }  // namespace kuvane

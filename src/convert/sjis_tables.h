@@ -12,17 +12,48 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/shift_jis.h"
+
 namespace kuvane {
 
 // A single-byte character's byte value, or lead byte * 256 + trail byte.
 using SjisCode = std::uint16_t;
 
-constexpr bool IsLeadByte(std::uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 constexpr std::uint8_t LeadOf(SjisCode code) { return static_cast<std::uint8_t>(code >> 8); }
 constexpr std::uint8_t TrailOf(SjisCode code) { return static_cast<std::uint8_t>(code & 0xFF); }
+
+struct CodeRange {
+  SjisCode first;
+  SjisCode last;
+  constexpr bool Contains(SjisCode code) const { return code >= first && code <= last; }
+};
+
+// The character classes the conversions work on.
+inline constexpr ByteRange kAsciiDigits = {0x30, 0x39};
+inline constexpr ByteRange kAsciiUpper = {0x41, 0x5A};
+inline constexpr ByteRange kAsciiLower = {0x61, 0x7A};
+inline constexpr unsigned kLettersInAlphabet = 26;
+inline constexpr std::array<ByteRange, 4> kAsciiPunctuation = {
+    {{0x21, 0x2F}, {0x3A, 0x40}, {0x5B, 0x60}, {0x7B, 0x7E}}};
+inline constexpr ByteRange kKanaPunctuation = {0xA1, 0xA5};  // ｡ ｢ ｣ ､ ･
+// ｦ..ﾝ; the marks ﾞ ﾟ follow.
+inline constexpr ByteRange kHalfWidthKatakana = {0xA6, 0xDD};
+inline constexpr std::uint8_t kVoicedMark = 0xDE;         // ﾞ
+inline constexpr std::uint8_t kSemiVoicedMark = 0xDF;     // ﾟ
+inline constexpr std::uint8_t kHalfLongVowelMark = 0xB0;  // ｰ
+
+inline constexpr CodeRange kFullWidthSymbols = {0x8141, 0x81AC};  // 、..◯, 817F excepted
+inline constexpr SjisCode kLongVowelMark = 0x815B;                // ー
+inline constexpr CodeRange kFullWidthDigits = {0x824F, 0x8258};   // ０..９
+inline constexpr CodeRange kFullWidthUpper = {0x8260, 0x8279};    // Ａ..Ｚ
+inline constexpr CodeRange kFullWidthLower = {0x8281, 0x829A};    // ａ..ｚ
+inline constexpr CodeRange kHiragana = {0x829F, 0x82F1};          // ぁ..ん
+// ァ..ン, the katakana that have a hiragana; ヴ ヵ ヶ follow up to 8396.
+inline constexpr CodeRange kKatakanaWithHiragana = {0x8340, 0x8393};
+inline constexpr SjisCode kLastKatakana = 0x8396;  // ヶ
+// No character: the katakana block skips it, and so does the full-width symbol block.
+inline constexpr SjisCode kKatakanaGap = 0x837F;
+inline constexpr SjisCode kSymbolGap = 0x817F;
 
 // Full-width forms of the bytes 0x20..0x7E, indexed by byte - 0x20.
 inline constexpr std::array<SjisCode, 95> AsciiWidthTable = {
@@ -84,8 +115,10 @@ inline constexpr std::array<KanaWidthRow, 9> kPunctuationRows = {{
 
 // The katakana ァ..ン sit 0xA1 above their hiragana below 837F and 0xA2 above from 8380 on
 // (837F is no character).
+inline constexpr SjisCode kKatakanaAboveHiragana = 0xA1;
 constexpr SjisCode KatakanaToHiragana(SjisCode c) {
-  return static_cast<SjisCode>(c < 0x837F ? c - 0xA1 : c - 0xA2);
+  return static_cast<SjisCode>(c < kKatakanaGap ? c - kKatakanaAboveHiragana
+                                                : c - kKatakanaAboveHiragana - 1);
 }
 
 constexpr std::array<KanaWidthRow, 126> BuildKanaWidthTable() {
@@ -150,7 +183,7 @@ constexpr SjisCode ScanHalfWidth(SjisCode c) {
   for (std::size_t i = 0; i < AsciiWidthTable.size(); ++i) {
     if (AsciiWidthTable[i] == c) return static_cast<SjisCode>(0x20 + i);
   }
-  if (c > 0x8396) return c;
+  if (c > kLastKatakana) return c;
   for (const KanaWidthRow& row : KanaWidthTable) {
     if (c == row.first ||
         (LeadOf(c) == LeadOf(row.first) && c > row.first && c - row.first < row.span)) {
@@ -215,19 +248,21 @@ constexpr SjisCode ToHalfWidth(SjisCode c) {
 
 // The hiragana of a katakana ァ..ン, or the code unchanged (ヴ ヵ ヶ have none).
 constexpr SjisCode ToHiragana(SjisCode c) {
-  if (c < 0x8340 || c > 0x8393 || c == 0x837F) return c;
+  if (!kKatakanaWithHiragana.Contains(c) || c == kKatakanaGap) return c;
   return detail::KatakanaToHiragana(c);
 }
 
 // The katakana of a hiragana ぁ..ん, or the code unchanged.
 constexpr SjisCode ToKatakana(SjisCode c) {
-  if (c < 0x829F || c > 0x82F1) return c;
-  const auto k = static_cast<SjisCode>(c + 0xA1);
-  return k >= 0x837F ? static_cast<SjisCode>(k + 1) : k;
+  if (!kHiragana.Contains(c)) return c;
+  const auto k = static_cast<SjisCode>(c + detail::kKatakanaAboveHiragana);
+  return k >= kKatakanaGap ? static_cast<SjisCode>(k + 1) : k;
 }
 
 // 8141..81AC except 817F, which is no character; the full-width space 8140 is no symbol.
-constexpr bool IsFullWidthSymbol(SjisCode c) { return c >= 0x8141 && c <= 0x81AC && c != 0x817F; }
+constexpr bool IsFullWidthSymbol(SjisCode c) {
+  return kFullWidthSymbols.Contains(c) && c != kSymbolGap;
+}
 
 constexpr bool IsVoicedHiragana(SjisCode c) {
   return detail::HasVoicingBit(c, detail::kVoicedHiraganaBit);

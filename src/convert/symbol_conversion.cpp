@@ -29,16 +29,21 @@ constexpr SymbolPair kGroup7[] = {{0xB0, 0x815B}};
 constexpr std::array<std::span<const SymbolPair>, 7> kGroups = {kGroup1, kGroup2, kGroup3, kGroup4,
                                                                 kGroup5, kGroup6, kGroup7};
 
-}  // namespace
-
-SymbolConversion::SymbolConversion(const std::array<std::int16_t, 7>& options) {
+CharacterMap SymbolMap(const std::array<std::int16_t, 7>& options) {
+  CharacterMap map;
   // Groups are tried in order; no character occurs in two groups.
   for (std::size_t g = 0; g < kGroups.size(); ++g) {
     for (const SymbolPair& pair : kGroups[g]) {
-      if (options[g] == 1) map_.MapByte(pair.half, pair.full);
-      if (options[g] == 2) map_.MapCode(pair.full, pair.half);
+      if (options[g] == 1) map.MapByte(pair.half, pair.full);
+      if (options[g] == 2) map.MapCode(pair.full, pair.half);
     }
   }
+  return map;
 }
+
+}  // namespace
+
+SymbolConversion::SymbolConversion(const std::array<std::int16_t, 7>& options)
+    : CharacterConversion(SymbolMap(options)) {}
 
 }  // namespace kuvane

@@ -15,16 +15,12 @@
 
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "platform/shift_jis.h"
 
 namespace kuvane {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-
-bool IsLeadByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/shift_jis.h"
+
 namespace kuvane::ui {
 
 namespace {
@@ -12,10 +14,6 @@ namespace {
 constexpr const char kEncoding[] = "Shift_JIS";
 
 constexpr char16_t kReplacement = u'\uFFFD';
-
-bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 QString Decode(std::string_view bytes) {
   QStringDecoder decoder(kEncoding, QStringDecoder::Flag::Stateless);

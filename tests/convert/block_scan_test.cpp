@@ -1,5 +1,6 @@
 // The block scan of the character walk against the character-by-character walk it replaces, on
-// random text with long runs of lead-range bytes, chunks of every size and every conversion.
+// random text with long runs of lead-range bytes, chunks of every size and every conversion,
+// once with each kernel this processor runs.
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,30 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
 
 using Make = std::function<std::unique_ptr<CharacterConversion>()>;
 
-TEST(BlockScan, EqualsTheCharacterWalk) {
+class BlockScan : public ::testing::TestWithParam<const BlockKernel*> {
+ protected:
+  const BlockKernel& kernel() const { return *GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BlockScan,
+                         ::testing::ValuesIn(AvailableBlockKernels().begin(),
+                                             AvailableBlockKernels().end()),
+                         [](const ::testing::TestParamInfo<const BlockKernel*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
+  const auto kernels = AvailableBlockKernels();
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_EQ(kernels.front()->name, "plain");
+  EXPECT_EQ(&FastestBlockKernel(), kernels.back());
+#if defined(__x86_64__)
+  ASSERT_EQ(kernels.size(), 2u);
+  EXPECT_EQ(kernels.back()->name, "sse2");
+#endif
+}
+
+TEST_P(BlockScan, EqualsTheCharacterWalk) {
   const std::vector<Make> conversions = {
       [] {
         return std::make_unique<WidthConversion>(WidthGroupOptions{1, 1, 1, 1, 1});
@@ -110,18 +134,57 @@ TEST(BlockScan, EqualsTheCharacterWalk) {
       auto conversion = conversions[c]();
       CharacterWalk reference(conversion->map(), CharacterWalk::Scan::ByCharacter);
       const std::string expected = Walk(reference, text, cuts);
-      ASSERT_EQ(Walk(*conversion, text, cuts), expected)
-          << "conversion " << c << ", round " << round;
-      auto whole = conversions[c]();
-      ASSERT_EQ(Walk(*whole, text, {}), expected) << "conversion " << c << ", round " << round;
+      CharacterWalk blocks(conversion->map(), CharacterWalk::Scan::Blocks, kernel());
+      ASSERT_EQ(Walk(blocks, text, cuts), expected) << "conversion " << c << ", round " << round;
+      CharacterWalk whole(conversion->map(), CharacterWalk::Scan::Blocks, kernel());
+      ASSERT_EQ(Walk(whole, text, {}), expected) << "conversion " << c << ", round " << round;
     }
+  }
+}
+
+// Maps no conversion makes: random rules of every kind, so that the filter's ranges, its
+// joining of runs and its test for one delta per range meet maps they were not written for.
+TEST_P(BlockScan, RandomMapsEqualTheCharacterWalk) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 200; ++round) {
+    CharacterMap map;
+    // Every other map keeps every character's size, as the in-place rewrite needs.
+    const bool same_size = round % 2 == 0;
+    const unsigned rules = random() % 12;
+    for (unsigned r = 0; r < rules; ++r) {
+      const auto byte = static_cast<std::uint8_t>(random() % 256);
+      const auto code = static_cast<SjisCode>(0x8140 + random() % (3 * 256 - 0x40));
+      switch (random() % (same_size ? 3 : 4)) {
+        case 0:
+          map.MapByte(byte, static_cast<SjisCode>(same_size ? random() % 256 : code));
+          break;
+        case 1:
+          // Runs of bytes moved by one amount, or by two.
+          for (unsigned k = 0; k < 1 + random() % 8; ++k) {
+            map.MapByte(static_cast<std::uint8_t>(byte + k),
+                        static_cast<std::uint8_t>(byte + k + (k % 3 == 2 ? 2 : 1)));
+          }
+          break;
+        case 2:
+          map.MapCode(code, static_cast<SjisCode>(same_size ? code + 1 : random() % 256));
+          break;
+        default:
+          map.MapKanaWidening(byte, code, random() % 2, random() % 2);
+          break;
+      }
+    }
+    const std::string text = RandomText(random, 1 + random() % 300);
+    const std::vector<std::size_t> cuts = {text.size() / 3, text.size() / 2};
+    CharacterWalk reference(map, CharacterWalk::Scan::ByCharacter);
+    CharacterWalk blocks(map, CharacterWalk::Scan::Blocks, kernel());
+    ASSERT_EQ(Walk(blocks, text, cuts), Walk(reference, text, cuts)) << "round " << round;
   }
 }
 
 // Letter case rewrites the single-byte letters of a block sixteen at once: every letter, as a
 // character and as the trail byte of one, at each place around the pieces' and the block's
 // edges, in chunks cut there too.
-TEST(BlockScan, LettersAtEveryPlaceOfABlock) {
+TEST_P(BlockScan, LettersAtEveryPlaceOfABlock) {
   std::string letters;
   for (char c = 'A'; c <= 'Z'; ++c)
     letters += {c, c, '\x88', c, '\x82', static_cast<char>(c + 0x20)};
@@ -134,7 +197,8 @@ TEST(BlockScan, LettersAtEveryPlaceOfABlock) {
         CaseConversion conversion(mode);
         CharacterWalk reference(conversion.map(), CharacterWalk::Scan::ByCharacter);
         const std::string expected = Walk(reference, text, cuts);
-        ASSERT_EQ(Walk(conversion, text, cuts), expected) << "mode " << mode << ", shift " << shift;
+        CharacterWalk blocks(conversion.map(), CharacterWalk::Scan::Blocks, kernel());
+        ASSERT_EQ(Walk(blocks, text, cuts), expected) << "mode " << mode << ", shift " << shift;
       }
     }
   }

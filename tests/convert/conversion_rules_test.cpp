@@ -157,6 +157,22 @@ TEST(WidthConversion, LettersDigitsAndSymbols) {
       });
 }
 
+// Every letter and digit, so that a range that ends one short fails at its last character.
+TEST(WidthConversion, EveryLetterAndDigitBothWays) {
+  std::string half;
+  std::string full;
+  for (unsigned k = 0; k < 10; ++k) {
+    half += static_cast<char>('0' + k);
+    full += S({0x824F + k});
+  }
+  for (unsigned k = 0; k < 26; ++k) {
+    half += {static_cast<char>('A' + k), static_cast<char>('a' + k)};
+    full += S({0x8260 + k, 0x8281 + k});
+  }
+  ExpectCases(Width(0, 0, 1, 1, 0), {{"widened", half, full}});
+  ExpectCases(Width(0, 0, 2, 2, 0), {{"narrowed", full, half}});
+}
+
 TEST(WidthConversion, LeavesWhatNoSelectedGroupCovers) {
   const std::string text = kTrailLookalikes + kUntouchedBytes + S({0x8140, ' ', '\n'});
   for (const auto& make : {Width(0, 1, 1, 1, 1), Width(1, 0, 0, 0, 0), Width(0, 0, 0, 0, 0)}) {

@@ -18,9 +18,10 @@ namespace {
 
 using testing::ScriptedHost;
 
-// ｶﾞ AbC ア, then a line of 400 letters (two chunks), then あ.
-const std::string kSource =
-    std::string("\xB6\xDE AbC \x83\x41\r\n") + std::string(400, 'q') + "\r\n\x82\xA0\r\n";
+// ｶﾞ AbC ア,｡ー, then a line of 400 letters (two chunks), then あ. The comma and ｡ belong to
+// symbol group 1, ー to group 7.
+const std::string kSource = std::string("\xB6\xDE AbC \x83\x41,\xA1\x81\x5B\r\n") +
+                            std::string(400, 'q') + "\r\n\x82\xA0\r\n";
 
 class ConvertCommands : public ::testing::Test {
  protected:
@@ -76,7 +77,8 @@ TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
   EXPECT_EQ(settings_.WidthOptions.other, 2);
   std::string wide_q;
   for (int i = 0; i < 400; ++i) wide_q += "\x82\x91";
-  ExpectConverted("\x83\x4B \x82\x60\x82\x82\x82\x62 \x83\x41\r\n" + wide_q + "\r\n\xB1\r\n");
+  ExpectConverted("\x83\x4B \x82\x60\x82\x82\x82\x62 \x83\x41,\xA1\x81\x5B\r\n" + wide_q +
+                  "\r\n\xB1\r\n");
   EXPECT_EQ(files_.m_nConvertedLines, 99);
 }
 
@@ -88,7 +90,9 @@ TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
   }));
   OnSymbolConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.SymbolOptions, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 0}));
-  ExpectConverted(kSource);  // nothing in the text belongs to group 1
+  // Group 1 widens the comma and ｡; ー stays, since group 7 was set back to 0.
+  ExpectConverted(std::string("\xB6\xDE AbC \x83\x41\x81\x43\x81\x42\x81\x5B\r\n") +
+                  std::string(400, 'q') + "\r\n\x82\xA0\r\n");
 }
 
 TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
@@ -100,7 +104,7 @@ TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
   }));
   OnCaseConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.CaseMode, 0);
-  ExpectConverted(std::string("\xB6\xDE ABC \x83\x41\r\n") + std::string(400, 'Q') +
+  ExpectConverted(std::string("\xB6\xDE ABC \x83\x41,\xA1\x81\x5B\r\n") + std::string(400, 'Q') +
                   "\r\n\x82\xA0\r\n");
   EXPECT_EQ(files_.m_nConvertedLines, 4);  // the long line is two chunks
 }
@@ -112,7 +116,7 @@ TEST_F(ConvertCommands, KanaStoresTheChoiceAndConverts) {
   }));
   OnKanaConvert(host_, files_, settings_);
   EXPECT_EQ(settings_.KanaMode, 1);
-  ExpectConverted(std::string("\xB6\xDE AbC \x83\x41\r\n") + std::string(400, 'q') +
+  ExpectConverted(std::string("\xB6\xDE AbC \x83\x41,\xA1\x81\x5B\r\n") + std::string(400, 'q') +
                   "\r\n\x83\x41\r\n");
 }
 

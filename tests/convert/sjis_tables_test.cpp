@@ -4,7 +4,10 @@
 #include "convert/sjis_tables.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <unicode/unorm2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -134,14 +137,60 @@ const KanaRow kKanaRows[] = {
     {0xDF, 0x814B, {}, {}, {0x814B}},                                        // ﾟ
 };
 
-const std::vector<unsigned> kVoicedHiragana = {
-    0x82AA, 0x82AC, 0x82AE, 0x82B0, 0x82B2, 0x82B4, 0x82B6, 0x82B8, 0x82BA, 0x82BC,
-    0x82BE, 0x82C0, 0x82C3, 0x82C5, 0x82C7, 0x82CE, 0x82D1, 0x82D4, 0x82D7, 0x82DA};
-const std::vector<unsigned> kSemiVoicedHiragana = {0x82CF, 0x82D2, 0x82D5, 0x82D8, 0x82DB};
-const std::vector<unsigned> kVoicedKatakana = {
-    0x834B, 0x834D, 0x834F, 0x8351, 0x8353, 0x8355, 0x8357, 0x8359, 0x835B, 0x835D,
-    0x835F, 0x8361, 0x8364, 0x8366, 0x8368, 0x836F, 0x8372, 0x8375, 0x8378, 0x837B};
-const std::vector<unsigned> kSemiVoicedKatakana = {0x8370, 0x8373, 0x8376, 0x8379, 0x837C};
+// The voicing classes from outside the library: code page 932 decoded by iconv, and Unicode's
+// canonical decomposition by ICU. A code is voiced when it decomposes into the code just before
+// it and the combining voiced mark U+3099, semi-voiced when into the code two before it and
+// U+309A; and it is a hiragana or a katakana as its base is.
+enum class Script { None, Hiragana, Katakana };
+struct Voicing {
+  Script script = Script::None;
+  bool voiced = false;
+  bool semi_voiced = false;
+};
+
+// The character of a code page 932 code, or 0 when it has none.
+char32_t Decode(iconv_t cd, unsigned code) {
+  char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  char32_t out = 0;
+  char* from = in;
+  char* to = reinterpret_cast<char*>(&out);
+  std::size_t in_left = 2;
+  std::size_t out_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &from, &in_left, &to, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
+    return 0;
+  }
+  return out;
+}
+
+std::map<unsigned, Voicing> VoicingOracle() {
+  const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  const auto script = [](char32_t c) {
+    if (c >= 0x3041 && c <= 0x3096) return Script::Hiragana;
+    if (c >= 0x30A1 && c <= 0x30FA) return Script::Katakana;
+    return Script::None;
+  };
+  std::map<unsigned, Voicing> oracle;
+  for (unsigned code = 0x8140; code <= 0x84FF; ++code) {
+    const char32_t c = Decode(cd, code);
+    if (c == 0 || c > 0xFFFF) continue;
+    const UChar one[1] = {static_cast<UChar>(c)};
+    UChar parts[4] = {};
+    status = U_ZERO_ERROR;
+    const int32_t length = unorm2_normalize(nfd, one, 1, parts, 4, &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    if (length != 2) continue;
+    const bool voiced = parts[1] == 0x3099 && Decode(cd, code - 1) == parts[0];
+    const bool semi_voiced = parts[1] == 0x309A && Decode(cd, code - 2) == parts[0];
+    if (voiced || semi_voiced) oracle[code] = {script(parts[0]), voiced, semi_voiced};
+  }
+  iconv_close(cd);
+  return oracle;
+}
 
 std::map<unsigned, unsigned> AsciiToFull() {
   std::map<unsigned, unsigned> full;
@@ -211,19 +260,21 @@ TEST(SjisTables, ToHiraganaAndToKatakanaOfEveryCode) {
 }
 
 TEST(SjisTables, SymbolAndVoicingClassesOfEveryCode) {
-  const auto in = [](const std::vector<unsigned>& list, unsigned c) {
-    for (unsigned x : list) {
-      if (x == c) return true;
-    }
-    return false;
-  };
+  const std::map<unsigned, Voicing> oracle = VoicingOracle();
+  // が..ぼ and ガ..ボ voiced, ぱ..ぽ and パ..ポ semi-voiced; ヴ is not at ウ + 1. The voiced
+  // iteration marks ゞ ヾ decompose as well, but are no kana of either script.
+  ASSERT_EQ(std::count_if(oracle.begin(), oracle.end(),
+                          [](const auto& entry) { return entry.second.script != Script::None; }),
+            50);
   for (unsigned c = 0; c < 0x10000; ++c) {
     const auto code = static_cast<SjisCode>(c);
+    const auto it = oracle.find(c);
+    const Voicing v = it == oracle.end() ? Voicing{} : it->second;
     ASSERT_EQ(IsFullWidthSymbol(code), c >= 0x8141 && c <= 0x81AC && c != 0x817F) << Hex(c);
-    ASSERT_EQ(IsVoicedHiragana(code), in(kVoicedHiragana, c)) << Hex(c);
-    ASSERT_EQ(IsSemiVoicedHiragana(code), in(kSemiVoicedHiragana, c)) << Hex(c);
-    ASSERT_EQ(IsVoicedKatakana(code), in(kVoicedKatakana, c)) << Hex(c);
-    ASSERT_EQ(IsSemiVoicedKatakana(code), in(kSemiVoicedKatakana, c)) << Hex(c);
+    ASSERT_EQ(IsVoicedHiragana(code), v.script == Script::Hiragana && v.voiced) << Hex(c);
+    ASSERT_EQ(IsSemiVoicedHiragana(code), v.script == Script::Hiragana && v.semi_voiced) << Hex(c);
+    ASSERT_EQ(IsVoicedKatakana(code), v.script == Script::Katakana && v.voiced) << Hex(c);
+    ASSERT_EQ(IsSemiVoicedKatakana(code), v.script == Script::Katakana && v.semi_voiced) << Hex(c);
   }
 }
 

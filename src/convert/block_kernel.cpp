@@ -1,0 +1,27 @@
+#include "convert/block_kernel.h"
+
+#include <vector>
+
+namespace kuvane {
+
+namespace {
+
+std::vector<const BlockKernel*> FindKernels() {
+  std::vector<const BlockKernel*> kernels = {&kPlainBlockKernel};
+#if defined(KUVANE_SSE2_KERNEL)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("sse2")) kernels.push_back(&kSse2BlockKernel);
+#endif
+  return kernels;
+}
+
+}  // namespace
+
+std::span<const BlockKernel* const> AvailableBlockKernels() {
+  static const std::vector<const BlockKernel*> kernels = FindKernels();
+  return kernels;
+}
+
+const BlockKernel& FastestBlockKernel() { return *AvailableBlockKernels().back(); }
+
+}  // namespace kuvane
