@@ -74,14 +74,15 @@ struct Window final : WindowControls {
   WorkFileSet files;
   ConversionSettings settings;
   PrivateProfile profile;
+  std::vector<PassRequest> applied;
   explicit Window(const std::filesystem::path& ini) : profile(ini) {
     LoadSettings(profile, settings);
   }
   void Run(int id) {
     const CommandInfo* command = FindCommand(id);
     ASSERT_NE(command, nullptr) << id;
-    CommandContext context{host, files, settings, profile, *this};
-    command->handler(context);
+    CommandContext context{host, files, settings, profile, *this, applied};
+    Execute(*command, context);
   }
   // No pass reaches the window itself.
   void Close() override { ADD_FAILURE() << "a pass closed the window"; }

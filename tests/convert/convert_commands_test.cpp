@@ -1,8 +1,6 @@
 // The four character-conversion commands on a real working copy: the dialog opens with the
 // stored choices, OK stores them and converts into the other work file, cancel changes nothing.
 
-#include "convert/convert_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 #include "workfiles/file_commands.h"
 
 namespace kuvane {
@@ -49,7 +48,11 @@ class ConvertCommands : public ::testing::Test {
     EXPECT_EQ(host_.wait_depth, 0);
   }
 
+  // Runs command `id` as the window does.
+  void Run(int id) { testing::RunWindowCommand(id, host_, files_, settings_, profile_); }
+
   testing::TempDir dir_;
+  PrivateProfile profile_{dir_.path() / "KUVANE.INI"};
   ScriptedHost host_;
   WorkFileSet files_;
   ConversionSettings settings_;
@@ -69,7 +72,7 @@ TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
     v.alpha = 1;
     v.hiragana = 1;
   }));
-  OnWidthConvert(host_, files_, settings_);
+  Run(ID_CONVERT_WIDTH);
   EXPECT_EQ(settings_.WidthOptions.katakana, 1);
   EXPECT_EQ(settings_.WidthOptions.alpha, 1);
   EXPECT_EQ(settings_.WidthOptions.hiragana, 1);
@@ -86,7 +89,7 @@ TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
     EXPECT_EQ(v, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 2}));
     v[6] = 0;
   }));
-  OnSymbolConvert(host_, files_, settings_);
+  Run(ID_CONVERT_SYMBOL);
   EXPECT_EQ(settings_.SymbolOptions, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 0}));
   ExpectConverted(kSource);  // nothing in the text belongs to group 1
 }
@@ -98,7 +101,7 @@ TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
     EXPECT_EQ(mode, 1);
     mode = 0;
   }));
-  OnCaseConvert(host_, files_, settings_);
+  Run(ID_CONVERT_CASE);
   EXPECT_EQ(settings_.CaseMode, 0);
   ExpectConverted(std::string("\xB6\xDE ABC \x83\x41\r\n") + std::string(400, 'Q') +
                   "\r\n\x82\xA0\r\n");
@@ -110,7 +113,7 @@ TEST_F(ConvertCommands, KanaStoresTheChoiceAndConverts) {
     EXPECT_EQ(mode, 0);
     mode = 1;
   }));
-  OnKanaConvert(host_, files_, settings_);
+  Run(ID_CONVERT_KANA);
   EXPECT_EQ(settings_.KanaMode, 1);
   ExpectConverted(std::string("\xB6\xDE AbC \x83\x41\r\n") + std::string(400, 'q') +
                   "\r\n\x83\x41\r\n");
@@ -142,11 +145,10 @@ TEST_F(ConvertCommands, CancelChangesNothing) {
     mode = 0;
     return false;
   });
-  const std::function<void(Host&, WorkFileSet&, ConversionSettings&)> commands[] = {
-      OnWidthConvert, OnSymbolConvert, OnCaseConvert, OnKanaConvert};
-  for (const auto& command : commands) {
+  for (const int command :
+       {ID_CONVERT_WIDTH, ID_CONVERT_SYMBOL, ID_CONVERT_CASE, ID_CONVERT_KANA}) {
     settings_ = stored;
-    command(host_, files_, settings_);
+    Run(command);
     EXPECT_EQ(settings_.WidthOptions.alpha, 1);
     EXPECT_EQ(settings_.SymbolOptions, stored.SymbolOptions);
     EXPECT_EQ(settings_.CaseMode, 1);
