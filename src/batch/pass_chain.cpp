@@ -17,10 +17,13 @@ void PassChain::Build(const std::vector<PassRequest>& passes, const PrivateProfi
   AddThread();
   for (const PassRequest& pass : passes) {
     PassTransform transform = pass.pass->make(pass, profile);
-    if (transform.line) {
-      AddLinePass(std::move(transform.line));
-    } else {
-      AddBlockPass(std::move(transform.block));
+    switch (pass.pass->variant) {
+      case PassVariant::Line:
+        AddLinePass(std::move(transform.line));
+        break;
+      case PassVariant::Block:
+        AddBlockPass(std::move(transform.block));
+        break;
     }
   }
 }

@@ -1,16 +1,20 @@
 #pragma once
 
 // The program's commands, each declared once: its identifier, its status-bar prompt, the rules
-// that enable and check it, and its handler. The window builds its actions, its dispatch and its
-// enabling from this table; where a command sits in the menus and on the toolbar is the
-// window's own layout.
+// that enable and check it, and what it does; for a conversion, also how it runs as a pass and
+// how kuvane-batch spells it. The window builds its actions, its dispatch and its enabling
+// from this table, kuvane-batch its options; where a command sits in the menus and on the
+// toolbar is the window's own layout.
 
 #include <cstdint>
-#include <span>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/host.h"
 #include "app/settings.h"
 #include "commands/command_ids.h"
+#include "commands/pass_registry.h"
 #include "platform/profile.h"
 #include "workfiles/work_file_set.h"
 
@@ -28,30 +32,45 @@ class WindowControls {
   virtual std::int64_t LinesPerPage() const = 0;
 };
 
-// Everything a handler may use.
+// Everything a command may use.
 struct CommandContext {
   Host& host;
   WorkFileSet& files;
   ConversionSettings& settings;
   PrivateProfile& profile;
   WindowControls& window;
+  // The passes that made the current result out of the source file, in the order they ran: a
+  // pass is added once it has completed, and Open starts the list afresh.
+  std::vector<PassRequest>& applied;
 };
 
 enum class EnableRule { Always, Loaded, Converted };
 enum class CheckRule { None, ShowConverted, ShowSource, ToolBarShown, StatusBarShown };
 
 struct CommandInfo {
-  int id;
-  const char* prompt;  // the status-bar prompt
-  EnableRule enable;
-  CheckRule check;
-  // Runs the command; a failure leaves it as an exception for RunCommand to report.
-  void (*handler)(CommandContext& context);
+  int id = 0;               // 0 for a pass that only kuvane-batch offers
+  const char* prompt = "";  // the status-bar prompt
+  EnableRule enable = EnableRule::Loaded;
+  CheckRule check = CheckRule::None;
+  // A command that runs no pass. A failure leaves it as an exception for RunCommand to report.
+  void (*handler)(CommandContext& context) = nullptr;
+  // A command that runs a pass: its question, and the request the answer makes; nullopt when
+  // the user declined. `self` is the command's own entry.
+  std::optional<PassRequest> (*ask)(CommandContext& context, const CommandInfo& self) = nullptr;
+  PassInfo pass = {};  // option empty for a command without a pass of its own
 };
 
 // Every command of the menu and the toolbar.
-std::span<const CommandInfo> Commands();
+const std::vector<std::reference_wrapper<const CommandInfo>>& Commands();
 const CommandInfo* FindCommand(int id);
+
+// Runs `command` as the window's dispatch does: its handler, or its question and then its pass.
+// Throws what the command throws, for RunCommand to report.
+void Execute(const CommandInfo& command, CommandContext& context);
+
+// Runs `request`'s pass over the work files with the transform its factory makes, then adds it
+// to the context's applied passes. Throws FileError; a failed pass is not added.
+void ApplyPass(CommandContext& context, const PassRequest& request);
 
 struct CommandState {
   bool enabled;

@@ -230,8 +230,8 @@ void CMainFrame::Dispatch(int id) {
     UpdateCommands();
     return;
   }
-  CommandContext context{host_, view_->files(), view_->settings(), profile_, *this};
-  RunCommand(host_, [&] { info->handler(context); });
+  CommandContext context{host_, view_->files(), view_->settings(), profile_, *this, applied_};
+  RunCommand(host_, [&] { Execute(*info, context); });
   UpdateCommands();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.h"
 #include "commands/command_registry.h"
@@ -83,6 +84,7 @@ class CMainFrame : public QMainWindow, private WindowControls {
   QToolBar* toolbar_ = nullptr;
   std::array<QLabel*, 3> panes_{};
   std::map<int, QAction*> actions_;
+  std::vector<PassRequest> applied_;  // the passes since Open
   std::map<QMenu*, std::map<QString, QAction*>> kana_keys_;
   bool placed_ = false;
   bool destroyed_ = false;

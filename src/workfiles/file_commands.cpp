@@ -66,6 +66,7 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   const std::string directory = choice->path.substr(0, title_at);
   RefuseWorkFileAsSource(*choice, directory);
 
+  ++files.m_nOpens;
   files.m_nConvertedTop = 0;
   files.m_nSourceTop = 0;
   files.m_nConvertedLines = 0;

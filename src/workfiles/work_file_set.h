@@ -29,6 +29,9 @@ struct WorkFileSet {
   std::int64_t m_nSourceTop = 0;
   std::int64_t m_nConvertedTop = 0;
 
+  // Opens that have replaced the source file, so that what is kept beside the set can tell.
+  std::uint64_t m_nOpens = 0;
+
   bool m_bShowConverted = true;  // the viewer shows the current result (else the source)
 
   // The top line and the line count of the file on display.

@@ -34,6 +34,10 @@ std::optional<std::string> FromUtf8(std::string_view text) {
   return ConvertToShiftJis(text, "UTF-8");
 }
 
+std::optional<std::string> ToUtf8(std::string_view text) {
+  return ConvertFromShiftJis(text, "UTF-8");
+}
+
 // Lines that every pass has something to do with, in Shift-JIS: kana with voicing marks, kanji,
 // letters, digits, symbols, tabs and commas, empty and blank lines, LF-only and CR LF line
 // ends, a lone CR, a NUL, a line longer than a chunk with a tab after the chunk limit and a
@@ -74,14 +78,15 @@ struct Window final : WindowControls {
   WorkFileSet files;
   ConversionSettings settings;
   PrivateProfile profile;
+  std::vector<PassRequest> applied;
   explicit Window(const std::filesystem::path& ini) : profile(ini) {
     LoadSettings(profile, settings);
   }
   void Run(int id) {
     const CommandInfo* command = FindCommand(id);
     ASSERT_NE(command, nullptr) << id;
-    CommandContext context{host, files, settings, profile, *this};
-    command->handler(context);
+    CommandContext context{host, files, settings, profile, *this, applied};
+    Execute(*command, context);
   }
   // No pass reaches the window itself.
   void Close() override { ADD_FAILURE() << "a pass closed the window"; }
@@ -173,13 +178,27 @@ void RunInWindow(Window& w, const PassRequest& pass) {
   script->second(w, pass);
 }
 
+// The window's result; `recorded` gets the options that spell the passes the window recorded.
 std::string WindowResult(const TempDir& dir, const std::string& source,
-                         const std::vector<PassRequest>& passes) {
+                         const std::vector<PassRequest>& passes,
+                         std::vector<std::string>& recorded) {
   const std::string path = dir.Write("window/source.txt", source);
   Window w(dir.path() / "window-config" / "KUVANE.INI");
   w.host.ChooseFile(FileChoice{path, "source.txt"});
   w.Run(ID_FILE_OPEN);
-  for (const PassRequest& pass : passes) RunInWindow(w, pass);
+  for (const PassRequest& pass : passes) {
+    const std::size_t before = w.applied.size();
+    RunInWindow(w, pass);
+    // Each pass the window runs is recorded once, as the request its option would give but
+    // for the lists, which the window deletes by.
+    EXPECT_EQ(w.applied.size(), before + 1) << pass.pass->option;
+    if (w.applied.size() == before + 1 && pass.pass->option != "--delete-prefix") {
+      EXPECT_EQ(w.applied.back().pass, pass.pass);
+      EXPECT_EQ(FormatPass(w.applied.back(), ToUtf8),
+                FormatPass(ParseOptions({FormatPass(pass, ToUtf8)}, FromUtf8).passes[0], ToUtf8));
+    }
+  }
+  for (const PassRequest& applied : w.applied) recorded.push_back(FormatPass(applied, ToUtf8));
   w.host.Answer(Reply::Yes);
   w.Run(ID_FILE_SAVE);
   EXPECT_TRUE(w.files.m_bSaved);
@@ -189,13 +208,14 @@ std::string WindowResult(const TempDir& dir, const std::string& source,
 }
 
 std::string BatchResult(const TempDir& dir, const std::string& source,
-                        std::vector<std::string_view> args, int& status) {
+                        std::vector<std::string_view> args, int& status,
+                        const char* config = "batch-config") {
   const std::string in = dir.Write("batch/source.txt", source);
   const std::string out = dir.File("batch/result.txt");
   args.push_back(in);
   args.push_back("-o");
   args.push_back(out);
-  const std::filesystem::path ini = dir.path() / "batch-config" / "KUVANE.INI";
+  const std::filesystem::path ini = dir.path() / config / "KUVANE.INI";
   const std::string ini_before = ReadFileBytes(ini.string());
   const int err = ::open(dir.File("batch/errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   status = BatchMain(args, FromUtf8, PrivateProfile(ini), StandardStreams{0, 1, err});
@@ -270,8 +290,15 @@ void ExpectSameAsWindow(const std::string& source) {
     const std::string batch = BatchResult(dir, source, seq.args, status);
     EXPECT_EQ(status, kExitSuccess);
     const Options options = ParseOptions(seq.args, FromUtf8);
-    const std::string window = WindowResult(dir, source, options.passes);
+    std::vector<std::string> recorded;
+    const std::string window = WindowResult(dir, source, options.passes, recorded);
     EXPECT_EQ(batch, window);
+    // The passes the window recorded, spelled as options, give its result again, with the
+    // profile the window left behind.
+    const std::vector<std::string_view> again(recorded.begin(), recorded.end());
+    SCOPED_TRACE("recorded: " + Joined(again));
+    EXPECT_EQ(BatchResult(dir, source, again, status, "window-config"), window);
+    EXPECT_EQ(status, kExitSuccess);
   }
 }
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
 #include "workfiles/work_file_set.h"
@@ -33,6 +34,8 @@ struct PassFixture {
     WriteFileBytes(files.m_strCurrentWork, bytes);
   }
   std::string Result() const { return ReadFileBytes(files.m_strCurrentWork); }
+  // Runs command `id` as the window does.
+  void Run(int id) { RunWindowCommand(id, host, files, settings, profile); }
 };
 
 // Collects a transform's output in memory, to watch when it is written.
