@@ -310,7 +310,7 @@ TEST_P(ListModelTest, DeletesExactlyTheLinesThatBeginWithAnEntry) {
   StoreDeletionList(f.profile, "DEL_LIST", entries);
   f.settings.DelNullOption1 = delete_empty ? 1 : 0;
   f.host.del_list_dialogs.push_back(PressOk);
-  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST1);
   EXPECT_TRUE(f.Result() == expected);
   EXPECT_EQ(f.files.m_nConvertedLines, expected_chunks);
 }
