@@ -198,9 +198,11 @@ TEST_F(FaultTest, FullFileSystemFailsEachCommandAndLosesNothing) {
   EXPECT_EQ(ReadFileBytes(w.Path("src.txt")), source);
   EXPECT_EQ(ReadFileBytes(w.Path(kWorkFile1)), copy);
 
-  // Opened afresh, there is room for one pass that shrinks the file; then the disk fills up and
-  // Save has no room for its whole copy.
-  fs::remove(w.Path(kWorkFile2));
+  // Opened afresh once the first window has let its work files go, there is room for one pass
+  // that shrinks the file; then the disk fills up and Save has no room for its whole copy.
+  EXPECT_FALSE(fs::exists(w.Path(kWorkFile2))) << "the failed pass left its partial result";
+  RemoveWorkFiles(w.host, w.files);
+  w.files = {};
   WorkSpace again(small.path());
   ASSERT_TRUE(again.Open("src.txt"));
   ASSERT_TRUE(RunCommand(again.host, [&] { commands[8].run(again, profile); }));  // blank lines
@@ -307,8 +309,9 @@ TEST_F(FaultTest, SourceRemovedOrReplacedAfterOpenLeavesTheWorkCopyInCharge) {
     AllPassCommands()[2].run(w, profile);  // case: to lower case
     // The pass works on the copy taken at Open, never on what now stands at the source's name.
     EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), "abc\r\n");
-    ASSERT_TRUE(w.Save());
-    EXPECT_EQ(dir.Read("src.txt"), "abc\r\n");
+    // A source that is gone is written anew; one that another program put in its place stays.
+    EXPECT_EQ(w.Save(), !replace);
+    EXPECT_EQ(dir.Read("src.txt"), replace ? "someone else's file\r\n" : "abc\r\n");
   }
 }
 
