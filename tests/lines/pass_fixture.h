@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/settings.h"
 #include "platform/file_io.h"
 #include "platform/profile.h"
-#include "app/settings.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "workfiles/byte_stream.h"

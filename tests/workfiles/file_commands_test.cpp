@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/command.h"
-#include "platform/failure.h"
 #include "app/texts.h"
+#include "platform/failure.h"
 #include "work_fixture.h"
 
 namespace kuvane {
@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using testing::FileSizeLimit;
 using testing::IdentityBlocks;
 using testing::ReadFileBytes;
-using testing::WriteFileBytes;
 using testing::WorkFixture;
+using testing::WriteFileBytes;
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -196,8 +196,8 @@ TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
 // Sources that never end or that a pipe's writer holds are refused at once, without waiting.
 TEST_F(FileOpen, OnlyARegularFileIsASource) {
   ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
-  for (const auto& [path, title] : {std::pair{dir.File("pipe"), "pipe"},
-                                    std::pair{std::string("/dev/zero"), "zero"}}) {
+  for (const auto& [path, title] :
+       {std::pair{dir.File("pipe"), "pipe"}, std::pair{std::string("/dev/zero"), "zero"}}) {
     SCOPED_TRACE(path);
     host.ChooseFile(FileChoice{path, title});
     EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
