@@ -1,7 +1,10 @@
 #include "workfiles/file_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -283,6 +286,77 @@ TEST_F(FileSave, FailedSaveLeavesTheTargetAndTheFlag) {
   EXPECT_FALSE(files.m_bSaved);
   EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
   EXPECT_EQ(host.wait_depth, 0);
+}
+
+// Save writes over the source only while it is the file Open read; whatever another program
+// did to it since stays as that program left it, and the failure is reported.
+TEST_F(FileSave, RefusesASourceChangedSinceOpen) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& source);
+  };
+  const Case cases[] = {
+      {"appended to",
+       [](const std::string& source) {
+         WriteFileBytes(source, ReadFileBytes(source) + "appended\r\n");
+       }},
+      {"truncated", [](const std::string& source) { fs::resize_file(source, 2); }},
+      {"rewritten, same size",
+       [](const std::string& source) {
+         WriteFileBytes(source, "OLD\r\n");
+         const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+         ::utimensat(AT_FDCWD, source.c_str(), later, 0);
+       }},
+      {"replaced",
+       [](const std::string& source) {
+         WriteFileBytes(source + ".new", "old\r\n");  // the same bytes, another file
+         fs::rename(source + ".new", source);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    Open("s.txt", "old\r\n");
+    IdentityPass();
+    c.change(files.m_strSourcePath);
+    const std::string theirs = ReadFileBytes(files.m_strSourcePath);
+    host.Answer(Reply::Yes);
+    EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
+    EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+    EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), theirs);
+    EXPECT_FALSE(files.m_bSaved);
+    EXPECT_EQ(host.wait_depth, 0);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
+  }
+}
+
+// What Save itself wrote, and what Save As wrote onto the source, is the file a later Save
+// expects; a file that a link names is compared, not the link.
+TEST_F(FileSave, RepeatsAfterItsOwnWritesAndThroughALink) {
+  Open("s.txt", "old\r\n");
+  IdentityPass();
+  host.Answer(Reply::Yes).Answer(Reply::Yes);
+  OnFileSave(host, files);
+  OnFileSave(host, files);
+  host.ChooseFile(FileChoice{files.m_strSourcePath, "s.txt"});
+  OnFileSaveAs(host, files);
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+
+  files = {};
+  fs::create_symlink(dir.File("s.txt"), dir.File("link.txt"));
+  host.ChooseFile(FileChoice{dir.File("link.txt"), "link.txt"});
+  OnFileOpen(host, files);
+  IdentityPass();
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+  WriteFileBytes(dir.File("s.txt"), "changed behind the link\r\n");
+  host.Answer(Reply::Yes);
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_EQ(ReadFileBytes(dir.File("s.txt")), "changed behind the link\r\n");
 }
 
 using ShutDown = WorkFixture;
