@@ -24,8 +24,8 @@ using Context = CommandContext;
 using Profile = PrivateProfile;
 using Asked = std::optional<PassRequest>;
 
-// Open starts the list of applied passes afresh once it has replaced the source file, even when
-// copying the new file then fails.
+// Open starts the list of applied passes afresh once it has loaded a new file, even when tidying
+// up after that fails; an Open that fails before leaves the file it had, and so its list.
 void Open(Context& c) {
   const std::uint64_t opens = c.files.m_nOpens;
   struct Restart {

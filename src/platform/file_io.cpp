@@ -200,3 +200,37 @@ void AtomicReplace::Commit() {
 }
 
 }  // namespace kuvane
+
+namespace kuvane {
+
+namespace {
+
+struct flock OneByte(short type, off_t at) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = at;
+  lock.l_len = 1;
+  return lock;
+}
+
+}  // namespace
+
+int TryShareLockByte(int fd, off_t at) {
+  struct flock lock = OneByte(F_RDLCK, at);
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+void UnlockByte(int fd, off_t at) {
+  struct flock lock = OneByte(F_UNLCK, at);
+  ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool ByteLockedElsewhere(int fd, off_t at, const std::string& name) {
+  // An exclusive lock conflicts with every lock of another open, shared ones included.
+  struct flock probe = OneByte(F_WRLCK, at);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) ThrowFileError(name, "lock");
+  return probe.l_type != F_UNLCK;
+}
+
+}  // namespace kuvane

@@ -114,3 +114,20 @@ class AtomicReplace {
 };
 
 }  // namespace kuvane
+
+namespace kuvane {
+
+// Locks on single bytes of an open file (a directory too), held by its open file description:
+// two opens of one file exclude each other within one process as between processes, and the
+// lock goes when the last descriptor of that open is closed, however the process ends.
+//
+// A shared lock on byte `at`; never waits. Returns 0, or the error number (EAGAIN or EACCES:
+// another open holds an exclusive lock there).
+int TryShareLockByte(int fd, off_t at);
+// Drops this open's lock on byte `at`.
+void UnlockByte(int fd, off_t at);
+// Whether another open of the file holds any lock on byte `at`. Throws FileError(name, "lock")
+// when the file system keeps no locks.
+bool ByteLockedElsewhere(int fd, off_t at, const std::string& name);
+
+}  // namespace kuvane

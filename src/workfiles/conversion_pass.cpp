@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/scratch_file.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane {
 
@@ -165,8 +166,8 @@ std::size_t BlockTransformedSource::ReadLine(char* dst, std::size_t max) {
 namespace {
 
 // A failed pass leaves the last complete result current, so that the next pass, the viewer and
-// Save read it and never the file the failed pass left half written; the line count stays that
-// result's.
+// Save read it and never the file the failed pass left half written, which is removed; the line
+// count stays that result's.
 template <typename Pass>
 void KeepLastResultOnFailure(WorkFileSet& files, Pass pass) {
   std::swap(files.m_strCurrentWork, files.m_strOtherWork);
@@ -174,6 +175,7 @@ void KeepLastResultOnFailure(WorkFileSet& files, Pass pass) {
   try {
     pass();
   } catch (...) {
+    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strCurrentWork);
     std::swap(files.m_strCurrentWork, files.m_strOtherWork);
     files.m_nConvertedLines = lines;
     throw;
@@ -186,7 +188,8 @@ void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recou
   WaitCursor wait(host);
   KeepLastResultOnFailure(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Text);
-    FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
+    const FileDescriptor created = CreateWorkFile(files, files.m_strCurrentWork);
+    FileWriter output(created.get(), files.m_strCurrentWork, Mode::Text);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
     PassOutput out(output);
     Chunk chunk;
@@ -208,7 +211,8 @@ void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
   WaitCursor wait(host);
   KeepLastResultOnFailure(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Binary);
-    FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
+    const FileDescriptor created = CreateWorkFile(files, files.m_strCurrentWork);
+    FileWriter output(created.get(), files.m_strCurrentWork, Mode::Binary);
     BlockTransformedSource result(input, transform);
     Pump(result, output);
     output.Commit();

@@ -104,9 +104,10 @@ class BlockTransformedSource final : public ByteSource {
 // A line pass once its question has been answered Yes: under the wait cursor the work files
 // exchange roles, the previous result (now the other work file) is read chunk by chunk through
 // `transform` into the current one, both in text mode, and the lines are counted as `recount`
-// says. Then the result is marked converted and unsaved and the view repainted. Throws
-// FileError; a failure leaves the previous result current and its line count, and the flags
-// are set only after the last chunk has been written.
+// says. Then the result is marked converted and unsaved and the view repainted. The output is a
+// new file of the set's claim each time. Throws FileError; a failure removes what it wrote and
+// leaves the previous result current and its line count, and the flags are set only after the
+// last chunk has been written.
 void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
 // The same for a block pass: binary mode, no recount.
 void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform);

@@ -10,14 +10,16 @@ namespace kuvane {
 // "ﾛｸﾞﾌｧｲﾙ(*.LOG)|*.LOG;*.TXT|..." the filter list of Open and Save As.
 extern const char kSourceFileFilter[];
 
-// Each throws FileError when a file fails; RunCommand reports it.
+// Each throws FileError when a file fails; RunCommand reports it. Open loads the new file into
+// work files of its own and only then lets the earlier file go, so a failed Open leaves that
+// file loaded as it was. Save fails when the source is no longer the file Open read.
 void OnFileOpen(Host& host, WorkFileSet& files);
 void OnFileSave(Host& host, WorkFileSet& files);
 void OnFileSaveAs(Host& host, WorkFileSet& files);
 
-// Deletes the work files that the set's state names. A file that is already gone is no error;
-// any other failure is reported with "アプリケーション内部エラー。". Never throws, so the
-// settings are written after it all the same.
+// Deletes every work file the set's window created that is still there. A file that is
+// already gone is no error; any other failure is reported with "アプリケーション内部エラー。".
+// Never throws, so the settings are written after it all the same.
 void RemoveWorkFiles(Host& host, const WorkFileSet& files);
 
 }  // namespace kuvane

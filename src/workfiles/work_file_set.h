@@ -3,13 +3,27 @@
 // The one record of the open source file, its two work files, the state flags and the line
 // counters. Strings are native paths (UTF-8 on this system) and the caption is UTF-8.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kuvane {
 
 inline constexpr const char kWorkFile1[] = "___WORK1.TMP";
 inline constexpr const char kWorkFile2[] = "___WORK2.TMP";
+
+class WorkFileClaim;
+
+// What identifies the contents of a file as they were read: another writer changes at least one.
+struct SourceStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const SourceStamp&) const = default;
+};
 
 struct WorkFileSet {
   std::string m_strSourcePath;   // full path of the source file
@@ -31,6 +45,11 @@ struct WorkFileSet {
 
   // Opens that have replaced the source file, so that what is kept beside the set can tell.
   std::uint64_t m_nOpens = 0;
+  // The pair of work-file names this window holds in m_strDirectory, shared by copies of the
+  // set; empty while nothing is loaded.
+  std::shared_ptr<WorkFileClaim> m_pClaim;
+  // The source as Open read it, so that Save never writes over what another writer put there.
+  SourceStamp m_SourceStamp;
 
   bool m_bShowConverted = true;  // the viewer shows the current result (else the source)
 

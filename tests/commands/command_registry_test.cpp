@@ -139,13 +139,13 @@ TEST_F(AppliedPasses, OpenStartsTheListAfresh) {
   EXPECT_TRUE(Open("b.txt", "b\r\n"));
   EXPECT_TRUE(applied_.empty());
 
-  // An Open that fails once it has let go of the old file leaves no list either.
+  // An Open that fails keeps the file it had loaded, and with it that file's list.
   host_.Answer(Reply::Yes);
   ASSERT_TRUE(Run(ID_DELETE_BLANK_LINES));
   host_.Answer(Reply::Yes).ChooseFile(FileChoice{dir_.File("gone.txt"), "gone.txt"});
   EXPECT_FALSE(Run(ID_FILE_OPEN));
   EXPECT_TRUE(files_.m_bLoaded);
-  EXPECT_TRUE(applied_.empty());
+  EXPECT_EQ(Recorded(), std::vector<std::string>{"--delete-blank-lines"});
 }
 
 }  // namespace
