@@ -16,7 +16,7 @@
 
 namespace kuvane {
 
-enum class Buttons { Ok, YesNo };
+enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Icon { None, Stop, Exclamation };
 enum class Reply { Ok, Cancel, Yes, No };
 

@@ -37,6 +37,8 @@ struct FileReader::Impl {
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
+  bool read_crlf = false;     // a CR LF pair has been read
+  bool read_lone_lf = false;  // a LF without a CR before it has been read
 
   // Makes at least one byte available; false at the end of input. In text mode the buffer
   // holds raw bytes cut at a Ctrl-Z, and never ends with a CR whose next byte is still unread,
@@ -97,6 +99,7 @@ struct FileReader::Impl {
         const bool pair = k != 0 && p[k - 1] == '\r';
         const std::size_t text = pair ? k : k + 1;  // bytes of text up to the newline
         if (text <= room) {
+          (pair ? read_crlf : read_lone_lf) = true;
           if (dst != nullptr) {
             std::memcpy(dst + done, p, pair ? k - 1 : k);
             dst[done + text - 1] = '\n';
@@ -176,6 +179,7 @@ std::string_view FileReader::TakeLine(std::size_t max) {
     const bool pair = text && k != 0 && p[k - 1] == '\r';
     const std::size_t size = pair ? k : k + 1;
     if (size <= max) {
+      if (text) (pair ? s.read_crlf : s.read_lone_lf) = true;
       if (pair) p[k - 1] = '\n';  // the pair becomes its newline where it stands
       s.pos += k + 1;
       return {p, size};
@@ -184,6 +188,10 @@ std::string_view FileReader::TakeLine(std::size_t max) {
   if (avail <= max) return {};  // the line goes on in the next buffer
   s.pos += max;
   return {p, max};
+}
+
+LineEndStyle FileReader::line_ends() const {
+  return impl_->read_lone_lf && !impl_->read_crlf ? LineEndStyle::Lf : LineEndStyle::CrLf;
 }
 
 std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
@@ -269,10 +277,20 @@ struct FileWriter::Impl {
   }
 };
 
-FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
+namespace {
+
+// Newlines kept as line feeds need no translation: the text is written as it stands.
+Mode WriterMode(Mode mode, LineEndStyle line_ends) {
+  return line_ends == LineEndStyle::Lf ? Mode::Binary : mode;
+}
+
+}  // namespace
+
+FileWriter::FileWriter(const std::string& path, Mode mode, Create create, LineEndStyle line_ends)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
-  impl_->mode = mode;
+  impl_->mode = WriterMode(mode, line_ends);
+  mode = impl_->mode;
   if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   if (create == Create::TruncateNoFollow) {
     impl_->file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, "create");
@@ -282,10 +300,11 @@ FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
   }
 }
 
-FileWriter::FileWriter(int fd, const std::string& name, Mode mode)
+FileWriter::FileWriter(int fd, const std::string& name, Mode mode, LineEndStyle line_ends)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = name;
-  impl_->mode = mode;
+  impl_->mode = WriterMode(mode, line_ends);
+  mode = impl_->mode;
   if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   impl_->file = DuplicateDescriptor(fd, name);
   impl_->fd = impl_->file.get();

@@ -4,7 +4,8 @@
 // program's files have always been read and written: on reading, CR LF becomes one newline (a
 // lone CR stays) and a Ctrl-Z byte ends the input; on writing, every newline becomes CR LF.
 // Every failure throws FileError. Buffers are kStreamBuffer bytes, so a pass makes one system
-// call per buffer, not per chunk.
+// call per buffer, not per chunk. A text-mode writer may instead keep each newline a line feed,
+// for a file that came with line feeds alone.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,7 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/line_ends.h"
+
 namespace kuvane {
+
+using encoding::LineEndStyle;
 
 inline constexpr std::size_t kStreamBuffer = 128 * 1024;
 
@@ -71,6 +76,9 @@ class FileReader final : public ByteSource {
   // call. Empty when the line does not lie whole in the buffer, or at the end of input; the
   // caller then reads it with ReadLine.
   std::string_view TakeLine(std::size_t max);
+  // Text mode: how the line ends read so far were written; CR LF while none was read. A file
+  // read to its end gives the style to write it back in.
+  LineEndStyle line_ends() const;
 
  private:
   struct Impl;
@@ -88,12 +96,15 @@ enum class Create {
   ReplaceAtomically,
 };
 
+// In text mode each newline is written as `line_ends` says; binary mode ignores it.
 class FileWriter final : public ByteSink {
  public:
-  FileWriter(const std::string& path, Mode mode, Create create);
+  FileWriter(const std::string& path, Mode mode, Create create,
+             LineEndStyle line_ends = LineEndStyle::CrLf);
   // Writes to an open descriptor (standard output) through a duplicate of it, which Commit
   // flushes and closes; `name` stands for it in failures.
-  FileWriter(int fd, const std::string& name, Mode mode);
+  FileWriter(int fd, const std::string& name, Mode mode,
+             LineEndStyle line_ends = LineEndStyle::CrLf);
   ~FileWriter() override;
   void Write(const char* data, std::size_t size) override;
   void WriteChunk(const char* data, std::size_t size) override;

@@ -14,6 +14,7 @@
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
+#include "workfiles/source_encoding.h"
 #include "workfiles/texts.h"
 #include "workfiles/work_file_claim.h"
 
@@ -66,14 +67,19 @@ void RefuseChangedSource(const std::string& path, const SourceStamp& opened) {
 }
 
 // Copies the current result over `target` through a temporary file, so that the target is
-// either the old file or the whole new one. With `unchanged`, the target must still be that
-// file when the copy is complete.
+// either the old file or the whole new one, with the source's line ends and in `encoding`. With
+// `unchanged`, the target must still be that file when the copy is complete.
 void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string& target,
-                         const SourceStamp* unchanged) {
+                         const SourceStamp* unchanged, encoding::TextEncoding encoding) {
   WaitCursor wait(host);
-  FileReader input(files.m_strCurrentWork, Mode::Binary);
+  // The work file has CR LF; read as text, its line ends become line feeds.
+  const bool lf = files.m_LineEnds == LineEndStyle::Lf;
+  FileReader input(files.m_strCurrentWork, lf ? Mode::Text : Mode::Binary);
   FileWriter output(target, Mode::Binary, Create::ReplaceAtomically);
-  Pump(input, output);
+  if (encoding == encoding::kShiftJis)
+    Pump(input, output);
+  else
+    WriteInEncoding(input, encoding, {}, output, target);
   if (unchanged != nullptr) RefuseChangedSource(target, *unchanged);
   output.Commit();
 }
@@ -84,9 +90,10 @@ void StampSource(WorkFileSet& files) {
   if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = StampOf(info);
 }
 
-// Copies the source into the first work file of `next` and counts its chunks. The source must
-// be a regular file (a pipe or a device would never end) that does not change while it is read.
-void CopySource(WorkFileSet& next) {
+// Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
+// The source must be a regular file (a pipe or a device would never end) that does not change
+// while it is read.
+void CopySource(WorkFileSet& next, encoding::TextEncoding from) {
   const std::string& path = next.m_strSourcePath;
   // O_NONBLOCK: opening a pipe that no one writes must not wait.
   const FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK, "open");
@@ -94,7 +101,8 @@ void CopySource(WorkFileSet& next) {
   if (::fstat(file.get(), &before) != 0) ThrowFileError(path, "look up");
   if (!S_ISREG(before.st_mode)) throw FileError(path, "open: not a regular file", EINVAL);
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  FileReader source(file.get(), path, Mode::Text);
+  ShiftJisText text(file.get(), path, from);
+  FileReader& source = text.reader();
   const FileDescriptor created = CreateWorkFile(next, next.m_strCurrentWork);
   FileWriter work(created.get(), next.m_strCurrentWork, Mode::Text);
   Chunk spill;
@@ -104,6 +112,8 @@ void CopySource(WorkFileSet& next) {
     ++next.m_nSourceLines;
   }
   work.Commit();
+  next.m_LineEnds = source.line_ends();
+  next.m_SourceEncoding = from;
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
   if (StampOf(after) != StampOf(before))
@@ -131,6 +141,8 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
       choice->path.size() >= choice->title.size() ? choice->path.size() - choice->title.size() : 0;
   const std::string directory = choice->path.substr(0, title_at);
   RefuseWorkFileAsSource(*choice, directory, files);
+  const std::optional<encoding::TextEncoding> from = AskSourceEncoding(host, choice->path);
+  if (!from) return;
 
   // The new file is loaded into a set of its own, so that a failure anywhere leaves the
   // previous file loaded as it was, and its partial work file goes with the claim.
@@ -155,7 +167,12 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   next.m_pClaim = std::move(claim);
 
   WaitCursor wait(host);
-  CopySource(next);
+  try {
+    CopySource(next, *from);
+  } catch (const TranscodeFailure& failure) {
+    ShowTranscodeFailure(host, failure, texts::kCannotOpen);
+    return;
+  }
   host.SetCaption(next.m_strCaption);
   host.SetStatusPane(1, "Bottom Line=" + std::to_string(next.m_nSourceLines));
   next.m_nConvertedLines = next.m_nSourceLines;
@@ -170,7 +187,13 @@ void OnFileSave(Host& host, WorkFileSet& files) {
   if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
                        Icon::None) != Reply::Yes)
     return;
-  CopyCurrentResultTo(host, files, files.m_strSourcePath, &files.m_SourceStamp);
+  try {
+    CopyCurrentResultTo(host, files, files.m_strSourcePath, &files.m_SourceStamp,
+                        files.m_SourceEncoding);
+  } catch (const TranscodeFailure& failure) {
+    ShowTranscodeFailure(host, failure, texts::kCannotSave);
+    return;
+  }
   StampSource(files);
   files.m_bSaved = true;
 }
@@ -178,12 +201,25 @@ void OnFileSave(Host& host, WorkFileSet& files) {
 void OnFileSaveAs(Host& host, WorkFileSet& files) {
   const std::optional<FileChoice> choice = host.ChooseFileToSave(kSourceFileFilter);
   if (!choice) return;
+  std::optional<encoding::TextEncoding> encoding = encoding::kShiftJis;
+  if (files.m_SourceEncoding != encoding::kShiftJis) {
+    encoding = AskSaveEncoding(host, files.m_SourceEncoding);
+    if (!encoding) return;
+  }
   struct stat target {};
   const bool is_source = ::stat(choice->path.c_str(), &target) == 0 &&
                          target.st_dev == files.m_SourceStamp.device &&
                          target.st_ino == files.m_SourceStamp.inode;
-  CopyCurrentResultTo(host, files, choice->path, nullptr);
-  if (is_source) StampSource(files);
+  try {
+    CopyCurrentResultTo(host, files, choice->path, nullptr, *encoding);
+  } catch (const TranscodeFailure& failure) {
+    ShowTranscodeFailure(host, failure, texts::kCannotSave);
+    return;
+  }
+  if (is_source) {
+    StampSource(files);
+    files.m_SourceEncoding = *encoding;  // what the source now holds
+  }
   files.m_bSaved = true;
 }
 

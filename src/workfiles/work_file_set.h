@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "encoding/line_ends.h"
+#include "encoding/text_encoding.h"
+
 namespace kuvane {
 
 inline constexpr const char kWorkFile1[] = "___WORK1.TMP";
@@ -50,6 +53,11 @@ struct WorkFileSet {
   std::shared_ptr<WorkFileClaim> m_pClaim;
   // The source as Open read it, so that Save never writes over what another writer put there.
   SourceStamp m_SourceStamp;
+  // How the source was written, so that Save writes the result back the same way: its line
+  // ends, and the encoding it was converted from at Open (Shift-JIS when it was not converted).
+  // The work files are always Shift-JIS with CR LF.
+  encoding::LineEndStyle m_LineEnds = encoding::LineEndStyle::CrLf;
+  encoding::TextEncoding m_SourceEncoding = encoding::kShiftJis;
 
   bool m_bShowConverted = true;  // the viewer shows the current result (else the source)
 
