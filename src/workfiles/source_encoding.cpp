@@ -109,9 +109,16 @@ TranscodeReport WriteInEncoding(ByteSource& source, TextEncoding to, TranscodeOp
 }
 
 std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& path) {
-  // O_NONBLOCK: opening a pipe that no one writes must not wait.
-  const FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK, "open");
-  const std::optional<std::string> prefix = PeekPrefix(file.get(), path);
+  // O_NONBLOCK: opening a pipe that no one writes must not wait. A file that cannot be opened
+  // is reported by the copy that follows, as any other failure of Open.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.is_open()) return encoding::kShiftJis;
+  std::optional<std::string> prefix;
+  try {
+    prefix = PeekPrefix(file.get(), path);
+  } catch (const FileError&) {
+    return encoding::kShiftJis;  // a directory, say
+  }
   if (!prefix) return encoding::kShiftJis;
   const TextEncoding found = encoding::DetectEncoding(*prefix);
   if (found == encoding::kShiftJis) return found;

@@ -74,8 +74,8 @@ encoding::TranscodeReport WriteInEncoding(ByteSource& source, encoding::TextEnco
 
 // What Open asks about a source at `path` that is recognised as another encoding than
 // Shift-JIS: the encoding to read it as (converted, or Shift-JIS anyway); nullopt when the user
-// cancels. A Shift-JIS file, or one that cannot be read at a position, asks nothing.
-// Throws FileError when the file cannot be read.
+// cancels. A Shift-JIS file, or one that cannot be read at a position (a pipe) or at all, asks
+// nothing: the copy that follows reports what is wrong with it.
 std::optional<encoding::TextEncoding> AskSourceEncoding(Host& host, const std::string& path);
 
 // What Save As asks about a result whose source was converted from `source`: the encoding to

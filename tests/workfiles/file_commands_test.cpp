@@ -213,7 +213,7 @@ TEST_F(FileOpen, OnlyARegularFileIsASource) {
 using FileSave = WorkFixture;
 
 TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {
-  Open("s.txt", "old\n");
+  Open("s.txt", "old\r\n");
   dir.Write("___WORK1.TMP", "new\r\n\x1A");
   IdentityBlocks identity;
   RunBlockPass(host, files, identity);
@@ -246,14 +246,14 @@ TEST_F(FileSave, NoChangesNothing) {
 }
 
 TEST_F(FileSave, SaveAsWritesTheChosenFileAndKeepsTheSource) {
-  Open("s.txt", "old\n");
+  Open("s.txt", "old\r\n");
   IdentityPass();
   const std::string other = dir.Write("other.txt", "to be overwritten");
   host.calls.clear();
   host.ChooseFile(FileChoice{other, "other.txt"});
   OnFileSaveAs(host, files);
   EXPECT_EQ(ReadFileBytes(other), "old\r\n");
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\n");
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\r\n");
   EXPECT_EQ(files.m_strSourcePath, dir.File("s.txt"));
   EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:s.txt");
   EXPECT_TRUE(files.m_bSaved);
