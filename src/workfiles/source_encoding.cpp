@@ -18,8 +18,8 @@ namespace kuvane {
 using encoding::Encoding;
 using encoding::TextEncoding;
 using encoding::TranscodeOptions;
-using encoding::TranscodeReport;
 using encoding::Transcoder;
+using encoding::TranscodeReport;
 
 TranscodeFailure::TranscodeFailure(std::string path, TextEncoding from, TextEncoding to,
                                    TranscodeReport report)
@@ -35,8 +35,8 @@ std::optional<std::string> PeekPrefix(int fd, const std::string& name) {
   std::string prefix(encoding::kDetectPrefix, '\0');
   std::size_t have = 0;
   while (have < prefix.size()) {
-    const ssize_t n = ::pread(fd, prefix.data() + have, prefix.size() - have,
-                              static_cast<off_t>(have));
+    const ssize_t n =
+        ::pread(fd, prefix.data() + have, prefix.size() - have, static_cast<off_t>(have));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == ESPIPE) return std::nullopt;
     if (n < 0) ThrowFileError(name, "read");
@@ -89,8 +89,8 @@ ShiftJisText::ShiftJisText(int fd, const std::string& name, TextEncoding from,
     Transcoder transcoder(from, encoding::kShiftJis, options);
     Convert(transcoder, before, &raw,
             [&](std::string_view piece) { scratch.Write(piece.data(), piece.size()); });
-    if (!transcoder.ok()) throw TranscodeFailure(name, from, encoding::kShiftJis,
-                                                 transcoder.report());
+    if (!transcoder.ok())
+      throw TranscodeFailure(name, from, encoding::kShiftJis, transcoder.report());
     report_ = transcoder.report();
   }
   scratch.Rewind();
@@ -200,8 +200,8 @@ std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
 
 void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const char* stopped) {
   const TranscodeReport& report = failure.report();
-  std::string text = std::string(EncodingDisplayName(failure.to())) + texts::kCannotConvertTo +
-                     stopped;
+  std::string text =
+      std::string(EncodingDisplayName(failure.to())) + texts::kCannotConvertTo + stopped;
   for (const encoding::TranscodeProblem& p : report.problems) {
     text += std::to_string(p.line) + texts::kLine + std::to_string(p.column) + texts::kColumn;
     if (p.kind == encoding::TranscodeProblem::Kind::Unmappable)
