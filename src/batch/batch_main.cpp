@@ -8,10 +8,12 @@
 #include <new>
 #include <string>
 
+#include "batch/encoded_text.h"
 #include "batch/pass_chain.h"
 #include "batch/pin_input.h"
 #include "cipher/cipher.h"
 #include "cipher/pin_validation.h"
+#include "encoding/inspection.h"
 #include "kuvane_version.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
@@ -56,19 +58,53 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   }
 }
 
+std::string InputName(const Options& options) {
+  return options.input.empty() ? kStdinName : options.input;
+}
+
+// The characters a conversion could not convert, each on a line of its own, and how many more.
+void ReportTranscodeFailure(const StandardStreams& streams, const TranscodeFailure& failure) {
+  const encoding::TranscodeReport& report = failure.report();
+  const std::string to(encoding::EncodingName(failure.to()));
+  for (const encoding::TranscodeProblem& p : report.problems)
+    ReportError(streams, failure.path() + ":" + DescribeProblem(p),
+                p.kind == encoding::TranscodeProblem::Kind::Unmappable
+                    ? "no form in " + to + " (--unmappable=geta writes U+3013 for it)"
+                    : "no character of " + std::string(encoding::EncodingName(failure.from())));
+  const auto listed = static_cast<std::int64_t>(report.problems.size());
+  if (report.problem_count > listed)
+    ReportError(streams, failure.path(),
+                std::to_string(report.problem_count - listed) + " more characters not converted");
+}
+
+void ReportReplaced(const StandardStreams& streams, const std::string& name,
+                    const encoding::TranscodeReport& report, std::string_view to) {
+  if (report.replaced == 0) return;
+  ReportError(streams, name,
+              std::to_string(report.replaced) + " characters without a form in " + std::string(to) +
+                  " written as U+3013");
+}
+
 int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
-  std::unique_ptr<FileReader> input =
-      options.input.empty() ? std::make_unique<FileReader>(streams.in, kStdinName, Mode::Text)
-                            : std::make_unique<FileReader>(options.input, Mode::Text);
+  std::unique_ptr<ConversionInput> input;
+  try {
+    input = std::make_unique<ConversionInput>(options, streams.in);
+  } catch (const RefusedEncoding& e) {
+    ReportError(streams, InputName(options), e.what());
+    return kExitFileFailed;
+  } catch (const TranscodeFailure& failure) {
+    ReportTranscodeFailure(streams, failure);
+    return kExitFileFailed;
+  }
+  ReportReplaced(streams, InputName(options), input->report(), "Shift-JIS");
   const std::string* target = options.output     ? &*options.output
                               : options.in_place ? &options.input
                                                  : nullptr;
-  // A file target is written beside itself and renamed into place only when the whole result
-  // is there, so a failure leaves it, and the input, as they were.
-  FileWriter output = target != nullptr ? FileWriter(*target, Mode::Text, Create::ReplaceAtomically)
-                                        : FileWriter(streams.out, kStdoutName, Mode::Text);
+  const encoding::TextEncoding to = OutputEncoding(options.to, input->encoding());
+  ConversionOutput output(target, streams.out, to, options.line_ends.value_or(input->line_ends()),
+                          options.transcode);
   {
-    PassChain chain(*input, options.passes, profile);
+    PassChain chain(input->text(), options.passes, profile);
     try {
       Pump(chain.output(), output);
     } catch (...) {
@@ -78,8 +114,42 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
       return kExitFileFailed;
     }
   }
-  output.Commit();
+  if (!options.line_ends && input->LineEndsMisjudged()) {
+    // Nothing is committed: a file target keeps what it held.
+    ReportError(streams, InputName(options),
+                "line ends of more than one kind beyond the first 64 KiB of the input; give "
+                "--line-ends=crlf or --line-ends=lf");
+    return kExitFileFailed;
+  }
+  try {
+    output.Commit();
+  } catch (const TranscodeFailure& failure) {
+    ReportTranscodeFailure(streams, failure);
+    return kExitFileFailed;
+  }
+  ReportReplaced(streams, target != nullptr ? *target : kStdoutName, output.report(),
+                 encoding::EncodingName(to));
   return kExitSuccess;
+}
+
+// Reports on every file, going on after one that cannot be read.
+int Inspect(const Options& options, const StandardStreams& streams) {
+  std::vector<std::string> files{options.input};
+  files.insert(files.end(), options.more_inputs.begin(), options.more_inputs.end());
+  int status = kExitSuccess;
+  for (const std::string& file : files) {
+    try {
+      const encoding::InspectionReport report = encoding::InspectFile(file);
+      WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
+                                          : encoding::FormatInspectionText(report));
+    } catch (...) {
+      Options one = options;
+      one.input = file;
+      ReportCurrentFailure(streams, one);
+      status = kExitFileFailed;
+    }
+  }
+  return status;
 }
 
 int Cipher(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
@@ -139,6 +209,8 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
         return Cipher(options, profile, streams);
       case Action::Convert:
         return Convert(options, profile, streams);
+      case Action::Inspect:
+        return Inspect(options, streams);
     }
   } catch (...) {
     ReportCurrentFailure(streams, options);

@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <span>
+#include <utility>
 
 namespace kuvane::batch {
 namespace {
@@ -39,6 +40,66 @@ void ApplyInPlace(Parser& p, std::string_view, std::optional<std::string_view>) 
   p.options.in_place = true;
 }
 
+// The value of `name` among `values`, by its spelling.
+template <typename T, std::size_t N>
+T Choose(std::string_view name, std::string_view value,
+         const std::pair<std::string_view, T> (&values)[N]) {
+  std::string known;
+  for (const auto& [spelling, choice] : values) {
+    if (spelling == value) return choice;
+    known += (known.empty() ? "" : ", ") + std::string(spelling);
+  }
+  FailOption(name, "unknown value " + Quoted(value) + "; one of " + known);
+}
+
+void ApplyFrom(Parser& p, std::string_view name, std::optional<std::string_view> value) {
+  using F = FromEncoding;
+  static constexpr std::pair<std::string_view, F> kValues[] = {
+      {"auto", F::Auto},    {"shift-jis", F::ShiftJis}, {"utf-8", F::Utf8},
+      {"utf-16", F::Utf16}, {"euc-jp", F::EucJp},       {"iso-2022-jp", F::Iso2022Jp},
+  };
+  p.options.from = Choose(name, *value, kValues);
+}
+
+void ApplyTo(Parser& p, std::string_view name, std::optional<std::string_view> value) {
+  using T = ToEncoding;
+  static constexpr std::pair<std::string_view, T> kValues[] = {
+      {"same", T::Same},         {"shift-jis", T::ShiftJis}, {"utf-8", T::Utf8},
+      {"utf-8-bom", T::Utf8Bom}, {"utf-16", T::Utf16},
+  };
+  p.options.to = Choose(name, *value, kValues);
+}
+
+void ApplyUnmappable(Parser& p, std::string_view name, std::optional<std::string_view> value) {
+  using U = encoding::Unmappable;
+  static constexpr std::pair<std::string_view, U> kValues[] = {{"error", U::Error},
+                                                               {"geta", U::Geta}};
+  p.options.transcode.unmappable = Choose(name, *value, kValues);
+}
+
+void ApplyUnicodeForms(Parser& p, std::string_view name, std::optional<std::string_view> value) {
+  using U = encoding::UnicodeForms;
+  static constexpr std::pair<std::string_view, U> kValues[] = {{"cp932", U::Cp932},
+                                                               {"jis", U::Jis}};
+  p.options.transcode.forms = Choose(name, *value, kValues);
+}
+
+void ApplyLineEnds(Parser& p, std::string_view name, std::optional<std::string_view> value) {
+  using L = std::optional<encoding::LineEndStyle>;
+  static const std::pair<std::string_view, L> kValues[] = {{"keep", std::nullopt},
+                                                           {"crlf", encoding::LineEndStyle::CrLf},
+                                                           {"lf", encoding::LineEndStyle::Lf}};
+  p.options.line_ends = Choose(name, *value, kValues);
+}
+
+void ApplyInspect(Parser& p, std::string_view, std::optional<std::string_view>) {
+  p.options.action = Action::Inspect;
+}
+
+void ApplyJson(Parser& p, std::string_view, std::optional<std::string_view>) {
+  p.options.json = true;
+}
+
 void ApplyHelp(Parser& p, std::string_view, std::optional<std::string_view>) {
   p.options.action = Action::Help;
   p.done = true;
@@ -55,6 +116,29 @@ const OptionDef kOptions[] = {
     {"--restore", V::None, "", "restore FILE in place; the PIN is asked for", ApplyCipher},
     {"-o", V::Required, "FILE", "write the result to FILE", ApplyOutput},
     {"--in-place", V::None, "", "write the result back over FILE", ApplyInPlace},
+    {"--from", V::Required, "ENC",
+     "read FILE as ENC: auto (as recognised), shift-jis, utf-8, utf-16, euc-jp or iso-2022-jp; "
+     "without it a FILE recognised as another encoding than Shift-JIS is refused",
+     ApplyFrom},
+    {"--to", V::Required, "ENC",
+     "write the result as ENC: same (the input's encoding, the default), shift-jis, utf-8, "
+     "utf-8-bom or utf-16",
+     ApplyTo},
+    {"--unmappable", V::Required, "error|geta",
+     "a character the target encoding cannot hold stops the conversion with its place (error, "
+     "the default), or is written as the geta mark U+3013 and counted (geta)",
+     ApplyUnmappable},
+    {"--unicode-forms", V::Required, "cp932|jis",
+     "the form of the seven characters Unicode maps two ways (wave dash and others) when "
+     "writing Unicode: that of code page 932 (the default) or of JIS",
+     ApplyUnicodeForms},
+    {"--line-ends", V::Required, "keep|crlf|lf",
+     "line ends of the result: as the input's (keep, the default: LF when every line end is "
+     "LF, else CR LF), or all CR LF, or all LF",
+     ApplyLineEnds},
+    {"--inspect", V::None, "",
+     "convert nothing; report what each FILE holds (several FILEs may be given)", ApplyInspect},
+    {"--json", V::None, "", "with --inspect, one JSON object per file per line", ApplyJson},
     {"--help", V::None, "", "show this help and exit", ApplyHelp},
     {"--version", V::None, "", "show the version and exit", ApplyVersion},
 };
@@ -67,6 +151,8 @@ const OptionDef* FindOption(std::string_view name) {
 
 void CheckCombination(const Options& o) {
   const bool from_stdin = o.input.empty();
+  if (o.action != Action::Inspect && !o.more_inputs.empty())
+    throw UsageError("only one FILE may be given: " + Quoted(o.more_inputs.front()));
   if (o.action == Action::Encrypt || o.action == Action::Restore) {
     const char* option = o.action == Action::Encrypt ? "--encrypt" : "--restore";
     if (!o.passes.empty()) FailOption(option, "cannot be combined with conversions");
@@ -74,6 +160,13 @@ void CheckCombination(const Options& o) {
     if (from_stdin) FailOption(option, "needs a FILE; standard input cannot be changed in place");
     return;
   }
+  if (o.action == Action::Inspect) {
+    if (!o.passes.empty()) FailOption("--inspect", "cannot be combined with conversions");
+    if (o.output || o.in_place) FailOption("--inspect", "writes no file");
+    if (from_stdin) FailOption("--inspect", "needs a FILE");
+    return;
+  }
+  if (o.json) FailOption("--json", "needs --inspect");
   if (o.output && o.in_place) FailOption("-o", "cannot be combined with --in-place");
   if (o.in_place && from_stdin) FailOption("--in-place", "needs a FILE");
 }
@@ -112,7 +205,10 @@ Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to
   for (std::size_t i = 0; i < args.size() && !p.done; ++i) {
     const std::string_view arg = args[i];
     if (only_files || arg == "-" || !arg.starts_with("-")) {
-      if (have_file) throw UsageError("only one FILE may be given: " + Quoted(arg));
+      if (have_file) {
+        p.options.more_inputs.emplace_back(arg);  // only --inspect takes them
+        continue;
+      }
       have_file = true;
       p.options.input = arg == "-" && !only_files ? std::string() : std::string(arg);
       continue;
@@ -150,9 +246,12 @@ Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to
 std::string UsageText() {
   std::string text =
       "Usage: kuvane-batch [OPTION]... [FILE]\n"
+      "       kuvane-batch --inspect [--json] FILE...\n"
       "Convert a Shift-JIS text file as the KUVANE window does: read FILE (standard input when\n"
       "FILE is absent or -), run the conversions in the order given, write the result to\n"
-      "standard output. Every conversion may be given more than once.\n\n";
+      "standard output. Every conversion may be given more than once. A FILE in another\n"
+      "encoding is converted to Shift-JIS on its way in and back on its way out, as --from\n"
+      "and --to say.\n\n";
   for (const PassInfo& pass : Passes())
     AppendHelp(text, pass.option, pass.value, pass.value_name, pass.help);
   for (const OptionDef& def : kOptions)

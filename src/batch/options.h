@@ -11,10 +11,18 @@
 
 #include "commands/option_text.h"
 #include "commands/pass_registry.h"
+#include "encoding/line_ends.h"
+#include "encoding/transcoder.h"
 
 namespace kuvane::batch {
 
-enum class Action { Convert, Encrypt, Restore, Help, Version };
+enum class Action { Convert, Encrypt, Restore, Inspect, Help, Version };
+
+// What the input is read as (--from). Without the option, an input recognised as another
+// encoding than Shift-JIS is refused.
+enum class FromEncoding { Refuse, Auto, ShiftJis, Utf8, Utf16, EucJp, Iso2022Jp };
+// What the result is written as (--to); Same is the input's own encoding.
+enum class ToEncoding { Same, ShiftJis, Utf8, Utf8Bom, Utf16 };
 
 struct Options {
   Action action = Action::Convert;
@@ -22,6 +30,12 @@ struct Options {
   std::string input;                  // empty for standard input
   std::optional<std::string> output;  // -o FILE
   bool in_place = false;
+  std::vector<std::string> more_inputs;  // the FILEs of --inspect after the first
+  FromEncoding from = FromEncoding::Refuse;
+  ToEncoding to = ToEncoding::Same;
+  encoding::TranscodeOptions transcode;             // --unmappable, --unicode-forms
+  std::optional<encoding::LineEndStyle> line_ends;  // --line-ends; nullopt keeps the input's
+  bool json = false;                                // --json
 };
 
 // Parses the arguments after the program name; `to_sjis` converts the texts given on it from the

@@ -37,8 +37,17 @@ struct FileReader::Impl {
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
+  std::string before;     // bytes read from the file before this reader, handed out first
+  std::size_t before_at = 0;
   bool read_crlf = false;     // a CR LF pair has been read
   bool read_lone_lf = false;  // a LF without a CR before it has been read
+
+  std::size_t TakeBefore(char* dst, std::size_t max) {
+    const std::size_t n = std::min(max, before.size() - before_at);
+    std::memcpy(dst, before.data() + before_at, n);
+    before_at += n;
+    return n;
+  }
 
   // Makes at least one byte available; false at the end of input. In text mode the buffer
   // holds raw bytes cut at a Ctrl-Z, and never ends with a CR whose next byte is still unread,
@@ -53,7 +62,10 @@ struct FileReader::Impl {
         carry_cr = false;
       }
       char* const b = buffer.get() + start;
-      const std::size_t n = ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
+      const std::size_t n =
+          before_at < before.size()
+              ? TakeBefore(buffer.get() + kBufferAlign, kStreamBuffer)
+              : ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
@@ -127,10 +139,11 @@ FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_uni
   ::posix_fadvise(impl_->file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-FileReader::FileReader(int fd, const std::string& name, Mode mode)
+FileReader::FileReader(int fd, const std::string& name, Mode mode, std::string before)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = name;
   impl_->mode = mode;
+  impl_->before = std::move(before);
   impl_->file = DuplicateDescriptor(fd, name);
 }
 
@@ -148,7 +161,8 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
     return done;
   }
   while (done < max) {
-    if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer) {
+    if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer &&
+        s.before_at == s.before.size()) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
       const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
       if (n == 0) s.at_end = true;

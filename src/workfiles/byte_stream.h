@@ -64,8 +64,8 @@ class FileReader final : public ByteSource {
  public:
   FileReader(const std::string& path, Mode mode);
   // Reads an open descriptor (standard input) from where it stands, through a duplicate of it;
-  // `name` stands for it in failures.
-  FileReader(int fd, const std::string& name, Mode mode);
+  // `name` stands for it in failures. `before` are bytes already read from it, which come first.
+  FileReader(int fd, const std::string& name, Mode mode, std::string before = {});
   ~FileReader() override;
   std::size_t Read(char* dst, std::size_t max) override;
   std::size_t ReadLine(char* dst, std::size_t max) override;

@@ -59,7 +59,6 @@ class PendingOutput final : public ByteSink {
   bool rewound_ = false;
 };
 
-
 bool NextChunk(ByteSource& input, Chunk& chunk, std::string_view& view) {
   if (!ReadChunk(input, chunk)) return false;
   view = chunk.view();

@@ -32,11 +32,14 @@ TranscodeFailure::TranscodeFailure(std::string path, TextEncoding from, TextEnco
       report_(std::move(report)) {}
 
 std::optional<std::string> PeekPrefix(int fd, const std::string& name) {
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0 && errno == ESPIPE) return std::nullopt;
+  if (at < 0) ThrowFileError(name, "seek");
   std::string prefix(encoding::kDetectPrefix, '\0');
   std::size_t have = 0;
   while (have < prefix.size()) {
-    const ssize_t n =
-        ::pread(fd, prefix.data() + have, prefix.size() - have, static_cast<off_t>(have));
+    const ssize_t n = ::pread(fd, prefix.data() + have, prefix.size() - have,
+                              at + static_cast<off_t>(have));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == ESPIPE) return std::nullopt;
     if (n < 0) ThrowFileError(name, "read");
@@ -73,26 +76,23 @@ void Convert(Transcoder& transcoder, std::string_view before, ByteSource* source
 
 ShiftJisText::ShiftJisText(int fd, const std::string& name, TextEncoding from,
                            TranscodeOptions options, std::string_view before) {
-  if (from == encoding::kShiftJis && before.empty()) {
-    reader_ = std::make_unique<FileReader>(fd, name, Mode::Text);
+  if (from == encoding::kShiftJis) {
+    reader_ = std::make_unique<FileReader>(fd, name, Mode::Text, std::string(before));
     return;
   }
   scratch_ = std::make_unique<ScratchFile>();
   ScratchFile& scratch = *scratch_;
   FileReader raw(fd, name, Mode::Binary);
-  if (from == encoding::kShiftJis) {
-    scratch.Write(before.data(), before.size());
-    const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
-    while (const std::size_t n = raw.Read(buffer.get(), kStreamBuffer))
-      scratch.Write(buffer.get(), n);
-  } else {
-    Transcoder transcoder(from, encoding::kShiftJis, options);
-    Convert(transcoder, before, &raw,
-            [&](std::string_view piece) { scratch.Write(piece.data(), piece.size()); });
-    if (!transcoder.ok())
-      throw TranscodeFailure(name, from, encoding::kShiftJis, transcoder.report());
-    report_ = transcoder.report();
-  }
+  Transcoder transcoder(from, encoding::kShiftJis, options);
+  encoding::LineEndCounter line_ends(true);
+  Convert(transcoder, before, &raw, [&](std::string_view piece) {
+    scratch.Write(piece.data(), piece.size());
+    line_ends.Feed(piece);
+  });
+  if (!transcoder.ok())
+    throw TranscodeFailure(name, from, encoding::kShiftJis, transcoder.report());
+  report_ = transcoder.report();
+  line_ends_ = line_ends.counts().style();
   scratch.Rewind();
   reader_ = std::make_unique<FileReader>(scratch.descriptor(), name, Mode::Text);
 }

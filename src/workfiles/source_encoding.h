@@ -29,16 +29,20 @@ class TranscodeFailure : public std::runtime_error {
   encoding::TextEncoding from() const { return from_; }
   encoding::TextEncoding to() const { return to_; }
   const encoding::TranscodeReport& report() const { return report_; }
+  // The line-end style of the whole text, known at once for a converted file; a Shift-JIS file
+  // tells it through reader() once it has been read.
+  std::optional<LineEndStyle> line_ends() const { return line_ends_; }
 
  private:
+  std::optional<LineEndStyle> line_ends_;
   std::string path_;
   encoding::TextEncoding from_;
   encoding::TextEncoding to_;
   encoding::TranscodeReport report_;
 };
 
-// The first bytes of the file open at `fd` (at most kDetectPrefix), read where they lie without
-// moving the file's position. Empty for a file that cannot be read at a position (a pipe).
+// The first bytes of the file open at `fd` from where it stands (at most kDetectPrefix), read
+// without moving its position. Nullopt for a file that cannot be read at a position (a pipe).
 // Throws FileError.
 std::optional<std::string> PeekPrefix(int fd, const std::string& name);
 
@@ -46,9 +50,8 @@ std::optional<std::string> PeekPrefix(int fd, const std::string& name);
 class ShiftJisText {
  public:
   // Reads the file open at `fd` from where it stands, as `from`; `before` are bytes of it
-  // already read from there. A Shift-JIS file without such bytes is read directly; any other
-  // is converted (or, for Shift-JIS, copied) into a scratch file first. Throws FileError, and
-  // TranscodeFailure when the conversion fails.
+  // already read from there. A Shift-JIS file is read directly; any other is converted into a
+  // scratch file first. Throws FileError, and TranscodeFailure when the conversion fails.
   ShiftJisText(int fd, const std::string& name, encoding::TextEncoding from,
                encoding::TranscodeOptions options = {}, std::string_view before = {});
   ~ShiftJisText();
@@ -58,8 +61,12 @@ class ShiftJisText {
   FileReader& reader() { return *reader_; }
   // What the conversion met (characters replaced by 〓); empty for a Shift-JIS source.
   const encoding::TranscodeReport& report() const { return report_; }
+  // The line-end style of the whole text, known at once for a converted file; a Shift-JIS file
+  // tells it through reader() once it has been read.
+  std::optional<LineEndStyle> line_ends() const { return line_ends_; }
 
  private:
+  std::optional<LineEndStyle> line_ends_;
   std::unique_ptr<ScratchFile> scratch_;
   std::unique_ptr<FileReader> reader_;
   encoding::TranscodeReport report_;

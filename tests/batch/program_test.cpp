@@ -154,7 +154,7 @@ TEST(BatchProgram, CommandLineTextsAreTakenInTheLocaleEncoding) {
 
 TEST(BatchProgram, InPlaceRewritesTheFileAndKeepsItsPermissions) {
   TempDir dir;
-  const std::string file = dir.Write("notes.txt", "a,b\n");
+  const std::string file = dir.Write("notes.txt", "a,b\r\n");
   std::filesystem::permissions(file, std::filesystem::perms(0640));
   const Result r = RunBatch(dir, {{"--commas-to-tabs", "--in-place", file}});
   EXPECT_EQ(r.status, 0) << r.err;

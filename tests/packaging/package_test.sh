@@ -80,8 +80,8 @@ bin=$usr/bin/kuvane-batch
 out=$("$bin" --version 2>&1) || fail "kuvane-batch --version failed: $out"
 [[ " $out " =~ [^0-9.]${version//./\\.}[^0-9.] ]] || fail "kuvane-batch --version says '$out', not $version"
 # "abc ａｂｃ" in Shift-JIS; upper case turns both widths, each in its own width, and the
-# text is written with CR LF line ends.
-printf 'abc \x82\x81\x82\x82\x82\x83\n' >"$tmp/in.txt"
+# text keeps its CR LF line end.
+printf 'abc \x82\x81\x82\x82\x82\x83\r\n' >"$tmp/in.txt"
 if "$bin" --case=upper -o "$tmp/upper.txt" "$tmp/in.txt" 2>"$tmp/err"; then
   printf 'ABC \x82\x60\x82\x61\x82\x62\r\n' >"$tmp/expected.txt"
   cmp -s "$tmp/expected.txt" "$tmp/upper.txt" || fail "--case=upper wrote $(od -An -tx1 "$tmp/upper.txt")"
