@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "../encoding/samples.h"
 #include "cipher/cipher.h"
+#include "encoding/repertoire.h"
 #include "kuvane_version.h"
 #include "temp_dir.h"
 
@@ -396,6 +398,249 @@ TEST(BatchProgram, PinOnTheTerminalIsNotEchoed) {
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
   EXPECT_EQ((prompt + after).find("4321"), std::string::npos) << "the PIN was echoed";
   EXPECT_EQ(ReadFileBytes(file), Encrypted("plain text\r\n", 4321));
+}
+
+}  // namespace
+}  // namespace kuvane::batch
+
+// --- line ends and encodings ---
+
+namespace kuvane::batch {
+namespace {
+
+using kuvane::encoding::testing::Iconv;
+
+// Runs kuvane-batch on a file `in.txt` holding `input`, writing `out.txt`.
+Result RunOnFile(const TempDir& dir, const std::string& input, std::vector<std::string> args) {
+  const std::string in = dir.Write("in.txt", input);
+  std::filesystem::remove(dir.File("out.txt"));
+  args.push_back("-o");
+  args.push_back(dir.File("out.txt"));
+  args.push_back(in);
+  return RunBatch(dir, Child(std::move(args)));
+}
+
+TEST(BatchEncodings, LineEndsAreKeptOrForced) {
+  TempDir dir;
+  const std::string long_lf = std::string(100000, 'x') + "\n" + "a\tb\n";
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {"a\tb\n\nc\n", {"--expand-tabs=4"}, "a   b\n\nc\n"},
+      {"a\tb\n\nc\n", {"--tabs-to-commas", "--delete-empty-lines"}, "a,b\nc\n"},
+      {"a\rb\nc", {}, "a\rb\nc"},  // a lone CR is data
+      {"a\r\nb\n", {}, "a\r\nb\r\n"},
+      {"a\nb\x1A\r\n", {}, "a\nb"},
+      {"a\nb\n", {"--line-ends=crlf"}, "a\r\nb\r\n"},
+      {"a\r\nb\n", {"--line-ends=lf"}, "a\nb\n"},
+      {"a\r\nb\n", {"--line-ends=keep"}, "a\r\nb\r\n"},
+      // A CR LF beyond the first bytes still makes the whole file CR LF.
+      {long_lf + "c\r\n", {"--tabs-to-commas"}, std::string(100000, 'x') + "\r\na,b\r\nc\r\n"},
+      {long_lf, {"--tabs-to-commas"}, std::string(100000, 'x') + "\na,b\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunOnFile(dir, c.input, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.txt"), c.output) << c.input.substr(0, 20);
+  }
+}
+
+TEST(BatchEncodings, APipeIsJudgedByItsFirstBytesAndAWrongJudgementFails) {
+  TempDir dir;
+  const std::string y(100000, 'y');  // longer than the bytes the judgement rests on
+  Result r = RunBatch(dir, Child({}, "a\n" + y + "\n", /*pipe=*/true));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a\n" + y + "\n");
+  r = RunBatch(dir, Child({}, "a\r\n" + y + "\n", true));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a\r\n" + y + "\r\n");
+  // A line end of the other kind after the first bytes: a file target is not written.
+  for (const std::string& input : {"a\n" + y + "b\r\n", y + "\n"}) {
+    r = RunBatch(dir, Child({"-o", dir.File("piped.txt")}, input, true));
+    EXPECT_EQ(r.status, 1);
+    ExpectOneErrorLine(r, "give --line-ends=crlf or --line-ends=lf");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("piped.txt")));
+  }
+  r = RunBatch(dir, Child({"--line-ends=crlf"}, "a\n" + y + "b\r\n", true));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a\r\n" + y + "b\r\n");
+}
+
+struct Sample {
+  const char* option;  // its --from value
+  const char* name;    // how the refusal names it
+  std::string bytes;
+};
+
+std::vector<Sample> Samples(const std::string& text) {
+  return {
+      {"utf-8", "utf-8", Iconv(text, "UTF-8")},
+      {"utf-8", "utf-8-bom", "\xEF\xBB\xBF" + Iconv(text, "UTF-8")},
+      {"utf-16", "utf-16le", "\xFF\xFE" + Iconv(text, "UTF-16LE")},
+      {"utf-16", "utf-16be", "\xFE\xFF" + Iconv(text, "UTF-16BE")},
+      {"euc-jp", "euc-jp", Iconv(text, "EUC-JP")},
+      {"iso-2022-jp", "iso-2022-jp", Iconv(text, "ISO-2022-JP")},
+  };
+}
+
+TEST(BatchEncodings, AnotherEncodingIsRefusedUnlessFromSaysWhatToDo) {
+  TempDir dir;
+  const std::string text(kuvane::encoding::testing::kProse);
+  for (const Sample& s : Samples(text)) {
+    Result r = RunOnFile(dir, s.bytes, {});
+    EXPECT_EQ(r.status, 1) << s.name;
+    ExpectOneErrorLine(r, std::string("the input is ") + s.name + ", not Shift-JIS");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+    // Recognised and converted, then written back as it came.
+    for (const std::string& from : {std::string("auto"), std::string(s.option)}) {
+      r = RunOnFile(dir, s.bytes, {"--from=" + from, "--expand-tabs"});
+      EXPECT_EQ(r.status, 0) << s.name << r.err;
+      EXPECT_TRUE(dir.Read("out.txt") == s.bytes) << s.name << " --from=" << from;
+    }
+    r = RunOnFile(dir, s.bytes, {"--from=auto", "--to=shift-jis"});
+    EXPECT_EQ(dir.Read("out.txt"), Iconv(text, "CP932")) << s.name;
+    // Read as it is: the bytes pass unconverted.
+    r = RunOnFile(dir, s.bytes, {"--from=shift-jis"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (std::string(s.option) != "utf-16") {
+      EXPECT_EQ(dir.Read("out.txt"), s.bytes) << s.name;
+    }
+  }
+  // Standard input too.
+  const Result r =
+      RunBatch(dir, Child({"--from=auto", "--to=utf-8-bom"}, Iconv(text, "EUC-JP"), true));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\xEF\xBB\xBF" + text);
+  // Shift-JIS of every kind is not refused: short half-width katakana, full-width text, ASCII.
+  for (const char* sjis : {"ｱｲｳ\n", "ｶﾅ", "日本語\n", "plain ASCII\n"}) {
+    const Result k = RunOnFile(dir, Iconv(sjis, "CP932"), {});
+    EXPECT_EQ(k.status, 0) << sjis << k.err;
+  }
+}
+
+TEST(BatchEncodings, ToChoosesTheOutput) {
+  TempDir dir;
+  const std::string text = "日本語\r\nｶﾅ\r\n";
+  const std::string utf8 = Iconv(text, "UTF-8");
+  struct Case {
+    const char* to;
+    std::string output;
+  } cases[] = {
+      {"--to=same", utf8},
+      {"--to=shift-jis", Iconv(text, "CP932")},
+      {"--to=utf-8", utf8},
+      {"--to=utf-8-bom", "\xEF\xBB\xBF" + utf8},
+      {"--to=utf-16", "\xFF\xFE" + Iconv(text, "UTF-16LE")},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunOnFile(dir, utf8, {"--from=utf-8", c.to});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("out.txt"), c.output) << c.to;
+  }
+  // Shift-JIS in, Unicode out.
+  const Result r = RunOnFile(dir, Iconv(text, "CP932"), {"--to=utf-16"});
+  EXPECT_EQ(dir.Read("out.txt"), "\xFF\xFE" + Iconv(text, "UTF-16LE")) << r.err;
+}
+
+TEST(BatchEncodings, EveryCp932CharacterRoundTripsThroughUtf8) {
+  TempDir dir;
+  std::string sjis;
+  int on_line = 0;
+  const auto& codes = kuvane::encoding::Cp932Codes();
+  for (unsigned code = 0x20; code < 0x10000; ++code) {
+    if (!codes.test(code) || code == 0x7F) continue;
+    if (code < 0x100) {
+      sjis += static_cast<char>(code);
+    } else {
+      sjis += static_cast<char>(code >> 8);
+      sjis += static_cast<char>(code & 0xFF);
+    }
+    if (++on_line == 40) {
+      sjis += "\r\n";
+      on_line = 0;
+    }
+  }
+  const std::string utf8 = Iconv(sjis, "UTF-8", "CP932");
+  Result r = RunOnFile(dir, utf8, {"--from=utf-8", "--to=shift-jis"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string through_sjis = dir.Read("out.txt");
+  r = RunOnFile(dir, through_sjis, {"--to=utf-8"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.Read("out.txt") == utf8);
+}
+
+TEST(BatchEncodings, TheSevenTwoWayCharactersEitherWayIn) {
+  TempDir dir;
+  const std::string cp932 = "～∥－￠￡￢―\n";
+  const std::string jis = "〜‖−¢£¬—\n";
+  for (const std::string& in : {cp932, jis}) {
+    Result r = RunOnFile(dir, in, {"--from=utf-8", "--to=shift-jis"});
+    EXPECT_EQ(dir.Read("out.txt"), Iconv(cp932, "CP932")) << in << r.err;
+    r = RunOnFile(dir, in, {"--from=utf-8"});
+    EXPECT_EQ(dir.Read("out.txt"), cp932) << in;
+    r = RunOnFile(dir, in, {"--from=utf-8", "--unicode-forms=jis"});
+    EXPECT_EQ(dir.Read("out.txt"), jis) << in;
+  }
+}
+
+TEST(BatchEncodings, AnUnmappableCharacterStopsWithItsPlaceOrBecomesGeta) {
+  TempDir dir;
+  const std::string target = dir.Write("out.txt", "kept");
+  Result r = RunBatch(dir, Child({"--from=auto", "-o", target, dir.Write("in.txt", "ab\nc☃d\n")}));
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, "in.txt:2:2: U+2603 ☃: no form in shift-jis");
+  EXPECT_EQ(dir.Read("out.txt"), "kept");
+  r = RunOnFile(dir, "ab\nc☃d☃\n", {"--from=auto", "--unmappable=geta"});
+  EXPECT_EQ(r.status, 0);
+  ExpectOneErrorLine(r, "2 characters without a form in Shift-JIS written as U+3013");
+  EXPECT_EQ(dir.Read("out.txt"), "ab\nc〓d〓\n");
+  // On the way out: half-width katakana has no form in ISO-2022-JP.
+  const std::string jis = Iconv("アイ\n", "ISO-2022-JP");
+  r = RunOnFile(dir, jis, {"--from=auto", "--width=katakana=half"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(":1:1: U+FF71 ｱ: no form in iso-2022-jp"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":1:2: U+FF72 ｲ: no form in iso-2022-jp"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+  r = RunOnFile(dir, jis, {"--from=auto", "--width=katakana=half", "--unmappable=geta"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("out.txt"), Iconv("〓〓\n", "ISO-2022-JP"));
+}
+
+TEST(BatchEncodings, InspectReportsEachFileAndGoesOnAfterAFailure) {
+  TempDir dir;
+  const std::string a = dir.Write("a.txt", "ab\tc\n\x82\xA0\x83\x5C\r\n");
+  const std::string b = dir.Write("b.txt", Iconv("日本語\n", "EUC-JP"));
+  Result r = RunBatch(dir, Child({"--inspect", "--json", a, dir.File("missing.txt"), b}));
+  EXPECT_EQ(r.status, 1);
+  ExpectOneErrorLine(r, "missing.txt");
+  EXPECT_EQ(r.out,
+            "{\"file\":\"" + a +
+                "\",\"encoding\":\"shift-jis\",\"crlf\":1,\"lf\":1,\"cr\":0,\"ctrl_z\":null,"
+                "\"nul\":0,\"invalid\":0,\"invalid_at\":[],\"halfwidth_kana\":0,"
+                "\"fullwidth_alnum\":0,\"fullwidth_space\":0,\"nec_special\":0,"
+                "\"nec_selected_ibm\":0,\"ibm_extension\":0,\"user_defined\":0,\"trail_5c\":1,"
+                "\"long_lines\":0,\"tabs\":1}\n"
+                "{\"file\":\"" +
+                b +
+                "\",\"encoding\":\"euc-jp\",\"crlf\":0,\"lf\":1,\"cr\":0,\"ctrl_z\":null,"
+                "\"nul\":0,\"invalid\":0,\"invalid_at\":[],\"halfwidth_kana\":0,"
+                "\"fullwidth_alnum\":0,\"fullwidth_space\":0,\"nec_special\":0,"
+                "\"nec_selected_ibm\":0,\"ibm_extension\":0,\"user_defined\":0,\"trail_5c\":0,"
+                "\"long_lines\":0,\"tabs\":0}\n");
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+  r = RunBatch(dir, Child({"--inspect", a}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with(a + ":\n")) << r.out;
+  for (const std::vector<std::string>& usage : {std::vector<std::string>{"--inspect"},
+                                                {"--inspect", "--case=upper", a},
+                                                {"--inspect", "-o", dir.File("x"), a},
+                                                {"--json", a},
+                                                {a, b}}) {
+    r = RunBatch(dir, Child(usage));
+    EXPECT_EQ(r.status, 2) << usage.front() << r.err;
+  }
 }
 
 }  // namespace
