@@ -68,6 +68,7 @@ class NullHost final : public Host {
   bool RunTabWidthDialog(std::int16_t&) override { return true; }
   bool RunCipherDialog(CipherDialogValues&) override { return true; }
   bool RunDelListDialog(DelListDialogModel&) override { return true; }
+  void ShowReport(std::string_view, std::string_view, const std::vector<ReportRow>&) override {}
 };
 
 struct BenchContext {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialog_values.h"
 #include "app/settings.h"
@@ -24,6 +25,12 @@ enum class Reply { Ok, Cancel, Yes, No };
 struct FileChoice {
   std::string path;
   std::string title;
+};
+
+// One row of a report shown as a table: what is counted or found, and its value.
+struct ReportRow {
+  std::string item;
+  std::string value;
 };
 
 class Host {
@@ -63,6 +70,10 @@ class Host {
   virtual bool RunCipherDialog(CipherDialogValues& values) = 0;  // 113
   // 104: the dialog edits the list through `model` while it is open.
   virtual bool RunDelListDialog(DelListDialogModel& model) = 0;
+  // A modal report under `caption`: `heading` (a file name, say) above a table of `rows`,
+  // closed with OK.
+  virtual void ShowReport(std::string_view caption, std::string_view heading,
+                          const std::vector<ReportRow>& rows) = 0;
 };
 
 // Shows the wait cursor for the lifetime of the object, so that a failing command removes it too.

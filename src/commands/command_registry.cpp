@@ -5,6 +5,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_command.h"
+#include "commands/inspect_command.h"
 #include "commands/pass_options.h"
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
@@ -95,6 +96,9 @@ const CommandInfo kCommands[] = {
      .prompt = "ﾌｧｲﾙを新しい名前で保存",
      .enable = E::Converted,
      .handler = [](Context& c) { OnFileSaveAs(c.host, c.files); }},
+    {.id = ID_FILE_INSPECT,
+     .prompt = "ｿｰｽﾌｧｲﾙの内容を診断",
+     .handler = [](Context& c) { OnFileInspect(c.host, c.files); }},
     {.id = ID_APP_EXIT,
      .prompt = "KUVANE を終了",
      .enable = E::Always,

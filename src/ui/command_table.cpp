@@ -11,6 +11,8 @@ constexpr MenuItem kFileMenu[] = {
      "A\x1fﾅ)...",
      ID_FILE_SAVE_AS},
     {nullptr, 0},
+    {"ファイルの診断(\x1eI)...", ID_FILE_INSPECT},
+    {nullptr, 0},
     {"終了(\x1eX\x1fﾘ)", ID_APP_EXIT},
 };
 constexpr MenuItem kConvertMenu[] = {

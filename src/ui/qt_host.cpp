@@ -1,5 +1,7 @@
 #include "ui/qt_host.h"
 
+#include "ui/report_dlg.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -149,6 +151,12 @@ bool QtHost::RunCipherDialog(CipherDialogValues& values) {
 bool QtHost::RunDelListDialog(DelListDialogModel& model) {
   CDelListDlg dialog(model, frame_.view());
   return dialog.DoModal() == DialogBase::kOk;
+}
+
+void QtHost::ShowReport(std::string_view caption, std::string_view heading,
+                        const std::vector<ReportRow>& rows) {
+  CReportDlg dialog(caption, heading, rows, frame_.view());
+  RunModal(dialog);
 }
 
 }  // namespace kuvane::ui

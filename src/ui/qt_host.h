@@ -33,6 +33,8 @@ class QtHost final : public Host {
   bool RunTabWidthDialog(std::int16_t& tab_width) override;
   bool RunCipherDialog(CipherDialogValues& values) override;
   bool RunDelListDialog(DelListDialogModel& model) override;
+  void ShowReport(std::string_view caption, std::string_view heading,
+                  const std::vector<ReportRow>& rows) override;
 
   // How often the bell has rung; a beep leaves no other trace a caller could see.
   int beeps() const { return beeps_; }

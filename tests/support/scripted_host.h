@@ -130,6 +130,18 @@ class ScriptedHost : public Host {
     return step(model);
   }
 
+  void ShowReport(std::string_view caption_text, std::string_view heading,
+                  const std::vector<ReportRow>& rows) override {
+    calls.push_back("report");
+    reports.push_back({std::string(caption_text), std::string(heading), rows});
+  }
+  struct ReportRecord {
+    std::string caption;
+    std::string heading;
+    std::vector<ReportRow> rows;
+  };
+  std::vector<ReportRecord> reports;
+
   // Script helpers for the common dialog endings.
   template <typename Values>
   static DialogStep<Values> Ok(std::function<void(Values&)> set) {
