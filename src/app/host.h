@@ -31,6 +31,8 @@ struct FileChoice {
 struct ReportRow {
   std::string item;
   std::string value;
+
+  friend bool operator==(const ReportRow&, const ReportRow&) = default;
 };
 
 class Host {

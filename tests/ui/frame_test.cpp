@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -472,6 +473,62 @@ TEST_F(MainFrameTest, ExitWithUnsavedWorkAsksNothingAndDeletesBothWorkFiles) {
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK1.TMP")));
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
   EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+}
+
+}  // namespace
+}  // namespace kuvane::testing
+
+namespace kuvane::testing {
+namespace {
+
+TEST_F(MainFrameTest, AnotherEncodingIsAskedAboutAndTheFileReportIsATable) {
+  StartFrame();
+  const std::string path = files.Write("u.txt", "日本語\nｶﾅ\n");
+  {
+    ModalScript script;
+    script.PickFile(path).Then([](QDialog& dialog) {
+      auto* box = qobject_cast<QMessageBox*>(&dialog);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(box->button(QMessageBox::Yes), nullptr);
+      EXPECT_NE(box->button(QMessageBox::No), nullptr);
+      box->button(QMessageBox::Cancel)->click();
+    });
+    Trigger(ID_FILE_OPEN);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].title.toStdString(), "文字コードの確認");
+    EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("このファイルは UTF-8 で")));
+  }
+  EXPECT_FALSE(view().files().m_bLoaded);
+  EXPECT_FALSE(frame->Action(ID_FILE_INSPECT)->isEnabled());
+  {
+    ModalScript script;
+    script.PickFile(path).Press(QMessageBox::Yes);
+    Trigger(ID_FILE_OPEN);
+  }
+  ASSERT_TRUE(view().files().m_bLoaded);
+  EXPECT_TRUE(frame->Action(ID_FILE_INSPECT)->isEnabled());
+  QStringList items;
+  QStringList values;
+  {
+    ModalScript script;
+    script.Then([&](QDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle().toStdString(), "ファイルの診断");
+      auto* table = Control<QTableWidget>(dialog, "report");
+      ASSERT_NE(table, nullptr);
+      for (int row = 0; row < table->rowCount(); ++row) {
+        items << table->item(row, 0)->text();
+        values << table->item(row, 1)->text();
+      }
+      dialog.accept();
+    });
+    Trigger(ID_FILE_INSPECT);
+    EXPECT_TRUE(script.done());
+  }
+  ASSERT_GE(items.size(), 10);
+  EXPECT_EQ(items[0].toStdString(), "文字コード");
+  EXPECT_EQ(values[0].toStdString(), "UTF-8");
+  EXPECT_EQ(values[items.indexOf(QStringLiteral("改行 LF"))].toStdString(), "2");
+  EXPECT_EQ(values[items.indexOf(QStringLiteral("半角カタカナ"))].toStdString(), "2");
 }
 
 }  // namespace
