@@ -250,8 +250,8 @@ std::string UsageText() {
       "Convert a Shift-JIS text file as the KUVANE window does: read FILE (standard input when\n"
       "FILE is absent or -), run the conversions in the order given, write the result to\n"
       "standard output. Every conversion may be given more than once. A FILE in another\n"
-      "encoding is converted to Shift-JIS on its way in and back on its way out, as --from\n"
-      "and --to say.\n\n";
+      "encoding is converted to Shift-JIS on its way in and back on its way out, as\n"
+      "--from and --to say; its line ends are kept unless --line-ends says otherwise.\n\n";
   for (const PassInfo& pass : Passes())
     AppendHelp(text, pass.option, pass.value, pass.value_name, pass.help);
   for (const OptionDef& def : kOptions)
