@@ -198,7 +198,9 @@ TEST(AtomicReplace, TargetIsOldUntilCommitAndNoTemporaryStays) {
     AtomicReplace replace(target);
     replace.Write("new", 3);
     EXPECT_EQ(ReadFileBytes(target), "old");
-    EXPECT_EQ(FilesIn(dir.path()).size(), 2u) << "the temporary lies beside the target";
+    // The temporary has no name where the file system allows it, else a short one beside.
+    for (const std::string& name : FilesIn(dir.path()))
+      EXPECT_TRUE(name == "t.txt" || name.starts_with(".kuvane-")) << name;
     replace.Commit();
     EXPECT_EQ(ReadFileBytes(target), "new");
   }
