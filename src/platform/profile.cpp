@@ -254,7 +254,8 @@ class PrivateProfile::Document {
   std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section
 };
 
-PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}
+PrivateProfile::PrivateProfile(std::filesystem::path file, Unreadable unreadable)
+    : file_(std::move(file)), unreadable_(unreadable) {}
 
 std::filesystem::path PrivateProfile::DefaultPath() {
   std::filesystem::path base;
@@ -274,7 +275,11 @@ std::filesystem::path PrivateProfile::DefaultPath() {
 
 PrivateProfile::Snapshot PrivateProfile::Read() const {
   std::string bytes;
-  if (TryReadWholeFile(file_, bytes) != 0) bytes.clear();  // missing or unreadable: all defaults
+  if (const int error = TryReadWholeFile(file_, bytes); error != 0) {
+    if (error != ENOENT && error != ENOTDIR && unreadable_ == Unreadable::kFails)
+      ThrowFileError(file_.string(), "read", error);
+    bytes.clear();  // missing, or unreadable and taken as missing: all defaults
+  }
   return Snapshot(std::make_shared<const Document>(Document::Parse(bytes)));
 }
 
