@@ -396,15 +396,20 @@ void AtomicReplace::Commit() {
     return;
   }
   if (::fsync(file_.get()) != 0) ThrowFileError(name_, "sync");
+  if (!unnamed_) {
+    if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
+  }
   CheckUnchanged();
+  // An unnamed temporary gets its name only now, right before the rename, so that the moment in
+  // which a kill (no signal handler sees it) would leave it behind is as short as can be.
   if (unnamed_) Link();
-  if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
-  CheckUnchanged();  // the last look, as close to the rename as it can be
   if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), leaf_.c_str()) != 0)
     ThrowFileError(name_, "rename");
   committed_ = true;
   temporary_.clear();
   guard_.reset();
+  // The data is on disk since the sync, so a failing close of the now named file loses nothing.
+  (void)file_.Close();
   // Make the rename itself durable; the data already is, so a failure here loses nothing.
   ::fsync(directory_.get());
 }
