@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -431,6 +433,50 @@ TEST(PrivateProfileTest, DefaultPathFollowsXdgConfigHome) {
     EXPECT_EQ(PrivateProfile::DefaultPath(), fs::path(c.expected))
         << (c.config_home ? c.config_home : "(unset)");
   }
+}
+
+// Two processes rewrite the profile over and over, each its own section: every last value of
+// each is there at the end, none lost to the other's rewrite of an older file.
+TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
+  TempDir dir;
+  const std::string path = dir.File("KUVANE.INI");
+  constexpr int kWrites = 150;
+  const char* const sections[] = {"FIRST", "SECOND"};
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = ::fork();
+    if (children[i] == 0) {
+      PrivateProfile profile(path);
+      try {
+        for (int n = 1; n <= kWrites; ++n) profile.WriteInt(sections[i], "N", n);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const PrivateProfile profile(path);
+  EXPECT_EQ(profile.GetInt("FIRST", "N", 0), kWrites);
+  EXPECT_EQ(profile.GetInt("SECOND", "N", 0), kWrites);
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"KUVANE.INI"});
+}
+
+TEST(PrivateProfileTest, UnreadableProfileFailsWhenAskedToRatherThanGivingDefaults) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "KUVANE.INI");  // there, and not readable as a file
+  const PrivateProfile lenient(dir.File("KUVANE.INI"));
+  EXPECT_EQ(lenient.GetInt("CIPHER", "KEY_ADDEND", 7), 7);
+  const PrivateProfile strict(dir.File("KUVANE.INI"), PrivateProfile::Unreadable::kFails);
+  EXPECT_THROW(strict.GetInt("CIPHER", "KEY_ADDEND", 7), FileError);
+  EXPECT_THROW(strict.Read(), FileError);
+  // Missing is not unreadable.
+  const PrivateProfile missing(dir.File("none/KUVANE.INI"), PrivateProfile::Unreadable::kFails);
+  EXPECT_EQ(missing.GetInt("CIPHER", "KEY_ADDEND", 7), 7);
 }
 
 }  // namespace
