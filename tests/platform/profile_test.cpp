@@ -435,8 +435,9 @@ TEST(PrivateProfileTest, DefaultPathFollowsXdgConfigHome) {
   }
 }
 
-// Two processes rewrite the profile over and over, each its own section: every last value of
-// each is there at the end, none lost to the other's rewrite of an older file.
+// Two processes rewrite the profile over and over, each adding keys to its own section: every
+// key of each is there at the end, none lost to the other's rewrite of an older file (a key is
+// written once, so a later write cannot mend a lost one).
 TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
   TempDir dir;
   const std::string path = dir.File("KUVANE.INI");
@@ -448,7 +449,8 @@ TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
     if (children[i] == 0) {
       PrivateProfile profile(path);
       try {
-        for (int n = 1; n <= kWrites; ++n) profile.WriteInt(sections[i], "N", n);
+        for (int n = 1; n <= kWrites; ++n)
+          profile.WriteInt(sections[i], "N" + std::to_string(n), n);
       } catch (...) {
         ::_exit(1);
       }
@@ -460,9 +462,12 @@ TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const PrivateProfile profile(path);
-  EXPECT_EQ(profile.GetInt("FIRST", "N", 0), kWrites);
-  EXPECT_EQ(profile.GetInt("SECOND", "N", 0), kWrites);
+  const PrivateProfile::Snapshot stored = PrivateProfile(path).Read();
+  int lost = 0;
+  for (const char* section : sections)
+    for (int n = 1; n <= kWrites; ++n)
+      if (stored.GetInt(section, "N" + std::to_string(n), 0) != n) ++lost;
+  EXPECT_EQ(lost, 0);
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"KUVANE.INI"});
 }
 
