@@ -77,6 +77,8 @@ Result RunBatch(const TempDir& dir, Child child) {
   std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM};
   argv_strings.insert(argv_strings.end(), child.args.begin(), child.args.end());
   std::vector<std::string> env_strings = Environment(dir);
+  // A sanitizer build's leak check runs on a thread of its own, which the limit forbids too.
+  if (child.process_limit) env_strings.push_back("ASAN_OPTIONS=detect_leaks=0");
   std::vector<char*> argv = Pointers(argv_strings);
   std::vector<char*> envp = Pointers(env_strings);
 
