@@ -1,7 +1,7 @@
 #pragma once
 
-// The file cipher: every byte of a file is replaced by its transform under one 8-bit
-// key byte derived from a numeric PIN. Same length, no header, no marker, no check value.
+// The file cipher: every byte of a file is replaced by its transform under one 8-bit key byte
+// derived from a numeric PIN. Same length, no header, no marker, no check value.
 //
 // This hides text from a casual reader; it is no protection against anyone who tries.
 
