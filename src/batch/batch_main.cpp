@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
+#include "batch/file_targets.h"
+#include "batch/locale_text.h"
 #include "batch/pass_chain.h"
 #include "batch/pin_input.h"
 #include "cipher/cipher.h"
@@ -21,8 +25,6 @@ namespace kuvane::batch {
 namespace {
 
 constexpr char kProgram[] = "kuvane-batch";
-constexpr char kStdinName[] = "standard input";
-constexpr char kStdoutName[] = "standard output";
 
 // An error line or the help text that cannot be written has nowhere else to go: the exit
 // status still tells.
@@ -33,10 +35,10 @@ void ReportError(const StandardStreams& streams, std::string_view subject,
   std::string line = std::string(kProgram) + ": ";
   if (!subject.empty()) line += std::string(subject) + ": ";
   line += reason;
-  // One line, whatever a reason from the system holds.
+  // One line, whatever a reason from the system holds, and no byte the terminal cannot show.
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
-  WriteText(streams.err, line + "\n");
+  WriteText(streams.err, EscapeForLocale(line) + "\n");
 }
 
 // Reports the exception being handled as one error line.
@@ -48,33 +50,33 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   } catch (const MemoryError& e) {
     // Its text names the file already.
     ReportError(streams, {}, e.what());
+  } catch (const std::system_error& e) {
+    // Only a thread that cannot start throws it here; the input is not to blame.
+    ReportError(streams, {}, std::string("cannot start a thread: ") + e.code().message());
   } catch (const std::bad_alloc&) {
     ReportError(streams, options.input.empty() ? kStdinName : options.input, "out of memory");
   } catch (const std::exception& e) {
-    // A thread that cannot be started, say: still one line, still a failure.
+    // Anything else: still one line, still a failure.
     ReportError(streams, options.input.empty() ? kStdinName : options.input, e.what());
   }
 }
 
 int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
-  std::unique_ptr<FileReader> input =
-      options.input.empty() ? std::make_unique<FileReader>(streams.in, kStdinName, Mode::Text)
-                            : std::make_unique<FileReader>(options.input, Mode::Text);
-  const std::string* target = options.output     ? &*options.output
-                              : options.in_place ? &options.input
-                                                 : nullptr;
-  // A file target is written beside itself and renamed into place only when the whole result
-  // is there, so a failure leaves it, and the input, as they were.
-  FileWriter output = target != nullptr ? FileWriter(*target, Mode::Text, Create::ReplaceAtomically)
-                                        : FileWriter(streams.out, kStdoutName, Mode::Text);
+  ConversionInput input = OpenInput(options, streams);
+  OutputTarget output(options, input, streams);
   {
-    PassChain chain(*input, options.passes, profile);
+    PassChain chain(*input.reader, options.passes, profile);
     try {
-      Pump(chain.output(), output);
+      Pump(chain.output(), output.sink());
     } catch (...) {
       // Stopping the chain waits for its reading thread, which may sit in a read of a standard
-      // input that is open and idle: the failure is reported first, not when input next comes.
+      // input that is open and idle: the failure is reported first, not when input next comes,
+      // and a process that may end here ends at once.
       ReportCurrentFailure(streams, options);
+      if (streams.end_at_failure) {
+        output.Abandon();
+        std::_Exit(kExitFileFailed);
+      }
       return kExitFileFailed;
     }
   }
@@ -86,8 +88,10 @@ int Cipher(const Options& options, const PrivateProfile& profile, const Standard
   // A missing file is reported before the PIN is asked for, not after.
   struct stat info {};
   if (::stat(options.input.c_str(), &info) != 0) ThrowFileError(options.input, "open");
-  if (S_ISDIR(info.st_mode)) {
-    ReportError(streams, options.input, "is a directory");
+  if (!S_ISREG(info.st_mode)) {
+    // A pipe or a device would be read until it ends, and cannot be replaced.
+    ReportError(streams, options.input,
+                S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
     return kExitFileFailed;
   }
 

@@ -19,6 +19,9 @@ struct StandardStreams {
   int in = 0;
   int out = 1;
   int err = 2;
+  // The call is the whole process: after a failed write it ends the process at once, without
+  // waiting for a thread that reads an input which may not end (a pipe fed by a slow writer).
+  bool end_at_failure = false;
 };
 
 // Parses `args` (without the program name), runs the call and returns the exit status. Every

@@ -127,8 +127,7 @@ Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to
     if (eq != std::string_view::npos) value = arg.substr(eq + 1);
     const PassInfo* pass = FindPass(name);
     const OptionDef* def = pass == nullptr ? FindOption(name) : nullptr;
-    if (pass == nullptr && def == nullptr)
-      throw UsageError("unknown option " + Quoted(arg) + "; see --help");
+    if (pass == nullptr && def == nullptr) throw UsageError("unknown option " + Quoted(arg));
     const OptionValue takes = pass != nullptr ? pass->value : def->value;
     if (takes == V::None && value) FailOption(name, "takes no value");
     if (takes == V::Required && !value) {

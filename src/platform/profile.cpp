@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,7 +252,8 @@ class PrivateProfile::Document {
   std::unordered_map<std::string, std::size_t> index_;  // folded name -> first section
 };
 
-PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}
+PrivateProfile::PrivateProfile(std::filesystem::path file, Unreadable unreadable)
+    : file_(std::move(file)), unreadable_(unreadable) {}
 
 std::filesystem::path PrivateProfile::DefaultPath() {
   std::filesystem::path base;
@@ -270,7 +273,11 @@ std::filesystem::path PrivateProfile::DefaultPath() {
 
 PrivateProfile::Snapshot PrivateProfile::Read() const {
   std::string bytes;
-  if (TryReadWholeFile(file_, bytes) != 0) bytes.clear();  // missing or unreadable: all defaults
+  if (const int error = TryReadWholeFile(file_, bytes); error != 0) {
+    if (error != ENOENT && error != ENOTDIR && unreadable_ == Unreadable::kFails)
+      ThrowFileError(file_.string(), "read", error);
+    bytes.clear();  // missing, or unreadable and taken as missing: all defaults
+  }
   return Snapshot(std::make_shared<const Document>(Document::Parse(bytes)));
 }
 
@@ -297,24 +304,47 @@ std::string PrivateProfile::GetString(std::string_view section, std::string_view
   return Read().GetString(section, key, default_value);
 }
 
+namespace {
+
+// Holds the exclusive advisory lock of the profile's directory, so that the read, change and
+// rewrite of one writer is never interleaved with another's (whose update would be lost). The
+// directory, not the file: the file is replaced by every write, and a lock on the old one would
+// bind nobody who opens the new one.
+class ProfileLock {
+ public:
+  explicit ProfileLock(const std::filesystem::path& directory)
+      : directory_(OpenFile(directory, O_RDONLY | O_DIRECTORY, "open the directory")) {
+    while (::flock(directory_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) ThrowFileError(directory.string(), "lock");
+    }
+  }
+
+ private:
+  FileDescriptor directory_;  // closing it releases the lock
+};
+
+}  // namespace
+
 void PrivateProfile::Write(std::span<const Value> values) {
   if (values.empty()) return;
-  std::string bytes;
-  Document document;
-  if (const int error = TryReadWholeFile(file_, bytes); error == 0) {
-    document = Document::Parse(bytes);
-  } else if (error != ENOENT) {
-    // Rewriting a file we could not read would throw away everything in it.
-    ThrowFileError(file_.string(), "read", error);
-  }
-  for (const Value& value : values) document.Set(value.section, value.key, value.value);
-
-  const std::filesystem::path directory = DirectoryOf(file_);
+  // A profile that is a link (to a file kept elsewhere) is updated where it points.
+  const std::filesystem::path directory = DirectoryOf(FollowLink(file_));
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) ThrowFileError(directory.string(), "create directory", error.value());
-  // A profile that is a link (to a file kept elsewhere) is updated where it points, not
-  // replaced; a new one is private to its owner.
+  const ProfileLock lock(directory);
+
+  std::string bytes;
+  Document document;
+  if (const int read_error = TryReadWholeFile(file_, bytes); read_error == 0) {
+    document = Document::Parse(bytes);
+  } else if (read_error != ENOENT) {
+    // Rewriting a file we could not read would throw away everything in it.
+    ThrowFileError(file_.string(), "read", read_error);
+  }
+  for (const Value& value : values) document.Set(value.section, value.key, value.value);
+
+  // A new profile is private to its owner.
   AtomicReplace replace(file_, AtomicReplace::NewFile::kOwnerOnly);
   const std::string serialized = document.Serialize();
   replace.Write(serialized.data(), serialized.size());

@@ -19,7 +19,13 @@ class PrivateProfile {
   class Document;  // the parsed file
 
  public:
-  explicit PrivateProfile(std::filesystem::path file);
+  // What a file that exists but cannot be read (no permission, a directory) gives.
+  enum class Unreadable {
+    kGivesDefaults,  // every value its default, as a missing file
+    kFails,          // FileError from every read, so that no default stands in for a stored value
+  };
+  explicit PrivateProfile(std::filesystem::path file,
+                          Unreadable unreadable = Unreadable::kGivesDefaults);
 
   // $XDG_CONFIG_HOME/kuvane/KUVANE.INI, or ~/.config/kuvane/KUVANE.INI when that variable is
   // unset, empty or not an absolute path.
@@ -32,7 +38,7 @@ class PrivateProfile {
   std::int64_t GetInt(std::string_view section, std::string_view key,
                       std::int64_t default_value) const;
   // The value is every byte after the key's "=", exactly as stored. A file that exists but cannot
-  // be read gives the defaults as well: reading never fails.
+  // be read gives the defaults as well, or throws FileError when so constructed.
   std::string GetString(std::string_view section, std::string_view key,
                         std::string_view default_value) const;
 
@@ -75,6 +81,7 @@ class PrivateProfile {
 
  private:
   std::filesystem::path file_;
+  Unreadable unreadable_;
 };
 
 }  // namespace kuvane

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -431,6 +433,55 @@ TEST(PrivateProfileTest, DefaultPathFollowsXdgConfigHome) {
     EXPECT_EQ(PrivateProfile::DefaultPath(), fs::path(c.expected))
         << (c.config_home ? c.config_home : "(unset)");
   }
+}
+
+// Two processes rewrite the profile over and over, each adding keys to its own section: every
+// key of each is there at the end, none lost to the other's rewrite of an older file (a key is
+// written once, so a later write cannot mend a lost one).
+TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
+  TempDir dir;
+  const std::string path = dir.File("KUVANE.INI");
+  constexpr int kWrites = 150;
+  const char* const sections[] = {"FIRST", "SECOND"};
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = ::fork();
+    if (children[i] == 0) {
+      PrivateProfile profile(path);
+      try {
+        for (int n = 1; n <= kWrites; ++n)
+          profile.WriteInt(sections[i], "N" + std::to_string(n), n);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const PrivateProfile::Snapshot stored = PrivateProfile(path).Read();
+  int lost = 0;
+  for (const char* section : sections)
+    for (int n = 1; n <= kWrites; ++n)
+      if (stored.GetInt(section, "N" + std::to_string(n), 0) != n) ++lost;
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"KUVANE.INI"});
+}
+
+TEST(PrivateProfileTest, UnreadableProfileFailsWhenAskedToRatherThanGivingDefaults) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "KUVANE.INI");  // there, and not readable as a file
+  const PrivateProfile lenient(dir.File("KUVANE.INI"));
+  EXPECT_EQ(lenient.GetInt("CIPHER", "KEY_ADDEND", 7), 7);
+  const PrivateProfile strict(dir.File("KUVANE.INI"), PrivateProfile::Unreadable::kFails);
+  EXPECT_THROW(strict.GetInt("CIPHER", "KEY_ADDEND", 7), FileError);
+  EXPECT_THROW(strict.Read(), FileError);
+  // Missing is not unreadable.
+  const PrivateProfile missing(dir.File("none/KUVANE.INI"), PrivateProfile::Unreadable::kFails);
+  EXPECT_EQ(missing.GetInt("CIPHER", "KEY_ADDEND", 7), 7);
 }
 
 }  // namespace
