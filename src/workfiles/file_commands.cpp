@@ -30,11 +30,6 @@ bool SameFile(const struct stat& a, const std::string& path) {
   return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-SourceStamp StampOf(const struct stat& info) {
-  return {info.st_dev, info.st_ino, info.st_size,
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
 // A work file, of this window or of another, is no source: its copy would stand beside it under
 // another work-file name, and the window that owns it may rewrite it at any moment. Such a file
 // is refused before anything changes, by its name or through a link to it.
@@ -55,13 +50,13 @@ void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directo
 // Save writes over the source only while it is the file that Open read: another program that
 // wrote, replaced or truncated it since keeps what it wrote. A source that is gone holds nothing
 // to lose.
-void RefuseChangedSource(const std::string& path, const SourceStamp& opened) {
+void RefuseChangedSource(const std::string& path, const FileIdentity& opened) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return;
     ThrowFileError(path, "look up");
   }
-  if (StampOf(info) != opened)
+  if (IdentityOf(info) != opened)
     throw FileError(path, "changed by another program since it was opened", EBUSY);
 }
 
@@ -69,7 +64,7 @@ void RefuseChangedSource(const std::string& path, const SourceStamp& opened) {
 // either the old file or the whole new one. With `unchanged`, the target must still be that
 // file when the copy is complete.
 void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string& target,
-                         const SourceStamp* unchanged) {
+                         const FileIdentity* unchanged) {
   WaitCursor wait(host);
   FileReader input(files.m_strCurrentWork, Mode::Binary);
   FileWriter output(target, Mode::Binary, Create::ReplaceAtomically);
@@ -81,7 +76,7 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
 // After the source itself has been written, Save compares with what it wrote.
 void StampSource(WorkFileSet& files) {
   struct stat info {};
-  if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = StampOf(info);
+  if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = IdentityOf(info);
 }
 
 // Copies the source into the first work file of `next` and counts its chunks. The source must
@@ -106,9 +101,9 @@ void CopySource(WorkFileSet& next) {
   work.Commit();
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
-  if (StampOf(after) != StampOf(before))
+  if (IdentityOf(after) != IdentityOf(before))
     throw FileError(path, "changed by another program while it was read", EBUSY);
-  next.m_SourceStamp = StampOf(after);
+  next.m_SourceStamp = IdentityOf(after);
 }
 
 }  // namespace
