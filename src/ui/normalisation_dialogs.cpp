@@ -28,17 +28,17 @@ CUnifyCodesDlg::CUnifyCodesDlg(QWidget* parent)
 bool CUnifyCodesDlg::DoDataExchange(bool) { return true; }
 
 CJisX0208Dlg::CJisX0208Dlg(std::int16_t width, QWidget* parent)
-    : ValuesDialog(width, parent, {"JIS第一・第二水準へ", kFaceSystem, 10, 16, 16, 200, 78}) {
+    : ValuesDialog(width, parent, {"JIS第一・第二水準へ", kFaceSystem, 10, 16, 16, 220, 86}) {
   Wrapped(AddLabel("text",
-                   "JIS第一・第二水準にないNEC特殊文字・IBM拡張文字を、互換分解した文字列"
-                   "（① → 1、㈱ → (株)、㍻ → 平成）に置き換えます。",
-                   7, 5, 130, 32));
-  AddGroupBox("group_width", "英字・数字", 5, 40, 132, 30);
+                   "JIS第一・第二水準にないNEC特殊文字・IBM拡張文字を、互換分解した文字列に"
+                   "置き換えます（① → 1、㈱ → (株)、㍻ → 平成）。",
+                   7, 5, 150, 40));
+  AddGroupBox("group_width", "英字・数字", 5, 48, 152, 30);
   group_ = NewRadioGroup();
-  AddRadio(group_, 113, "半角（Ⅳ→IV）", 12, 53, 58, 10);
-  AddRadio(group_, 114, "全角（Ⅳ→ＩＶ）", 72, 53, 62, 10);
-  AddButton(kOk, "実行", 143, 6, 50, 14, true);
-  AddButton(kCancel, "ｷｬﾝｾﾙ", 143, 23, 50, 14, false);
+  AddRadio(group_, 113, "半角（IV）", 12, 61, 62, 10);
+  AddRadio(group_, 114, "全角（ＩＶ）", 80, 61, 72, 10);
+  AddButton(kOk, "実行", 163, 6, 50, 14, true);
+  AddButton(kCancel, "ｷｬﾝｾﾙ", 163, 23, 50, 14, false);
 }
 
 bool CJisX0208Dlg::DoDataExchange(bool save) {
@@ -57,19 +57,19 @@ struct DashBox {
   std::int16_t DashOptions::*field;
 };
 constexpr std::array<DashBox, 3> kDashBoxes{{
-    {113, "かなの後のハイフン（‐―－-）を長音（ー）にする", &DashOptions::kana},
+    {113, "かなの後のハイフンを長音（ー）にする", &DashOptions::kana},
     {114, "数字の間の長音・ダッシュをハイフンにする", &DashOptions::digits},
     {115, "かなの後に続く長音を一つにまとめる", &DashOptions::join},
 }};
 }  // namespace
 
 CDashDlg::CDashDlg(const DashOptions& options, QWidget* parent)
-    : ValuesDialog(options, parent, {"長音・ハイフンの統一", kFaceSystem, 10, 16, 16, 250, 60}) {
+    : ValuesDialog(options, parent, {"長音・ハイフンの統一", kFaceSystem, 10, 16, 16, 260, 60}) {
   for (std::size_t i = 0; i < kDashBoxes.size(); ++i)
     boxes_[i] =
-        AddCheckBox(kDashBoxes[i].id, kDashBoxes[i].text, 7, 8 + static_cast<int>(i) * 16, 180, 10);
-  AddButton(kOk, "実行", 193, 6, 50, 14, true);
-  AddButton(kCancel, "ｷｬﾝｾﾙ", 193, 23, 50, 14, false);
+        AddCheckBox(kDashBoxes[i].id, kDashBoxes[i].text, 7, 8 + static_cast<int>(i) * 16, 190, 10);
+  AddButton(kOk, "実行", 203, 6, 50, 14, true);
+  AddButton(kCancel, "ｷｬﾝｾﾙ", 203, 23, 50, 14, false);
 }
 
 bool CDashDlg::DoDataExchange(bool save) {
