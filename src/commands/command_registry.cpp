@@ -81,12 +81,13 @@ Asked AskJisX0208(Context& c, const CommandInfo& self) {
 
 // Each stored rule but 0 is on.
 Asked AskDashes(Context& c, const CommandInfo& self) {
-  DashOptions& dashes = c.settings.Dashes;
-  if (!c.host.RunDashDialog(dashes)) return std::nullopt;
-  const auto rule = [](std::int16_t on, DashRule bit) { return on != 0 ? bit : 0; };
-  return PassRequest{&self.pass, static_cast<std::uint8_t>(rule(dashes.kana, kHyphenAfterKana) |
-                                                           rule(dashes.digits, kDashBetweenDigits) |
-                                                           rule(dashes.join, kJoinLongVowels))};
+  const DashOptions& dashes = c.settings.Dashes;
+  if (!c.host.RunDashDialog(c.settings.Dashes)) return std::nullopt;
+  std::uint8_t rules = 0;
+  if (dashes.kana != 0) rules |= kHyphenAfterKana;
+  if (dashes.digits != 0) rules |= kDashBetweenDigits;
+  if (dashes.join != 0) rules |= kJoinLongVowels;
+  return PassRequest{&self.pass, rules};
 }
 
 std::int64_t UnconvertedCount(const PassTransform& transform) {
