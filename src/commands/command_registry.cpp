@@ -7,6 +7,9 @@
 #include "cipher/cipher_command.h"
 #include "commands/pass_options.h"
 #include "convert/case_conversion.h"
+#include "convert/code_unification.h"
+#include "convert/dash_unification.h"
+#include "convert/jis_x0208_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "lines/line_commands.h"
@@ -62,6 +65,33 @@ template <const char* kText, const char* kCaption>
 Asked AskConfirm(Context& c, const CommandInfo& self) {
   if (!Confirm(c.host, kText, kCaption)) return std::nullopt;
   return PassRequest{&self.pass, std::monostate{}};
+}
+
+// The unification has nothing to choose: its dialog says what it does and runs it or not.
+Asked AskUnifyCodes(Context& c, const CommandInfo& self) {
+  if (!c.host.RunUnifyCodesDialog()) return std::nullopt;
+  return PassRequest{&self.pass, std::monostate{}};
+}
+
+// Any stored width but 0 stands for full width, as the dialog shows it.
+Asked AskJisX0208(Context& c, const CommandInfo& self) {
+  if (!c.host.RunJisX0208Dialog(c.settings.JisWidth)) return std::nullopt;
+  return PassRequest{&self.pass, c.settings.JisWidth == 0 ? AlnumWidth::Half : AlnumWidth::Full};
+}
+
+// Each stored rule but 0 is on.
+Asked AskDashes(Context& c, const CommandInfo& self) {
+  const DashOptions& dashes = c.settings.Dashes;
+  if (!c.host.RunDashDialog(c.settings.Dashes)) return std::nullopt;
+  std::uint8_t rules = 0;
+  if (dashes.kana != 0) rules |= kHyphenAfterKana;
+  if (dashes.digits != 0) rules |= kDashBetweenDigits;
+  if (dashes.join != 0) rules |= kJoinLongVowels;
+  return PassRequest{&self.pass, rules};
+}
+
+std::int64_t UnconvertedCount(const PassTransform& transform) {
+  return dynamic_cast<const JisX0208Conversion&>(*transform.line).unconverted();
 }
 
 // Tab expansion at the tab width of the settings.
@@ -151,6 +181,49 @@ const CommandInfo kCommands[] = {
               .make =
                   [](const PassRequest& r, const Profile&) {
                     return Line<KanaConversion>(r.Values<std::int16_t>());
+                  }}},
+    {.id = ID_CONVERT_UNIFY_CODES,
+     .prompt = "機種依存文字の重複コードを統一",
+     .ask = AskUnifyCodes,
+     .pass = {.option = "--unify-codes",
+              .help = "one code for each character: a vendor code that repeats another code of "
+                      "its character becomes the code that code page 932 writes for it",
+              .parse = ParsePlain,
+              .format = FormatPlain,
+              .make = [](const PassRequest&, const Profile&) { return Line<CodeUnification>(); }}},
+    {.id = ID_CONVERT_JIS_X0208,
+     .prompt = "機種依存文字をJIS第一・第二水準の文字に変換",
+     .ask = AskJisX0208,
+     .pass = {.option = "--jis-x0208",
+              .value = V::Optional,
+              .value_name = "half|full",
+              .help = "vendor characters that JIS X 0208 lacks become their compatibility form "
+                      "in JIS X 0208 and ASCII, its letters and digits half (default) or full "
+                      "width; characters without such a form stay and are counted",
+              .parse = ParseJisX0208,
+              .format = FormatJisX0208,
+              .make =
+                  [](const PassRequest& r, const Profile&) {
+                    return Line<JisX0208Conversion>(r.Values<AlnumWidth>());
+                  },
+              .count = {.name = "unconverted",
+                        .status = "JIS第一・第二水準にない文字: ",
+                        .read = UnconvertedCount}}},
+    {.id = ID_CONVERT_DASHES,
+     .prompt = "長音記号・ハイフンの統一",
+     .ask = AskDashes,
+     .pass = {.option = "--dashes",
+              .value = V::Optional,
+              .value_name = "RULES",
+              .help = "long-vowel marks and hyphens; RULES is none or a list of kana (a hyphen "
+                      "after kana becomes the long-vowel mark), digits (a dash between digits "
+                      "becomes a hyphen) and join (a run of long-vowel marks after kana becomes "
+                      "one); default kana,digits",
+              .parse = ParseDashes,
+              .format = FormatDashes,
+              .make =
+                  [](const PassRequest& r, const Profile&) {
+                    return Line<DashUnification>(r.Values<std::uint8_t>());
                   }}},
     {.id = ID_TAB_TO_SPACE,
      .prompt = "ﾀﾌﾞ停止位置までｽﾍﾟｰｽ挿入",
@@ -330,6 +403,8 @@ void ApplyPass(CommandContext& context, const PassRequest& request) {
       RunBlockPass(context.host, context.files, *transform.block);
       break;
   }
+  if (pass.count.read != nullptr)
+    context.host.SetStatusPane(0, pass.count.status + std::to_string(pass.count.read(transform)));
   context.applied.push_back(request);
 }
 

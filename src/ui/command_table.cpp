@@ -20,6 +20,11 @@ constexpr MenuItem kConvertMenu[] = {
     {"半角記号変換(\x1eG)...", ID_CONVERT_SYMBOL},
     {"大文字←→小文字(\x1eU)...", ID_CONVERT_CASE},
     {"カタカナ←→ひらがな(\x1eH)...", ID_CONVERT_KANA},
+    {"機種依存文字の統一(\x1e"
+     "D)...",
+     ID_CONVERT_UNIFY_CODES},
+    {"JIS第一・第二水準へ(\x1eJ)...", ID_CONVERT_JIS_X0208},
+    {"長音・ハイフンの統一(\x1eL)...", ID_CONVERT_DASHES},
     {nullptr, 0},
     {"ﾀﾌﾞ→ｽﾍﾟｰｽ(\x1eT)", ID_TAB_TO_SPACE},
     {nullptr, 0},

@@ -230,6 +230,8 @@ void CMainFrame::Dispatch(int id) {
     UpdateCommands();
     return;
   }
+  // What a pass reported belongs to that pass: the next command starts from the idle text.
+  SetPaneText(0, QString::fromUtf8(kIdleText));
   CommandContext context{host_, view_->files(), view_->settings(), profile_, *this, applied_};
   RunCommand(host_, [&] { Execute(*info, context); });
   UpdateCommands();

@@ -11,6 +11,7 @@
 #include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui/modal.h"
+#include "ui/normalisation_dialogs.h"
 #include "ui/utf8_text.h"
 
 namespace kuvane::ui {
@@ -134,6 +135,21 @@ bool QtHost::RunCaseDialog(std::int16_t& case_mode) {
 bool QtHost::RunKanaDialog(std::int16_t& kana_mode) {
   CKanaDlg dialog(kana_mode, frame_.view());
   return RunValuesDialog(dialog, kana_mode);
+}
+
+bool QtHost::RunUnifyCodesDialog() {
+  CUnifyCodesDlg dialog(frame_.view());
+  return dialog.DoModal() == DialogBase::kOk;
+}
+
+bool QtHost::RunJisX0208Dialog(std::int16_t& width) {
+  CJisX0208Dlg dialog(width, frame_.view());
+  return RunValuesDialog(dialog, width);
+}
+
+bool QtHost::RunDashDialog(DashOptions& options) {
+  CDashDlg dialog(options, frame_.view());
+  return RunValuesDialog(dialog, options);
 }
 
 bool QtHost::RunTabWidthDialog(std::int16_t& tab_width) {

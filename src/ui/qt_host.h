@@ -30,6 +30,9 @@ class QtHost final : public Host {
   bool RunSymbolDialog(SymbolGroupOptions& options) override;
   bool RunCaseDialog(std::int16_t& case_mode) override;
   bool RunKanaDialog(std::int16_t& kana_mode) override;
+  bool RunUnifyCodesDialog() override;
+  bool RunJisX0208Dialog(std::int16_t& width) override;
+  bool RunDashDialog(DashOptions& options) override;
   bool RunTabWidthDialog(std::int16_t& tab_width) override;
   bool RunCipherDialog(CipherDialogValues& values) override;
   bool RunDelListDialog(DelListDialogModel& model) override;

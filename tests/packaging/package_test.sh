@@ -96,7 +96,7 @@ for page in "$usr"/share/man/man1/*.gz; do
   [[ -z $lint ]] || fail "mandoc -T lint $(basename "$page"):"$'\n'"$lint"
 done
 help=$("$bin" --help 2>&1) || fail "kuvane-batch --help failed"
-mapfile -t options < <(grep -oE -- '--[a-z][a-z-]*[a-z]' <<<"$help" | sort -u)
+mapfile -t options < <(grep -oE -- '--[a-z][a-z0-9-]*[a-z0-9]' <<<"$help" | sort -u)
 [[ ${#options[@]} -gt 0 ]] || fail "kuvane-batch --help names no options"
 manual=$(zcat "$usr/share/man/man1/kuvane-batch.1.gz" | mandoc -T utf8 -O width=200 | sed 's/.\x08//g')
 for o in "${options[@]}"; do
@@ -118,6 +118,8 @@ for o in "${options[@]}"; do
 done
 [[ $(complete_line "--case=" | sort | tr '\n' ' ') == "lower upper " ]] || fail "completion of --case= is wrong"
 [[ $(complete_line "--width=alpha=half,k") == "half,katakana=" ]] || fail "completion of a --width list is wrong"
+[[ $(complete_line "--dashes=kana," | tr '\n' ' ') == "kana,digits kana,join " ]] ||
+  fail "completion of a --dashes list is wrong"
 
 # Desktop entry and icons.
 if [[ -n $window ]]; then
