@@ -160,6 +160,17 @@ mode_t NewFileBits(AtomicReplace::NewFile new_file) {
 
 }  // namespace
 
+namespace {
+constexpr std::string_view kTemporaryMark = ".kuvane-";
+constexpr std::size_t kTemporaryTail = 6;  // the XXXXXX that mkostemp fills in
+}  // namespace
+
+bool AtomicReplace::IsTemporaryName(std::string_view file_name) {
+  const std::size_t mark = file_name.rfind(kTemporaryMark);
+  return file_name.starts_with('.') && mark != std::string_view::npos && mark > 1 &&
+         file_name.size() == mark + kTemporaryMark.size() + kTemporaryTail;
+}
+
 AtomicReplace::AtomicReplace(const std::filesystem::path& target, NewFile new_file)
     : name_(target.string()), target_(FollowLink(target)) {
   struct stat info {};
@@ -169,7 +180,7 @@ AtomicReplace::AtomicReplace(const std::filesystem::path& target, NewFile new_fi
     return;
   }
   std::string name = ".";  // appended piecewise: "." + string trips a false -Wrestrict at -O3
-  name.append(target_.filename().string()).append(".kuvane-XXXXXX");
+  name.append(target_.filename().string()).append(kTemporaryMark).append(kTemporaryTail, 'X');
   std::string pattern = (DirectoryOf(target_) / name).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) ThrowFileError(name_, "create a temporary file");

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kuvane {
 
@@ -84,6 +85,10 @@ std::filesystem::path FollowLink(const std::filesystem::path& file);
 // opened and written as it stands.
 class AtomicReplace {
  public:
+  // Whether `file_name` (a name without its directory) is that of a temporary file the
+  // replacement writes, left behind only when the program is killed midway.
+  static bool IsTemporaryName(std::string_view file_name);
+
   // The permission bits of a file that did not exist before.
   enum class NewFile {
     kUmask,      // as any program's new file: 0666 less the umask

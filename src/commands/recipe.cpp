@@ -1,0 +1,79 @@
+#include "commands/recipe.h"
+
+#include <cerrno>
+
+#include "platform/failure.h"
+#include "platform/file_io.h"
+
+namespace kuvane {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+PassRequest ParsePassArgument(std::string_view argument, TextConverter to_sjis) {
+  const std::size_t eq = argument.find('=');
+  const std::string_view name = argument.substr(0, eq);
+  const PassInfo* pass = FindPass(name);
+  if (pass == nullptr) {
+    if (!argument.starts_with("--")) throw UsageError("not an option: " + Quoted(argument));
+    throw UsageError("no conversion " + Quoted(name) + "; a recipe holds conversions alone");
+  }
+  std::optional<std::string_view> value;
+  if (eq != std::string_view::npos) value = argument.substr(eq + 1);
+  if (pass->value == OptionValue::None && value) FailOption(name, "takes no value");
+  if (pass->value == OptionValue::Required && !value)
+    FailOption(name, "needs a value: " + std::string(name) + "=" + std::string(pass->value_name));
+  return pass->parse(*pass, value, to_sjis);
+}
+
+std::vector<PassRequest> ParseRecipe(std::string_view text, TextConverter from_utf8) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::vector<PassRequest> passes;
+  for (int number = 1; !text.empty(); ++number) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    // Blanks before the option are indentation; after it they may belong to a value (a prefix
+    // may end in a space), so they are kept.
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    if (line.empty() || line.front() == '#') continue;
+    try {
+      passes.push_back(ParsePassArgument(line, from_utf8));
+    } catch (const UsageError& e) {
+      throw UsageError("line " + std::to_string(number) + ": " + e.what());
+    }
+  }
+  return passes;
+}
+
+std::string FormatRecipe(const std::vector<PassRequest>& passes, TextConverter to_utf8) {
+  std::string text = "# kuvane-batch --recipe=FILE runs these conversions in this order.\n";
+  for (const PassRequest& pass : passes) text += FormatPass(pass, to_utf8) + "\n";
+  return text;
+}
+
+std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file, TextConverter from_utf8) {
+  std::string text;
+  if (const int error = TryReadWholeFile(file, text); error != 0)
+    ThrowFileError(file.string(), "open", error);
+  try {
+    return ParseRecipe(text, from_utf8);
+  } catch (const UsageError& e) {
+    throw UsageError(file.string() + ": " + e.what());
+  }
+}
+
+void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes,
+                 TextConverter to_utf8) {
+  const std::string text = FormatRecipe(passes, to_utf8);
+  AtomicReplace replace(file);
+  replace.Write(text.data(), text.size());
+  replace.Commit();
+}
+
+}  // namespace kuvane
