@@ -201,7 +201,7 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
       case Action::Restore:
         return Cipher(options, profile, streams);
       case Action::SaveRecipe:
-        WriteRecipe(*options.recipe_out, options.passes, ShiftJisToUtf8);
+        WriteRecipe(*options.recipe_out, options.passes);
         return kExitSuccess;
       case Action::Convert:
         return Convert(options, profile, streams, from_sjis);

@@ -64,12 +64,4 @@ std::optional<std::string> LocaleFromShiftJis(std::string_view text) {
   return ConvertFromShiftJis(text, nl_langinfo(CODESET));
 }
 
-std::optional<std::string> Utf8ToShiftJis(std::string_view text) {
-  return ConvertToShiftJis(text, "UTF-8");
-}
-
-std::optional<std::string> ShiftJisToUtf8(std::string_view text) {
-  return ConvertFromShiftJis(text, "UTF-8");
-}
-
 }  // namespace kuvane::batch

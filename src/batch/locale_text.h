@@ -22,8 +22,4 @@ std::optional<std::string> ConvertFromShiftJis(std::string_view text, const char
 std::optional<std::string> LocaleToShiftJis(std::string_view text);
 std::optional<std::string> LocaleFromShiftJis(std::string_view text);
 
-// The same from and to UTF-8, the encoding of a recipe file.
-std::optional<std::string> Utf8ToShiftJis(std::string_view text);
-std::optional<std::string> ShiftJisToUtf8(std::string_view text);
-
 }  // namespace kuvane::batch

@@ -2,7 +2,6 @@
 
 #include <span>
 
-#include "batch/locale_text.h"
 #include "commands/recipe.h"
 
 namespace kuvane::batch {
@@ -299,7 +298,7 @@ Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to
 void LoadRecipes(Options& options) {
   std::vector<PassRequest> passes;
   for (const std::string& recipe : options.recipes) {
-    std::vector<PassRequest> more = ReadRecipe(recipe, Utf8ToShiftJis);
+    std::vector<PassRequest> more = ReadRecipe(recipe);
     passes.insert(passes.end(), more.begin(), more.end());
   }
   passes.insert(passes.end(), options.passes.begin(), options.passes.end());

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
 
@@ -12,7 +13,23 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+std::optional<std::string> Convert(std::string_view text, encoding::Encoding from,
+                                   encoding::Encoding to) {
+  encoding::TranscodeReport report;
+  std::string out = encoding::Transcode(text, {from, false}, {to, false}, {}, report);
+  if (report.problem_count != 0) return std::nullopt;
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> RecipeTextToShiftJis(std::string_view text) {
+  return Convert(text, encoding::Encoding::Utf8, encoding::Encoding::ShiftJis);
+}
+
+std::optional<std::string> ShiftJisToRecipeText(std::string_view text) {
+  return Convert(text, encoding::Encoding::ShiftJis, encoding::Encoding::Utf8);
+}
 
 PassRequest ParsePassArgument(std::string_view argument, TextConverter to_sjis) {
   const std::size_t eq = argument.find('=');
@@ -30,7 +47,7 @@ PassRequest ParsePassArgument(std::string_view argument, TextConverter to_sjis) 
   return pass->parse(*pass, value, to_sjis);
 }
 
-std::vector<PassRequest> ParseRecipe(std::string_view text, TextConverter from_utf8) {
+std::vector<PassRequest> ParseRecipe(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<PassRequest> passes;
   for (int number = 1; !text.empty(); ++number) {
@@ -43,7 +60,7 @@ std::vector<PassRequest> ParseRecipe(std::string_view text, TextConverter from_u
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
     if (line.empty() || line.front() == '#') continue;
     try {
-      passes.push_back(ParsePassArgument(line, from_utf8));
+      passes.push_back(ParsePassArgument(line, RecipeTextToShiftJis));
     } catch (const UsageError& e) {
       throw UsageError("line " + std::to_string(number) + ": " + e.what());
     }
@@ -51,26 +68,25 @@ std::vector<PassRequest> ParseRecipe(std::string_view text, TextConverter from_u
   return passes;
 }
 
-std::string FormatRecipe(const std::vector<PassRequest>& passes, TextConverter to_utf8) {
+std::string FormatRecipe(const std::vector<PassRequest>& passes) {
   std::string text = "# kuvane-batch --recipe=FILE runs these conversions in this order.\n";
-  for (const PassRequest& pass : passes) text += FormatPass(pass, to_utf8) + "\n";
+  for (const PassRequest& pass : passes) text += FormatPass(pass, ShiftJisToRecipeText) + "\n";
   return text;
 }
 
-std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file, TextConverter from_utf8) {
+std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file) {
   std::string text;
   if (const int error = TryReadWholeFile(file, text); error != 0)
     ThrowFileError(file.string(), "open", error);
   try {
-    return ParseRecipe(text, from_utf8);
+    return ParseRecipe(text);
   } catch (const UsageError& e) {
     throw UsageError(file.string() + ": " + e.what());
   }
 }
 
-void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes,
-                 TextConverter to_utf8) {
-  const std::string text = FormatRecipe(passes, to_utf8);
+void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes) {
+  const std::string text = FormatRecipe(passes);
   AtomicReplace replace(file);
   replace.Write(text.data(), text.size());
   replace.Commit();

@@ -2,11 +2,12 @@
 
 // A recipe: passes kept in a file to be run again, by kuvane-batch or by the window. One option
 // a line, spelled as on the command line ("--width=alpha=half"); blank lines and lines whose
-// first character that is not a blank is '#' say nothing. The file is UTF-8, whatever the
-// locale; its texts are converted with the converters given, so that the window and
-// kuvane-batch read it alike.
+// first character that is not a blank is '#' say nothing. The file is UTF-8 whatever the
+// locale, and both the window and kuvane-batch convert its texts here, so that they read it
+// alike.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,17 +19,19 @@ namespace kuvane {
 // The pass of one option argument, "--name" or "--name=value". Throws UsageError.
 PassRequest ParsePassArgument(std::string_view argument, TextConverter to_sjis);
 
-// The passes of a recipe's text; `from_utf8` converts its texts to Shift-JIS. Throws
-// UsageError "line N: REASON".
-std::vector<PassRequest> ParseRecipe(std::string_view text, TextConverter from_utf8);
+// A recipe's text, UTF-8, in Shift-JIS and back; nullopt when it has no form there.
+std::optional<std::string> RecipeTextToShiftJis(std::string_view text);
+std::optional<std::string> ShiftJisToRecipeText(std::string_view text);
+
+// The passes of a recipe's text. Throws UsageError "line N: REASON".
+std::vector<PassRequest> ParseRecipe(std::string_view text);
 // The text of a recipe that gives `passes` again. Throws UsageError when a text has no form in
 // UTF-8.
-std::string FormatRecipe(const std::vector<PassRequest>& passes, TextConverter to_utf8);
+std::string FormatRecipe(const std::vector<PassRequest>& passes);
 
 // The same from and to a file. ReadRecipe throws FileError, or UsageError "FILE: line N:
 // REASON"; WriteRecipe replaces the file atomically and throws FileError.
-std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file, TextConverter from_utf8);
-void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes,
-                 TextConverter to_utf8);
+std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file);
+void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes);
 
 }  // namespace kuvane

@@ -13,6 +13,10 @@
 namespace kuvane::batch {
 namespace {
 
+std::optional<std::string> ShiftJisToUtf8(std::string_view text) {
+  return ConvertFromShiftJis(text, "UTF-8");
+}
+
 // The result the edit script builds out of `before` and `after`'s lines: `after` itself when
 // the script is sound.
 std::string Apply(const std::vector<std::string_view>& before,
