@@ -74,6 +74,37 @@ std::string FormatRecipe(const std::vector<PassRequest>& passes) {
   return text;
 }
 
+namespace {
+
+// `word` as a POSIX shell reads it back: as it stands when it holds only characters no shell
+// treats specially, else in single quotes.
+std::string ShellWord(std::string_view word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789-_=,./:+%@") == std::string_view::npos;
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string BatchCommandLine(const std::vector<PassRequest>& passes, std::string_view source) {
+  std::string line = "kuvane-batch";
+  for (const PassRequest& pass : passes)
+    line += " " + ShellWord(FormatPass(pass, ShiftJisToRecipeText));
+  // A source that looks like an option is still read as the file.
+  line += " -- " + ShellWord(source);
+  return line;
+}
+
 std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file) {
   std::string text;
   if (const int error = TryReadWholeFile(file, text); error != 0)

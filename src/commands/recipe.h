@@ -16,6 +16,17 @@
 
 namespace kuvane {
 
+namespace texts {
+// The file dialogs of a recipe, and the caption of what running one says.
+inline constexpr const char kRecipeFilter[] = "ﾚｼﾋﾟ (*.recipe)|*.recipe|すべてのﾌｧｲﾙ (*.*)|*.*||";
+inline constexpr const char kRunRecipeCaption[] = "レシピを実行";
+}  // namespace texts
+
+// The kuvane-batch command line that runs `passes` over `source`, writing the result to
+// standard output; every word quoted for a POSIX shell where it needs it. Throws UsageError
+// when a text has no form in UTF-8.
+std::string BatchCommandLine(const std::vector<PassRequest>& passes, std::string_view source);
+
 // The pass of one option argument, "--name" or "--name=value". Throws UsageError.
 PassRequest ParsePassArgument(std::string_view argument, TextConverter to_sjis);
 
