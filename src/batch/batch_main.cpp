@@ -1,21 +1,27 @@
 #include "batch/batch_main.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
-#include "batch/file_targets.h"
+#include "batch/file_jobs.h"
+#include "batch/job_runner.h"
 #include "batch/locale_text.h"
-#include "batch/pass_chain.h"
 #include "batch/pin_input.h"
+#include "batch/progress_line.h"
+#include "batch/tree_walk.h"
 #include "cipher/cipher.h"
 #include "cipher/pin_validation.h"
+#include "commands/recipe.h"
 #include "kuvane_version.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
@@ -24,21 +30,13 @@
 namespace kuvane::batch {
 namespace {
 
-constexpr char kProgram[] = "kuvane-batch";
-
 // An error line or the help text that cannot be written has nowhere else to go: the exit
 // status still tells.
 void WriteText(int fd, std::string_view text) { (void)TryWriteAll(fd, text.data(), text.size()); }
 
 void ReportError(const StandardStreams& streams, std::string_view subject,
                  std::string_view reason) {
-  std::string line = std::string(kProgram) + ": ";
-  if (!subject.empty()) line += std::string(subject) + ": ";
-  line += reason;
-  // One line, whatever a reason from the system holds, and no byte the terminal cannot show.
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  WriteText(streams.err, EscapeForLocale(line) + "\n");
+  WriteText(streams.err, ErrorLine(subject, reason));
 }
 
 // Reports the exception being handled as one error line.
@@ -61,27 +59,86 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   }
 }
 
-int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
-  ConversionInput input = OpenInput(options, streams);
-  OutputTarget output(options, input, streams);
-  {
-    PassChain chain(*input.reader, options.passes, profile);
+std::string StatsLine(std::string_view name, const LineFigures& f) {
+  return std::string(name) + ": " + std::to_string(f.lines_read) + " lines read, " +
+         std::to_string(f.lines_written) + " written, " + std::to_string(f.lines_deleted) +
+         " deleted, " + std::to_string(f.bytes_changed) + " bytes changed\n";
+}
+
+int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams,
+            TextConverter from_sjis) {
+  std::vector<FileJob> jobs;
+  if (options.inputs.empty()) {
+    jobs.push_back({});  // standard input
+  } else {
     try {
-      Pump(chain.output(), output.sink());
-    } catch (...) {
-      // Stopping the chain waits for its reading thread, which may sit in a read of a standard
-      // input that is open and idle: the failure is reported first, not when input next comes,
-      // and a process that may end here ends at once.
-      ReportCurrentFailure(streams, options);
-      if (streams.end_at_failure) {
-        output.Abandon();
-        std::_Exit(kExitFileFailed);
-      }
-      return kExitFileFailed;
+      jobs = CollectJobs(options);
+    } catch (const UsageError& e) {
+      ReportError(streams, {}, e.what());
+      return kExitUsage;
     }
   }
-  output.Commit();
-  return kExitSuccess;
+  JobSettings settings;
+  settings.passes = &options.passes;
+  settings.profile = &profile;
+  settings.compare = options.compare;
+  settings.output = options.output;
+  settings.output_dir = options.output_dir;
+  settings.in_place = options.in_place;
+  settings.backup_suffix = options.backup_suffix;
+  settings.stats = options.stats;
+  settings.stdin_fd = streams.in;
+  settings.stdout_fd = streams.out;
+  settings.decode = from_sjis;
+  // One file reports its failure as it happens; many report theirs in order.
+  if (jobs.size() == 1) {
+    settings.err_fd = streams.err;
+    settings.end_at_failure = streams.end_at_failure;
+  }
+
+  std::uint64_t total_bytes = 0;
+  for (const FileJob& job : jobs) total_bytes += job.size;
+  std::optional<ProgressLine> progress;
+  if (options.progress.value_or(::isatty(streams.err) == 1) && !jobs.empty())
+    progress.emplace(streams.err, jobs.size(), total_bytes);
+
+  bool failed = false;
+  bool changed = false;
+  std::string stats;
+  LineFigures total;
+  std::size_t counted = 0;
+  const unsigned workers =
+      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  RunJobs(
+      jobs, settings, workers,
+      [&](std::size_t index, FileOutcome& outcome) {
+        failed |= outcome.failed;
+        changed |= outcome.changed;
+        if (!outcome.err.empty()) {
+          if (progress) progress->Clear();
+          WriteText(streams.err, outcome.err);
+        }
+        if (!outcome.out.empty()) WriteText(streams.out, outcome.out);
+        if (options.stats && !outcome.failed) {
+          stats += StatsLine(jobs[index].path, outcome.figures);
+          total.lines_read += outcome.figures.lines_read;
+          total.lines_written += outcome.figures.lines_written;
+          total.lines_deleted += outcome.figures.lines_deleted;
+          total.bytes_changed += outcome.figures.bytes_changed;
+          ++counted;
+        }
+      },
+      [&](std::size_t files_done, std::uint64_t bytes_done) {
+        if (progress) progress->Update(files_done, bytes_done);
+      });
+  if (progress) progress->Clear();
+  if (options.stats) {
+    stats += StatsLine("total (" + std::to_string(counted) + " files)", total);
+    WriteText(streams.err, stats);
+  }
+  if (options.compare != Compare::None)
+    return failed ? kExitCompareFailed : changed ? kExitWouldChange : kExitSuccess;
+  return failed ? kExitFileFailed : kExitSuccess;
 }
 
 int Cipher(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
@@ -122,12 +179,24 @@ int Cipher(const Options& options, const PrivateProfile& profile, const Standard
 }  // namespace
 
 int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
-              const PrivateProfile& profile, const StandardStreams& streams) {
+              const PrivateProfile& profile, const StandardStreams& streams,
+              TextConverter from_sjis) {
   Options options;
   try {
     options = ParseOptions(args, to_sjis);
   } catch (const UsageError& e) {
     ReportError(streams, {}, std::string(e.what()) + " (see --help)");
+    return kExitUsage;
+  }
+  try {
+    LoadRecipes(options);
+    if (options.action == Action::SaveRecipe && options.passes.empty())
+      throw UsageError("--save-recipe: no conversion to save");
+  } catch (const UsageError& e) {
+    ReportError(streams, {}, e.what());
+    return kExitUsage;
+  } catch (const FileError& e) {
+    ReportError(streams, e.path(), e.what());
     return kExitUsage;
   }
   try {
@@ -141,8 +210,11 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
       case Action::Encrypt:
       case Action::Restore:
         return Cipher(options, profile, streams);
+      case Action::SaveRecipe:
+        WriteRecipe(*options.recipe_out, options.passes);
+        return kExitSuccess;
       case Action::Convert:
-        return Convert(options, profile, streams);
+        return Convert(options, profile, streams, from_sjis);
     }
   } catch (...) {
     ReportCurrentFailure(streams, options);

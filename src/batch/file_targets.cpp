@@ -9,53 +9,50 @@
 
 namespace kuvane::batch {
 
-ConversionInput OpenInput(const Options& options, const StandardStreams& streams) {
+ConversionInput OpenInput(const std::string& path, bool regular_only, int stdin_fd) {
   ConversionInput input;
-  if (options.input.empty()) {
+  if (path.empty()) {
     input.name = kStdinName;
-    input.reader = std::make_unique<FileReader>(streams.in, kStdinName, Mode::Text);
+    input.reader = std::make_unique<FileReader>(stdin_fd, kStdinName, Mode::Text);
     struct stat info {};
-    if (::fstat(streams.in, &info) == 0) {
+    if (::fstat(stdin_fd, &info) == 0) {
       input.identity = IdentityOf(info);
       input.regular = S_ISREG(info.st_mode);
     }
     return input;
   }
-  input.name = options.input;
-  const FileDescriptor file = options.in_place ? OpenRegularFile(options.input, "open")
-                                               : OpenFile(options.input, O_RDONLY, "open");
+  input.name = path;
+  const FileDescriptor file =
+      regular_only ? OpenRegularFile(path, "open") : OpenFile(path, O_RDONLY, "open");
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) ThrowFileError(options.input, "stat");
+  if (::fstat(file.get(), &info) != 0) ThrowFileError(path, "stat");
   input.identity = IdentityOf(info);
   input.regular = S_ISREG(info.st_mode);
-  input.reader = std::make_unique<FileReader>(file.get(), options.input, Mode::Text);
+  input.reader = std::make_unique<FileReader>(file.get(), path, Mode::Text);
   return input;
 }
 
-OutputTarget::OutputTarget(const Options& options, const ConversionInput& input,
-                           const StandardStreams& streams) {
-  const std::string* target = options.output     ? &*options.output
-                              : options.in_place ? &options.input
-                                                 : nullptr;
-  if (target == nullptr) {
+OutputTarget::OutputTarget(const std::string& target, bool in_place, const ConversionInput& input,
+                           int stdout_fd, Mode mode) {
+  if (target.empty()) {
     struct stat out {};
-    if (input.regular && ::fstat(streams.out, &out) == 0 && S_ISREG(out.st_mode) &&
+    if (input.regular && ::fstat(stdout_fd, &out) == 0 && S_ISREG(out.st_mode) &&
         out.st_dev == input.identity.device && out.st_ino == input.identity.inode) {
       throw FileError(input.name, "is standard output too: the result would be written into it",
                       EINVAL);
     }
-    writer_.emplace(streams.out, kStdoutName, Mode::Text);
+    writer_.emplace(stdout_fd, kStdoutName, mode);
     return;
   }
   // Written beside itself and renamed into place only when the whole result is there, so a
   // failure leaves it, and the input, as they were.
-  replace_.emplace(*target);
-  const std::optional<FileIdentity> existing = IdentityAt(*target);
+  replace_.emplace(target);
+  const std::optional<FileIdentity> existing = IdentityAt(target);
   const bool is_input =
-      options.in_place || (input.regular && existing && existing->device == input.identity.device &&
-                           existing->inode == input.identity.inode);
+      in_place || (input.regular && existing && existing->device == input.identity.device &&
+                   existing->inode == input.identity.inode);
   if (is_input) replace_->ExpectUnchanged(input.identity);
-  writer_.emplace(replace_->fd(), *target, Mode::Text);
+  writer_.emplace(replace_->fd(), target, mode);
 }
 
 void OutputTarget::Commit() {

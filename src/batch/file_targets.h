@@ -1,7 +1,7 @@
 #pragma once
 
-// Where a conversion of kuvane-batch reads and writes: the input file or standard input, and
-// the output, which is standard output, a file replaced atomically (-o), or the input itself
+// Where one file's conversion reads and writes: the input file or standard input, and the
+// output, which is standard output, a file replaced atomically (-o, -O), or the input itself
 // (--in-place). Rewriting the input is only done to a regular file, and only when no other
 // program changed it while it was read.
 
@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "batch/batch_main.h"
-#include "batch/options.h"
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 
@@ -26,16 +24,17 @@ struct ConversionInput {
   bool regular = false;
 };
 
-// Opens the input in text mode. With --in-place only a regular file is accepted. Throws
-// FileError.
-ConversionInput OpenInput(const Options& options, const StandardStreams& streams);
+// Opens `path` (standard input `stdin_fd` when empty) in text mode. With `regular_only` only a
+// regular file is accepted. Throws FileError.
+ConversionInput OpenInput(const std::string& path, bool regular_only, int stdin_fd);
 
 class OutputTarget {
  public:
-  // Refuses (FileError) a standard output that is the input file itself: the result would be
+  // Writes to `target`, or to `stdout_fd` when it is empty. `in_place`: the target is the input
+  // itself. Refuses (FileError) a standard output that is the input file: the result would be
   // written into the file being read.
-  OutputTarget(const Options& options, const ConversionInput& input,
-               const StandardStreams& streams);
+  OutputTarget(const std::string& target, bool in_place, const ConversionInput& input,
+               int stdout_fd, Mode mode);
 
   ByteSink& sink() { return *writer_; }
   // Puts the whole result in place. Throws FileError, leaving a file target as it was, or as

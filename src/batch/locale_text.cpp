@@ -93,4 +93,8 @@ std::string EscapeForLocale(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> LocaleFromShiftJis(std::string_view text) {
+  return ConvertFromShiftJis(text, nl_langinfo(CODESET));
+}
+
 }  // namespace kuvane::batch

@@ -6,6 +6,7 @@
 #include "cipher/cipher.h"
 #include "cipher/cipher_command.h"
 #include "commands/pass_options.h"
+#include "commands/recipe.h"
 #include "convert/case_conversion.h"
 #include "convert/code_unification.h"
 #include "convert/dash_unification.h"
@@ -109,6 +110,21 @@ Asked AskList(Context& c, const CommandInfo&) {
                        first ? c.settings.DelNullOption1 : c.settings.DelNullOption2))
     return std::nullopt;
   return PassRequest{FindPass("--delete-list"), kList};
+}
+
+// The passes of a recipe file, each run as its own conversion step, as its menu command runs
+// it once its question is answered.
+void RunRecipe(Context& c) {
+  const std::optional<FileChoice> choice = c.host.ChooseFileToOpen(texts::kRecipeFilter);
+  if (!choice) return;
+  std::vector<PassRequest> passes;
+  try {
+    passes = ReadRecipe(choice->path);
+  } catch (const UsageError& e) {
+    c.host.ShowMessage(e.what(), texts::kRunRecipeCaption, Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  for (const PassRequest& pass : passes) ApplyPass(c, pass);
 }
 
 using E = EnableRule;
@@ -260,6 +276,7 @@ const CommandInfo kCommands[] = {
                     return Block<TabCommaExchange>(TabCommaDirection::CommasToTabs);
                   },
               .variant = PassVariant::Block}},
+    {.id = ID_RUN_RECIPE, .prompt = "ﾚｼﾋﾟの変換を順に実行", .handler = RunRecipe},
     {.id = ID_FILE_CIPHER,
      .prompt = "ﾌｧｲﾙの暗号化",
      .enable = E::Always,
@@ -322,6 +339,9 @@ const CommandInfo kCommands[] = {
          [](Context& c) {
            GoTo(c, std::max<std::int64_t>(c.files.ShownLineCount() - c.window.LinesPerPage(), 0));
          }},
+    {.id = ID_VIEW_APPLIED,
+     .prompt = "変換の記録を表示",
+     .handler = [](Context& c) { c.window.ShowAppliedPasses(); }},
     {.id = ID_TAB_WIDTH,
      .prompt = "ﾀﾌﾞの桁数設定",
      .enable = E::Always,

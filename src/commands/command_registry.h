@@ -30,6 +30,9 @@ class WindowControls {
   virtual void ShowAbout() = 0;
   // Whole rows the view shows at once.
   virtual std::int64_t LinesPerPage() const = 0;
+  // Shows the passes applied since Open, to be copied as a command line or saved as a recipe.
+  // A window without that dialog shows nothing.
+  virtual void ShowAppliedPasses() {}
 };
 
 // Everything a command may use.

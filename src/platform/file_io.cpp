@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -185,11 +186,13 @@ class HoldEndingSignals {
 };
 
 constexpr char kTemporaryPrefix[] = ".kuvane-";
+constexpr std::size_t kTemporaryLetters = 12;
 
-// A short name unlikely to be taken: the prefix and twelve letters or digits of randomness.
+// A short name unlikely to be taken: the prefix and kTemporaryLetters letters or digits of
+// randomness.
 std::string TemporaryName() {
   static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[12];
+  unsigned char random[kTemporaryLetters];
   if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
     static std::atomic<unsigned> counter{0};
     std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 1000003u + counter++;
@@ -235,6 +238,14 @@ FileDescriptor OpenRegularFile(const std::filesystem::path& path, const char* ac
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
     ThrowFileError(path.string(), action);
   return file;
+}
+
+bool AtomicReplace::IsTemporaryName(std::string_view file_name) {
+  constexpr std::string_view kPrefix = kTemporaryPrefix;
+  if (!file_name.starts_with(kPrefix) || file_name.size() != kPrefix.size() + kTemporaryLetters)
+    return false;
+  return std::all_of(file_name.begin() + kPrefix.size(), file_name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 AtomicReplace::AtomicReplace(const std::filesystem::path& target, NewFile new_file)

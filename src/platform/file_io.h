@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/process_guard.h"
 
@@ -116,6 +117,10 @@ std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
 // file (a device, a pipe) cannot be renamed over: it is opened and written as it stands.
 class AtomicReplace {
  public:
+  // Whether `file_name` (a name without its directory) is that of a temporary file the
+  // replacement writes, left behind only when the program is killed midway.
+  static bool IsTemporaryName(std::string_view file_name);
+
   // The permission bits of a file that did not exist before.
   enum class NewFile {
     kUmask,      // as any program's new file: 0666 less the umask

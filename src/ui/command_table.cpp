@@ -31,6 +31,8 @@ constexpr MenuItem kConvertMenu[] = {
     {"ﾀﾌﾞ→ｶﾝﾏ(\x1eM)", ID_TAB_TO_COMMA},
     {"ｶﾝﾏ→ﾀﾌﾞ(\x1eK)", ID_COMMA_TO_TAB},
     {nullptr, 0},
+    {"レシピを実行(\x1eR)...", ID_RUN_RECIPE},
+    {nullptr, 0},
     {"ﾌｧｲﾙの暗号化(\x1e"
      "A)...",
      ID_FILE_CIPHER},
@@ -49,6 +51,7 @@ constexpr MenuItem kViewMenu[] = {
      "C)",
      ID_VIEW_CONVERTED},
     {"ソースファイル表示(\x1eM)", ID_VIEW_SOURCE},
+    {"変換の記録(\x1eR)...", ID_VIEW_APPLIED},
     {nullptr, 0},
     {"ﾌｧｲﾙ先頭に(\x1eU)", ID_GOTO_TOP},
     {"ﾌｧｲﾙ最終行に(\x1e"

@@ -16,10 +16,13 @@
 #include "app/command.h"
 #include "app/texts.h"
 #include "commands/command_registry.h"
+#include "commands/recipe.h"
 #include "ui/about_dlg.h"
+#include "ui/applied_dlg.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/menu_caption.h"
+#include "ui/modal.h"
 #include "ui/toolbar_images.h"
 
 namespace kuvane::ui {
@@ -249,6 +252,21 @@ void CMainFrame::ShowAbout() {
 }
 
 std::int64_t CMainFrame::LinesPerPage() const { return view_->LinesPerPage(); }
+
+void CMainFrame::ShowAppliedPasses() {
+  std::vector<std::string> options;
+  for (const PassRequest& pass : applied_)
+    options.push_back(FormatPass(pass, ShiftJisToRecipeText));
+  const std::vector<PassRequest> passes = applied_;
+  CAppliedDlg dialog(
+      this, options, BatchCommandLine(passes, view_->files().m_strSourcePath), [this, passes] {
+        RunCommand(host_, [&] {
+          if (const std::optional<FileChoice> choice = host_.ChooseFileToSave(texts::kRecipeFilter))
+            WriteRecipe(choice->path, passes);
+        });
+      });
+  RunModal(dialog);
+}
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   // The half-width kana access keys: typed while a menu (or the menu bar) is active, the kana

@@ -60,6 +60,7 @@ class CMainFrame : public QMainWindow, private WindowControls {
   void ToggleStatusBar() override;
   void ShowAbout() override;
   std::int64_t LinesPerPage() const override;
+  void ShowAppliedPasses() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
