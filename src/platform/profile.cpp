@@ -352,6 +352,11 @@ std::filesystem::path PrivateProfile::DefaultPath() {
   return base / "kuvane" / "KUVANE.INI";
 }
 
+bool PrivateProfile::ExistsUnreadable() const {
+  std::string bytes;
+  return !ReadWholeFile(file_, bytes) && errno != ENOENT;
+}
+
 PrivateProfile::Snapshot PrivateProfile::Read() const {
   std::string bytes;
   if (!ReadWholeFile(file_, bytes)) bytes.clear();  // missing or unreadable: all defaults

@@ -50,21 +50,44 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
 
 }  // namespace
 
-void OnFileOpen(Host& host, WorkFileSet& files) {
+namespace {
+
+// Unsaved work is given up only when the user says so; the question defaults to keeping it.
+bool MayDiscardConverted(Host& host, WorkFileSet& files) {
   if (!files.m_bSaved && files.m_bConverted) {
     host.Beep();
-    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption, Buttons::YesNo,
-                         Icon::None) != Reply::Yes)
-      return;
+    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption,
+                         Buttons::YesNoDefaultNo, Icon::None) != Reply::Yes)
+      return false;
     files.m_bConverted = false;
     files.m_bSaved = false;
   }
+  return true;
+}
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice);
+
+}  // namespace
+
+void OnFileOpen(Host& host, WorkFileSet& files) {
+  if (!MayDiscardConverted(host, files)) return;
   const std::optional<FileChoice> choice = host.ChooseFileToOpen(kSourceFileFilter);
   if (!choice) return;
+  LoadSource(host, files, *choice);
+}
+
+void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice) {
+  if (!MayDiscardConverted(host, files)) return;
+  LoadSource(host, files, choice);
+}
+
+namespace {
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   const std::size_t title_at =
-      choice->path.size() >= choice->title.size() ? choice->path.size() - choice->title.size() : 0;
-  const std::string directory = choice->path.substr(0, title_at);
-  RefuseWorkFileAsSource(*choice, directory);
+      choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
+  const std::string directory = choice.path.substr(0, title_at);
+  RefuseWorkFileAsSource(choice, directory);
 
   files.m_nConvertedTop = 0;
   files.m_nSourceTop = 0;
@@ -74,8 +97,8 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   files.m_bLoaded = true;
   files.m_bSaved = false;
 
-  files.m_strSourcePath = choice->path;
-  files.m_strSourceTitle = choice->title;
+  files.m_strSourcePath = choice.path;
+  files.m_strSourceTitle = choice.title;
   files.m_strDirectory = directory;
   files.m_strCurrentWork = directory + kWorkFile1;
   files.m_strOtherWork = directory + kWorkFile2;
@@ -99,10 +122,16 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   }
 }
 
+}  // namespace
+
 void OnFileSave(Host& host, WorkFileSet& files) {
   if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
                        Icon::None) != Reply::Yes)
     return;
+  SaveOverSource(host, files);
+}
+
+void SaveOverSource(Host& host, WorkFileSet& files) {
   CopyCurrentResultTo(host, files, files.m_strSourcePath);
   files.m_bSaved = true;
 }

@@ -14,6 +14,11 @@ extern const char kSourceFileFilter[];
 void OnFileOpen(Host& host, WorkFileSet& files);
 void OnFileSave(Host& host, WorkFileSet& files);
 void OnFileSaveAs(Host& host, WorkFileSet& files);
+// Open of a file chosen elsewhere (the command line, a drop, the recent files): the same
+// question about unsaved work, then the same copy.
+void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice);
+// Save without its question, for a caller that has asked already.
+void SaveOverSource(Host& host, WorkFileSet& files);
 
 // Deletes the work files that the set's state names. A file that is already gone is no error;
 // any other failure is reported with "アプリケーション内部エラー。". Never throws, so the

@@ -89,6 +89,10 @@ struct Window final : WindowControls {
   void ToggleStatusBar() override { ADD_FAILURE() << "a pass toggled the status bar"; }
   void ShowAbout() override { ADD_FAILURE() << "a pass showed the About box"; }
   std::int64_t LinesPerPage() const override { return 0; }
+  void CopySelection() override { ADD_FAILURE() << "a pass copied"; }
+  void Find(FindStep) override { ADD_FAILURE() << "a pass searched"; }
+  void GoToRow() override { ADD_FAILURE() << "a pass went to a row"; }
+  void OpenRecentFile(int) override { ADD_FAILURE() << "a pass opened a recent file"; }
 };
 
 // How a person at the window gets what one pass does: the commands run and the dialogs answered
