@@ -116,7 +116,7 @@ TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
       EXPECT_EQ(host.calls[1], "message");
       EXPECT_EQ(host.messages[0].text, "変換されたファイルは破棄しますか？");
       EXPECT_EQ(host.messages[0].caption, "変換ファイルの処理");
-      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNo);
+      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNoDefaultNo) << "Enter keeps the work";
       EXPECT_EQ(host.messages[0].icon, Icon::None);
     } else {
       EXPECT_EQ(host.beeps, 0);
