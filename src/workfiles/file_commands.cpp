@@ -88,6 +88,8 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
       choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
   const std::string directory = choice.path.substr(0, title_at);
   RefuseWorkFileAsSource(choice, directory);
+  // A source that cannot be opened leaves the file before it loaded, names and caption too.
+  FileReader source(choice.path, Mode::Text);
 
   files.m_nConvertedTop = 0;
   files.m_nSourceTop = 0;
@@ -107,7 +109,6 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
 
   {
     WaitCursor wait(host);
-    FileReader source(files.m_strSourcePath, Mode::Text);
     FileWriter work(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
     Chunk spill;
     std::string_view chunk;

@@ -183,7 +183,9 @@ TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
-  host.ChooseFile(FileChoice{dir.File("vanished.txt"), "vanished.txt"});
+  // The work file cannot be written: a directory stands at its name.
+  std::filesystem::create_directories(dir.File("___WORK1.TMP"));
+  host.ChooseFile(FileChoice{dir.Write("vanished.txt", "x\r\n"), "vanished.txt"});
   EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "コマンドは失敗しました。");
@@ -195,6 +197,19 @@ TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
   // What Open had changed before the failure stays.
   EXPECT_TRUE(files.m_bLoaded);
   EXPECT_EQ(files.m_strSourceTitle, "vanished.txt");
+}
+
+TEST_F(FileOpen, ASourceThatCannotBeReadLeavesTheFileBeforeIt) {
+  Open("first.txt", "1\r\n");
+  const WorkFileSet before = files;
+  host.calls.clear();
+  host.ChooseFile(FileChoice{dir.File("vanished.txt"), "vanished.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "message"})) << "no new caption";
+  EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
+  EXPECT_EQ(files.m_strCaption, before.m_strCaption);
+  EXPECT_EQ(files.m_nSourceLines, before.m_nSourceLines);
+  EXPECT_TRUE(files.m_bLoaded);
 }
 
 using FileSave = WorkFixture;
