@@ -302,30 +302,60 @@ TEST_F(CipherDialogTest, RefusedPinsKeepTheDialogOpenWithThePinSelected) {
   EXPECT_EQ(files.Read("secret.txt"), std::string(1, static_cast<char>(RestoreByte('A', key))));
 }
 
-TEST_F(CipherDialogTest, APathLongerThanTheFileBoxCannotBeConfirmed) {
-  const std::filesystem::path dir = files.path() / std::string(80, 'd');
+TEST_F(CipherDialogTest, EncryptingAsksThePinTwiceAndALongPathIsTaken) {
+  // Longer than the old file box held: the path is the file's, not the box's.
+  const std::filesystem::path dir = files.path() / std::string(120, 'd');
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "f.txt").string();
   WriteFileBytes(path, "A");
-  int beeps_before = -1;
   RunCipher(path, [&](QDialog& dialog) {
+    auto* pin = Control<QLineEdit>(dialog, "120");
+    auto* again = Control<QLineEdit>(dialog, "129");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(dialog, "126")->text().toStdString(), path);
+    pin->setText(QStringLiteral("42"));
+    again->setText(QStringLiteral("24"));
     script_.Press(QMessageBox::Ok);
     Click(dialog, "1");
-    EXPECT_EQ(script_.shown.back().text.toStdString(), "80 文字数よりも少なく入力してください。");
-    EXPECT_EQ(script_.shown.back().icon, QMessageBox::Warning);
-    auto* file = Control<QLineEdit>(dialog, "126");
-    EXPECT_EQ(dialog.focusWidget(), file);
-    EXPECT_EQ(file->selectedText(), file->text());
-    script_.Then([&](QDialog& box) {
-      beeps_before = frame->host().beeps();
-      box.accept();
-    });
-    Click(dialog, "2");
+    EXPECT_EQ(script_.shown.back().text.toStdString(),
+              "暗証番号が一致しません。入力し直してください。");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), again);
+    EXPECT_EQ(again->selectedText(), again->text());
+    again->setText(QStringLiteral("42"));
+    script_.Press(QMessageBox::Ok);  // the completion message
+    Click(dialog, "1");
   });
   Trigger(ID_FILE_CIPHER);
-  EXPECT_EQ(script_.shown.back().title.toStdString(), "暗証番号入力なし");
-  EXPECT_EQ(beeps_before, 1);
-  EXPECT_EQ(ReadFileBytes(path), "A");
+  EXPECT_EQ(script_.shown.back().title.toStdString(), "暗号化終了");
+  const std::uint8_t key = DeriveKeyByte(42, LoadKeyAddend(*profile));
+  EXPECT_EQ(ReadFileBytes(path), std::string(1, static_cast<char>(EncryptByte('A', key))));
+}
+
+TEST_F(CipherDialogTest, RestoringAsksThePinOnce) {
+  const std::string path = files.Write("secret.txt", "A");
+  RunCipher(path, [&](QDialog& dialog) {
+    Click(dialog, "128");
+    EXPECT_FALSE(Control<QLineEdit>(dialog, "129")->isEnabled());
+    Control<QLineEdit>(dialog, "120")->setText(QStringLiteral("7"));
+    script_.Press(QMessageBox::Ok);
+    Click(dialog, "1");
+  });
+  Trigger(ID_FILE_CIPHER);
+  EXPECT_EQ(script_.shown.back().title.toStdString(), "復元終了");
+}
+
+TEST_F(CipherDialogTest, AFileOverTheLimitIsRefusedWithTheLimitNamed) {
+  const std::string path = files.Write("big.txt", std::string(kCipherMaxFileSize + 1, 'x'));
+  script_.Press(QMessageBox::Yes).PickFile(path).Press(QMessageBox::Ok);
+  Trigger(ID_FILE_CIPHER);
+  ASSERT_EQ(script_.shown.size(), 3u) << "no PIN is asked";
+  EXPECT_EQ(script_.shown[2].text.toStdString(),
+            "ﾌｧｲﾙが大きすぎます。暗号化・復元できるのは 64,512 ﾊﾞｲﾄまでのﾌｧｲﾙです。");
+  EXPECT_EQ(script_.shown[2].icon, QMessageBox::Warning);
+  EXPECT_EQ(ReadFileBytes(path), std::string(kCipherMaxFileSize + 1, 'x'));
 }
 
 TEST_F(DialogTest, MessageBoxesSpeakJapanese) {
