@@ -23,8 +23,8 @@ CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* pa
   AddRadio(mode_, 127, "暗号化", 7, 65, 35, 10);
   AddRadio(mode_, 128, "復  元", 50, 65, 33, 10);
   AddGroupBox("group_mode", "変換ﾓｰﾄﾞ", 3, 52, 98, 29);
-  // OK is a plain button, yet Enter still means OK, as in every dialog without a default one.
-  AddButton(kOk, "OK", 105, 20, 43, 16, false)->setAutoDefault(true);
+  // OK is a plain button, yet Enter in a box still means OK: it comes first of the buttons.
+  AddButton(kOk, "OK", 105, 20, 43, 16, false);
   AddButton(kCancel, "ｷｬﾝｾﾙ", 105, 47, 43, 16, false);
   AddLabel("label_file", "変換ﾌｧｲﾙ:", 6, 6, 39, 8);
   file_ = AddEdit(126, 49, 5, 101, 12);

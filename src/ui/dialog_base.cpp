@@ -74,7 +74,9 @@ QPushButton* DialogBase::AddButton(int id, const char* text, int x, int y, int w
   button->setObjectName(ControlName(id));
   Place(button, x, y, width, height);
   button->setDefault(is_default);
-  button->setAutoDefault(is_default);
+  // Enter presses the button that has the focus; the default button answers it only while the
+  // focus is on no button.
+  button->setAutoDefault(true);
   if (id == kOk) connect(button, &QPushButton::clicked, this, &DialogBase::accept);
   if (id == kCancel) connect(button, &QPushButton::clicked, this, &DialogBase::reject);
   return button;

@@ -548,3 +548,59 @@ TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
 
 }  // namespace
 }  // namespace kuvane::testing
+
+namespace kuvane::testing {
+namespace {
+
+// Enter as a person presses it: to the control that has the focus.
+void PressEnterOn(QWidget* control) {
+  ASSERT_NE(control, nullptr);
+  control->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(control, Qt::Key_Return);
+}
+
+TEST_F(DialogTest, EnterOnAFocusedButtonPressesThatButton) {
+  const std::string source = files.Write("a.txt", "ａ\r\n");
+  Open(source);
+  const std::string secret = files.Write("secret.txt", "A");
+  struct Case {
+    const char* what;
+    int command;
+    bool cipher;  // the cipher asks before its dialog
+  };
+  for (const Case& c : {Case{"width", ID_CONVERT_WIDTH, false},
+                        Case{"tab width", ID_TAB_WIDTH, false},
+                        Case{"case", ID_CONVERT_CASE, false},
+                        Case{"cipher", ID_FILE_CIPHER, true},
+                        Case{"deletion list", ID_DELETE_BY_LIST1, false}}) {
+    SCOPED_TRACE(c.what);
+    const ConversionSettings before = view().settings();
+    ModalScript script;
+    if (c.cipher) script.Press(QMessageBox::Yes).PickFile(secret);
+    script.Then([](QDialog& dialog) { PressEnterOn(Control<QWidget>(dialog, "2")); });
+    if (c.cipher) script.Press(QMessageBox::Ok);  // "中止します"
+    Trigger(c.command);
+    EXPECT_FALSE(frame->Action(ID_FILE_SAVE)->isEnabled()) << "no pass ran";
+    EXPECT_EQ(view().settings(), before);
+  }
+  EXPECT_EQ(files.Read("secret.txt"), "A");
+  EXPECT_EQ(files.Read("a.txt"), "ａ\r\n");
+}
+
+TEST_F(DialogTest, EnterOnTheAddButtonAddsAndEnterInTheBoxRunsTheDefault) {
+  Open(files.Write("a.txt", "abc\r\nkeep\r\n"));
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    auto* entry = Control<QLineEdit>(dialog, "120");
+    TypeText(entry, QStringLiteral("abc"));
+    PressEnterOn(Control<QWidget>(dialog, "121"));
+    EXPECT_TRUE(dialog.isVisible()) << "the add button, not 実行";
+    EXPECT_EQ(Control<QListWidget>(dialog, "119")->count(), 1);
+    PressEnterOn(entry);  // the focus on no button: the default button 実行
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
+}
+
+}  // namespace
+}  // namespace kuvane::testing
