@@ -249,6 +249,8 @@ void CMainFrame::CreateToolBar() {
     }
     QAction* action = Action(id);
     action->setIcon(ToolbarIcon(id));
+    // In a menu an image would stand where the check mark goes: checkable items show the mark.
+    if (action->isCheckable()) action->setIconVisibleInMenu(false);
     toolbar_->addAction(action);
   }
   // The bar's own visibility drives the check mark of its toggle.

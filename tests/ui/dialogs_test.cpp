@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "cipher/cipher.h"
+#include "commands/command_registry.h"
 #include "kuvane_version.h"
 #include "ui/about_dlg.h"
 #include "ui/cipher_dlg.h"
@@ -600,6 +601,90 @@ TEST_F(DialogTest, EnterOnTheAddButtonAddsAndEnterInTheBoxRunsTheDefault) {
   });
   Trigger(ID_DELETE_BY_LIST1);
   EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
+}
+
+}  // namespace
+}  // namespace kuvane::testing
+
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QToolBar>
+
+namespace kuvane::testing {
+namespace {
+
+TEST_F(DialogTest, EveryGroupCaptionHasRoomForAllItsCharacters) {
+  Open(files.Write("a.txt", "a\r\n"));
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+      SCOPED_TRACE(box->title().toStdString());
+      QStyleOptionGroupBox option;
+      option.initFrom(box);
+      option.text = box->title();
+      option.subControls = QStyle::SC_GroupBoxLabel;
+      const QRect label =
+          box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+      EXPECT_GE(label.width(), box->fontMetrics().horizontalAdvance(box->title()));
+    }
+    dialog.reject();
+  });
+  Trigger(ID_CONVERT_SYMBOL);
+  ASSERT_EQ(script.shown.size(), 1u);
+}
+
+TEST_F(DialogTest, TheTabWidthGroupTakesTheFocusAtItsCheckedButton) {
+  for (std::int16_t width : {2, 8, 10}) {
+    view().settings().TabWidth = width;
+    ModalScript script;
+    QString focused;
+    script.Then([&](QDialog& dialog) {
+      focused = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
+      dialog.reject();
+    });
+    Trigger(ID_TAB_WIDTH);
+    EXPECT_EQ(focused.toStdString(), std::to_string(112 + width / 2)) << width;
+  }
+}
+
+TEST_F(DialogTest, TheDeletionListBoxBeepsAtACharacterShiftJisCannotHold) {
+  Open(files.Write("a.txt", "a\r\n"));
+  ModalScript script;
+  int beeps = -1;
+  script.Then([&](QDialog& dialog) {
+    auto* entry = Control<QLineEdit>(dialog, "120");
+    TypeText(entry, QStringLiteral("aあ"));
+    const int before = frame->host().beeps();
+    TypeText(entry, QStringLiteral("한"));
+    TypeText(entry, QStringLiteral("b"));
+    beeps = frame->host().beeps() - before;
+    EXPECT_EQ(entry->text().toStdString(), "aあb");
+    dialog.reject();
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(DialogTest, CheckableMenuItemsShowTheirMarkNotTheirImage) {
+  for (const CommandInfo& info : Commands()) {
+    QAction* action = frame->Action(info.id);
+    if (!action->isCheckable() || action->icon().isNull()) continue;
+    SCOPED_TRACE(info.id);
+    EXPECT_FALSE(action->isIconVisibleInMenu());
+    EXPECT_NE(frame->toolBar()->widgetForAction(action), nullptr) << "the toolbar keeps the image";
+  }
+}
+
+TEST_F(DialogTest, ThePromptPaneHasRoomAtTheDefaultWidth) {
+  ASSERT_EQ(frame->frameGeometry().width(), 620);
+  QLabel* prompt = Control<QLabel>(*frame, "pane0");
+  QLabel* lines = Control<QLabel>(*frame, "pane1");
+  const int needed = lines->fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000"));
+  EXPECT_LE(lines->sizeHint().width(), needed + 2 * lines->frameWidth() + 8)
+      << "a line pane takes what its count needs, not a share of the screen";
+  EXPECT_GE(prompt->width(),
+            prompt->fontMetrics().horizontalAdvance(QStringLiteral("ﾌｧｲﾙを新しい名前で保存")));
 }
 
 }  // namespace
