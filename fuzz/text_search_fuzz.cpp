@@ -27,11 +27,13 @@ std::vector<TextPosition> Expected(std::string_view text, std::string_view needl
   std::int64_t first_row = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line =
+        text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
     bool in_character = false;
     for (std::size_t at = 0; at < line.size(); ++at) {
       if (!in_character && line.substr(at, needle.size()) == needle)
-        found.push_back({first_row + static_cast<std::int64_t>(at / kChunkLimit), at % kChunkLimit});
+        found.push_back(
+            {first_row + static_cast<std::int64_t>(at / kChunkLimit), at % kChunkLimit});
       in_character = !in_character && IsLeadByte(static_cast<std::uint8_t>(line[at]));
     }
     first_row += static_cast<std::int64_t>((line.size() + kChunkLimit - 1) / kChunkLimit);

@@ -91,8 +91,7 @@ constexpr CommandInfo kCommands[] = {
      [](Context& c) { c.window.Find(FindStep::Next); }},
     {ID_EDIT_FIND_PREVIOUS, "前を検索", E::Loaded, C::None,
      [](Context& c) { c.window.Find(FindStep::Previous); }},
-    {ID_GOTO_ROW, "指定した行に移動", E::Loaded, C::None,
-     [](Context& c) { c.window.GoToRow(); }},
+    {ID_GOTO_ROW, "指定した行に移動", E::Loaded, C::None, [](Context& c) { c.window.GoToRow(); }},
 };
 
 }  // namespace

@@ -12,10 +12,18 @@ constexpr MenuItem kFileMenu[] = {
      ID_FILE_SAVE_AS},
     {nullptr, 0},
     // The recent files: each item's text is the file's, shown only while the entry is set.
-    {"\x1e" "1", ID_FILE_MRU_FILE1},
-    {"\x1e" "2", ID_FILE_MRU_FILE2},
-    {"\x1e" "3", ID_FILE_MRU_FILE3},
-    {"\x1e" "4", ID_FILE_MRU_FILE4},
+    {"\x1e"
+     "1",
+     ID_FILE_MRU_FILE1},
+    {"\x1e"
+     "2",
+     ID_FILE_MRU_FILE2},
+    {"\x1e"
+     "3",
+     ID_FILE_MRU_FILE3},
+    {"\x1e"
+     "4",
+     ID_FILE_MRU_FILE4},
     {nullptr, 0},
     {"終了(\x1eX\x1fﾘ)", ID_APP_EXIT},
 };

@@ -2,17 +2,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QProxyStyle>
-#include <QStyleOptionGroupBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QPointer>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
 
 #include "ui/modal.h"
@@ -35,8 +35,8 @@ namespace {
 // room they take: a caption of full-width punctuation ("：；・") lost its last character.
 class WholeCaptionStyle : public QProxyStyle {
  public:
-  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                       SubControl part, const QWidget* widget) const override {
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget) const override {
     QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
     if (control != CC_GroupBox || part != SC_GroupBoxLabel) return rect;
     if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
@@ -90,7 +90,8 @@ int DialogBase::DoModal() {
     for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
       if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabledTo(this)) continue;
       auto* radio = qobject_cast<QRadioButton*>(w);
-      if (radio != nullptr && radio->group() != nullptr && radio->group()->checkedButton() != nullptr)
+      if (radio != nullptr && radio->group() != nullptr &&
+          radio->group()->checkedButton() != nullptr)
         radio->group()->checkedButton()->setFocus(Qt::TabFocusReason);
       break;
     }

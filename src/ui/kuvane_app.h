@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "platform/profile.h"
 
 namespace kuvane::ui {
 

@@ -97,8 +97,8 @@ void CKuvaneView::SetScrollBars(QScrollBar* vertical, QScrollBar* horizontal) {
   vertical_ = vertical;
   horizontal_ = horizontal;
   connect(vertical_, &QScrollBar::valueChanged, this, [this](int value) {
-    files_.ShownTopLine() = std::clamp<std::int64_t>(FromBar(value, bar_rows_), 0,
-                                                     files_.ShownLineCount());
+    files_.ShownTopLine() =
+        std::clamp<std::int64_t>(FromBar(value, bar_rows_), 0, files_.ShownLineCount());
     RepaintAll();
   });
   connect(horizontal_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -173,11 +173,12 @@ void CKuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int
     const int y = shown * RowHeight;
     const bool marked = selected && number >= selected->first && number <= selected->last;
     if (marked) {
-      painter.fillRect(QRect(x_offset_, y, width(), RowHeight), palette().color(QPalette::Highlight));
+      painter.fillRect(QRect(x_offset_, y, width(), RowHeight),
+                       palette().color(QPalette::Highlight));
       painter.setPen(palette().color(QPalette::HighlightedText));
     }
-    widest_row_ = std::max(
-        widest_row_, DrawTabbedRow(painter, metrics, y + metrics.ascent(), row.bytes, tab_stop_pixels_));
+    widest_row_ = std::max(widest_row_, DrawTabbedRow(painter, metrics, y + metrics.ascent(),
+                                                      row.bytes, tab_stop_pixels_));
     if (marked) painter.setPen(text);
   }
 }
@@ -261,9 +262,8 @@ void CKuvaneView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   if (event->button() != Qt::LeftButton || !files_.m_bLoaded || files_.ShownLineCount() == 0)
     return;
-  const std::int64_t row =
-      std::clamp<std::int64_t>(RowAt(event->position().toPoint().y()), 0,
-                               files_.ShownLineCount() - 1);
+  const std::int64_t row = std::clamp<std::int64_t>(RowAt(event->position().toPoint().y()), 0,
+                                                    files_.ShownLineCount() - 1);
   const std::optional<RowRange> selected = Selection();
   if ((event->modifiers() & Qt::ShiftModifier) && selected)
     SelectRows(selection_->anchor, row);
@@ -278,9 +278,9 @@ void CKuvaneView::mouseMoveEvent(QMouseEvent* event) {
   if (y < 0) ScrollRows(-1);
   if (y >= height()) ScrollRows(1);
   const std::int64_t last_shown = files_.ShownTopLine() + std::max<int>(lines_per_page_, 1) - 1;
-  const std::int64_t row = std::clamp<std::int64_t>(
-      std::clamp(RowAt(y), files_.ShownTopLine(), last_shown), std::int64_t{0},
-      files_.ShownLineCount() - 1);
+  const std::int64_t row =
+      std::clamp<std::int64_t>(std::clamp(RowAt(y), files_.ShownTopLine(), last_shown),
+                               std::int64_t{0}, files_.ShownLineCount() - 1);
   SelectRows(selection_->anchor, row);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include <unistd.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <tuple>
-#include <unistd.h>
 
 #include "app/command.h"
 #include "app/texts.h"
@@ -118,11 +118,14 @@ WindowRect PlaceOnScreens(const WindowRect& stored, const QList<QRect>& screens)
       nearest_distance = dx * dx + dy * dy;
     }
   }
-  if (nearest == nullptr) return {rect.left(), rect.top(), rect.left() + width, rect.top() + height};
+  if (nearest == nullptr)
+    return {rect.left(), rect.top(), rect.left() + width, rect.top() + height};
   width = std::min(width, nearest->width());
   height = std::min(height, nearest->height());
-  const int left = std::clamp(rect.left(), nearest->left(), nearest->left() + nearest->width() - width);
-  const int top = std::clamp(rect.top(), nearest->top(), nearest->top() + nearest->height() - height);
+  const int left =
+      std::clamp(rect.left(), nearest->left(), nearest->left() + nearest->width() - width);
+  const int top =
+      std::clamp(rect.top(), nearest->top(), nearest->top() + nearest->height() - height);
   return {left, top, left + width, top + height};
 }
 
@@ -427,9 +430,8 @@ void CMainFrame::Find(FindStep step) {
   }
   if (!found) {
     host_.Beep();
-    const std::string text = QString::fromUtf8(window_texts::kFindNotFound)
-                                 .arg(find_text_)
-                                 .toStdString();
+    const std::string text =
+        QString::fromUtf8(window_texts::kFindNotFound).arg(find_text_).toStdString();
     host_.ShowMessage(text, window_texts::kFindCaption, Buttons::Ok, Icon::None);
     return;
   }

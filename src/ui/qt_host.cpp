@@ -160,7 +160,8 @@ bool QtHost::RunCipherDialog(CipherDialogValues& values) {
 }
 
 bool QtHost::RunDelListDialog(DelListDialogModel& model) {
-  CDelListDlg dialog(model, [this] { Beep(); }, frame_.view());
+  CDelListDlg dialog(
+      model, [this] { Beep(); }, frame_.view());
   return dialog.DoModal() == DialogBase::kOk;
 }
 

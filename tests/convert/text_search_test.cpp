@@ -43,11 +43,19 @@ TEST(TextSearch, FindsWholeCharactersInRowOrder) {
            {"two in one row", "abab\r\n", "ab", {{0, 0}, {0, 2}}},
            // 0x82 0xA0 is あ; its trail byte with the next lead is no character.
            {"not inside a character", "\x82\xA0\x82\xA0\r\n", "\xA0\x82", {}},
-           {"a trail byte that is ASCII", "\x83\x41" "A\r\n", "A", {{0, 2}}},
+           {"a trail byte that is ASCII",
+            "\x83\x41"
+            "A\r\n",
+            "A",
+            {{0, 2}}},
            {"across the chunk cut", long_line, "ab", {{0, kChunkLimit - 1}}},
            {"not across a line end", "ab\r\ncd\r\n", "b\nc", {}},
            {"CR LF read as one newline", "a\r\nb", "b", {{1, 0}}},
-           {"nothing after Ctrl-Z", "a\x1A" "a\r\n", "a", {{0, 0}}},
+           {"nothing after Ctrl-Z",
+            "a\x1A"
+            "a\r\n",
+            "a",
+            {{0, 0}}},
            {"empty text finds nothing", "abc", "", {}},
        }) {
     const std::string path = dir.Write("f.txt", c.text);

@@ -569,11 +569,10 @@ TEST_F(DialogTest, EnterOnAFocusedButtonPressesThatButton) {
     int command;
     bool cipher;  // the cipher asks before its dialog
   };
-  for (const Case& c : {Case{"width", ID_CONVERT_WIDTH, false},
-                        Case{"tab width", ID_TAB_WIDTH, false},
-                        Case{"case", ID_CONVERT_CASE, false},
-                        Case{"cipher", ID_FILE_CIPHER, true},
-                        Case{"deletion list", ID_DELETE_BY_LIST1, false}}) {
+  for (const Case& c :
+       {Case{"width", ID_CONVERT_WIDTH, false}, Case{"tab width", ID_TAB_WIDTH, false},
+        Case{"case", ID_CONVERT_CASE, false}, Case{"cipher", ID_FILE_CIPHER, true},
+        Case{"deletion list", ID_DELETE_BY_LIST1, false}}) {
     SCOPED_TRACE(c.what);
     const ConversionSettings before = view().settings();
     ModalScript script;
@@ -680,7 +679,8 @@ TEST_F(DialogTest, ThePromptPaneHasRoomAtTheDefaultWidth) {
   ASSERT_EQ(frame->frameGeometry().width(), 620);
   QLabel* prompt = Control<QLabel>(*frame, "pane0");
   QLabel* lines = Control<QLabel>(*frame, "pane1");
-  const int needed = lines->fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000"));
+  const int needed =
+      lines->fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000"));
   EXPECT_LE(lines->sizeHint().width(), needed + 2 * lines->frameWidth() + 8)
       << "a line pane takes what its count needs, not a share of the screen";
   EXPECT_GE(prompt->width(),

@@ -269,10 +269,10 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
     Qt::KeyboardModifiers modifiers;
     std::int64_t top;
   };
-  for (const Jump& jump : {Jump{Qt::Key_Home, Qt::NoModifier, 0},
-                           Jump{Qt::Key_End, Qt::NoModifier, 100 - per_page},
-                           Jump{Qt::Key_Home, Qt::ControlModifier, 0},
-                           Jump{Qt::Key_End, Qt::ControlModifier, 100 - per_page}}) {
+  for (const Jump& jump :
+       {Jump{Qt::Key_Home, Qt::NoModifier, 0}, Jump{Qt::Key_End, Qt::NoModifier, 100 - per_page},
+        Jump{Qt::Key_Home, Qt::ControlModifier, 0},
+        Jump{Qt::Key_End, Qt::ControlModifier, 100 - per_page}}) {
     QTest::keyClick(&view(), jump.key, jump.modifiers);
     EXPECT_EQ(set.m_nConvertedTop, jump.top) << jump.key << " " << jump.modifiers;
   }

@@ -89,7 +89,8 @@ TEST_F(NavigationTest, TheVerticalBarShowsThePlaceAndDraggingItMovesTheView) {
   Settle();
   QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, 20));
   QTest::mouseMove(bar, QPoint(bar->width() / 2, bar->height() - 1));
-  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 1));
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(bar->width() / 2, bar->height() - 1));
   Settle();
   EXPECT_GT(Top(), 0);
 }
@@ -229,7 +230,8 @@ TEST_F(NavigationTest, ACharacterCutByTheChunkLimitShowsWholeOnItsFirstRow) {
   const std::string line = std::string(kChunkLimit - 1, 'x') + Sjis("あ") + "y\r\n";
   Open(files.Write("a.txt", line));
   QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
-  EXPECT_EQ(view().SelectedText(), QString(kChunkLimit - 1, QLatin1Char('x')) + QStringLiteral("あ"));
+  EXPECT_EQ(view().SelectedText(),
+            QString(kChunkLimit - 1, QLatin1Char('x')) + QStringLiteral("あ"));
   QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
   EXPECT_EQ(view().SelectedText().toStdString(), "y\n") << "no mark at the start of the row";
   // From the second row as the top line, the same.
@@ -245,7 +247,9 @@ TEST(DecodeRow, ControlBytesStandForThemselves) {
     std::u16string shown;
   };
   for (const Case& c : {
-           Case{"a\x7F" "b", u"a\u007Fb"},
+           Case{"a\x7F"
+                "b",
+                u"a\u007Fb"},
            Case{"\x1C\x1A\x01", u"\u001C\u001A\u0001"},
            Case{"\x82\xA0\x7F", u"あ\u007F"},
            Case{"\x82\x7F", u"\uFFFD\u007F"},  // a lead byte before a control byte

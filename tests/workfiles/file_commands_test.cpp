@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/command.h"
-#include "platform/failure.h"
 #include "app/texts.h"
+#include "platform/failure.h"
 #include "work_fixture.h"
 
 namespace kuvane {
