@@ -1,8 +1,12 @@
 // The four character conversions with representative options, each beside the nearest
-// conversion that nkf offers (nkf must be installed for the reference timings).
+// conversion that nkf offers (nkf must be installed for the reference timings), and the text
+// search of the viewer.
+
+#include <cstdlib>
 
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
+#include "convert/text_search.h"
 #include "convert/width_conversion.h"
 #include "harness.h"
 #include "workfiles/conversion_pass.h"
@@ -53,3 +57,10 @@ KUVANE_BENCH_CASE("convert: kana, hiragana to katakana",
 KUVANE_BENCH_CASE("convert: kana, katakana to hiragana",
                   "nkf -S -s -x --hiragana \"$IN\" > \"$OUT\"",
                   [](BenchContext& ctx) { RunPass<kuvane::KanaConversion>(ctx, std::int16_t{0}); });
+
+// Finding a text that is not there: the whole work file is read and matched, the find
+// command's slowest case before an index of rows exists. grep reads the same bytes.
+KUVANE_BENCH_CASE("search: find a missing text", "grep -c 'qzqzqzqz' \"$IN\" > \"$OUT\" || true",
+                  [](kuvane::bench::BenchContext& ctx) {
+                    if (kuvane::FindNext(ctx.files.m_strCurrentWork, "qzqzqzqz", {})) std::abort();
+                  });

@@ -28,37 +28,51 @@ void ScanMatches(const std::string& path, std::string_view needle,
 
   std::string buffer;
   std::vector<bool> starts;
-  std::vector<TextPosition> places;
   for (std::int64_t row = 0; ReadChunkInPlace(reader, spill, chunk); ++row) {
+    if (tail.empty() && !chunk.empty() && chunk.back() == '\n') {
+      // A whole line in one chunk, as most are: only the bytes before a hit are walked.
+      std::size_t walked = 0;
+      bool inside = false;
+      for (std::size_t at = chunk.find(needle); at != std::string_view::npos;
+           at = chunk.find(needle, at + 1)) {
+        for (; walked < at; ++walked)
+          inside = !inside && IsLeadByte(static_cast<std::uint8_t>(chunk[walked]));
+        if (!inside && !found({row, at})) return;
+      }
+      in_character = false;
+      continue;
+    }
     buffer.assign(tail);
     buffer.append(chunk);
     starts.assign(tail_starts.begin(), tail_starts.end());
-    places.assign(tail_at.begin(), tail_at.end());
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       const char byte = chunk[i];
-      places.push_back({row, i});
       starts.push_back(!in_character);
       in_character = !in_character && IsLeadByte(static_cast<std::uint8_t>(byte));
     }
     const std::string_view text(buffer);
+    const std::size_t carried = tail.size();
+    const auto place = [&](std::size_t i) {
+      return i < carried ? tail_at[i] : TextPosition{row, i - carried};
+    };
     for (std::size_t at = text.find(needle); at != std::string_view::npos;
          at = text.find(needle, at + 1)) {
       if (!starts[at]) continue;
-      if (!found(places[at])) return;
+      if (!found(place(at))) return;
     }
-    tail.clear();
-    tail_at.clear();
-    tail_starts.clear();
     if (!chunk.empty() && chunk.back() == '\n') {
+      tail.clear();
+      tail_at.clear();
+      tail_starts.clear();
       in_character = false;
       continue;
     }
     const std::size_t keep = std::min(needle.size() - 1, text.size());
-    for (std::size_t i = text.size() - keep; i < text.size(); ++i) {
-      tail.push_back(text[i]);
-      tail_at.push_back(places[i]);
-      tail_starts.push_back(starts[i]);
-    }
+    std::vector<TextPosition> kept_at;
+    for (std::size_t i = text.size() - keep; i < text.size(); ++i) kept_at.push_back(place(i));
+    tail.assign(text.substr(text.size() - keep));
+    tail_at.swap(kept_at);
+    tail_starts.assign(starts.end() - static_cast<std::ptrdiff_t>(keep), starts.end());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/row_reader.h"
 
+#include "convert/sjis_tables.h"
 #include "ui/sjis_text.h"
 
 namespace kuvane::ui {
@@ -18,7 +19,7 @@ bool LeavesLead(std::string_view chunk, bool skip_first) {
 
 }  // namespace
 
-RowReader::RowReader(const std::string& path) : reader_(path, Mode::Text) {}
+RowReader::RowReader(const std::string& path) : path_(path), reader_(path, Mode::Text) {}
 
 bool RowReader::ReadInto(std::string& chunk) {
   std::string_view view;
@@ -28,17 +29,40 @@ bool RowReader::ReadInto(std::string& chunk) {
 }
 
 bool RowReader::Seek(std::int64_t row) {
-  // The rows above are read without copying; only the chunks of a long line are walked.
   bool leaves_lead = false;
-  std::string_view view;
-  for (std::int64_t k = 0; k < row; ++k) {
-    if (!ReadChunkInPlace(reader_, spill_, view)) return false;
-    const bool skip = leaves_lead && ContinuesCharacter(view);
-    leaves_lead = LeavesLead(view, skip);
+  if (row > 0) {
+    // The rows above are skipped without being looked at, all but the one just above: whether
+    // it leaves a lead byte to this row shows from its own bytes. A byte outside the lead-byte
+    // range always ends a character, so the walk starts after the last such byte.
+    if (SkipChunks(reader_, row - 1) < row - 1 || !ReadInto(current_)) return false;
+    const std::string_view above(current_);
+    std::size_t from = 0;
+    bool certain = row == 1;  // the first row starts on a character
+    for (std::size_t i = above.size(); i-- > 0;) {
+      if (!IsLeadByte(static_cast<std::uint8_t>(above[i]))) {
+        from = i + 1;
+        certain = true;
+        break;
+      }
+    }
+    leaves_lead = certain ? LeavesLead(above.substr(from), false) : LeadLeftBefore(row);
   }
   have_current_ = ReadInto(current_);
   skip_first_ = have_current_ && leaves_lead && ContinuesCharacter(current_);
   return have_current_;
+}
+
+bool RowReader::LeadLeftBefore(std::int64_t row) {
+  // A row above made of lead-range bytes only: the line is walked from its start.
+  FileReader again(path_, Mode::Text);
+  Chunk spill;
+  bool leaves_lead = false;
+  std::string_view view;
+  for (std::int64_t k = 0; k < row && ReadChunkInPlace(again, spill, view); ++k) {
+    const bool skip = leaves_lead && ContinuesCharacter(view);
+    leaves_lead = LeavesLead(view, skip);
+  }
+  return leaves_lead;
 }
 
 bool RowReader::Next(Row& row) {

@@ -31,7 +31,10 @@ class RowReader {
 
  private:
   bool ReadInto(std::string& chunk);
+  // Whether the chunk before `row` leaves a lead byte, found by walking from the start.
+  bool LeadLeftBefore(std::int64_t row);
 
+  std::string path_;
   FileReader reader_;
   Chunk spill_;
   std::string current_;

@@ -240,6 +240,29 @@ TEST_F(NavigationTest, ACharacterCutByTheChunkLimitShowsWholeOnItsFirstRow) {
   EXPECT_EQ(view().SelectedText().toStdString(), "y\n");
 }
 
+TEST_F(NavigationTest, EachRowOfALongLineStartsOnACharacterFromAnyTopLine) {
+  StartFrame();
+  // 亜 is 88 9F: both bytes lie in the lead-byte range, so a row of them alone does not tell
+  // where its characters start; the mixed line has ASCII among them.
+  std::string kanji = "x";
+  for (int i = 0; i < 400; ++i) kanji += "\x88\x9F";
+  std::string mixed;
+  for (int i = 0; i < 700; ++i) mixed += i % 7 == 0 ? "a" : "\x88\x9F";
+  for (const std::string& line : {kanji, mixed}) {
+    Open(files.Write("a.txt", line + "\r\n"));
+    const std::int64_t rows = view().files().ShownLineCount();
+    ASSERT_GE(rows, 3);
+    QString joined;
+    for (std::int64_t row = 0; row < rows; ++row) {
+      view().SelectRows(row, row);
+      const QString text = view().SelectedText();
+      EXPECT_FALSE(text.contains(QChar(0xFFFD))) << "row " << row;
+      joined += text;
+    }
+    EXPECT_EQ(joined, SjisToQString(line) + QLatin1Char('\n'));
+  }
+}
+
 TEST(DecodeRow, ControlBytesStandForThemselves) {
   EnsureApplication();
   struct Case {
