@@ -29,8 +29,9 @@ void ScanMatches(const std::string& path, std::string_view needle,
   std::string buffer;
   std::vector<bool> starts;
   for (std::int64_t row = 0; ReadChunkInPlace(reader, spill, chunk); ++row) {
-    if (tail.empty() && !chunk.empty() && chunk.back() == '\n') {
-      // A whole line in one chunk, as most are: only the bytes before a hit are walked.
+    if (tail.empty() && !in_character && !chunk.empty() && chunk.back() == '\n') {
+      // A chunk that starts on a character and ends its line, as most do: only the bytes
+      // before a hit are walked.
       std::size_t walked = 0;
       bool inside = false;
       for (std::size_t at = chunk.find(needle); at != std::string_view::npos;

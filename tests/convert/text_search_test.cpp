@@ -49,6 +49,12 @@ TEST(TextSearch, FindsWholeCharactersInRowOrder) {
             "A",
             {{0, 2}}},
            {"across the chunk cut", long_line, "ab", {{0, kChunkLimit - 1}}},
+           // The lead byte ending the first chunk takes the first byte of the second.
+           {"a trail byte that begins a row",
+            std::string(kChunkLimit - 1, 'x') + "\x82"
+                                                "rr\r\n",
+            "r",
+            {{1, 1}}},
            {"not across a line end", "ab\r\ncd\r\n", "b\nc", {}},
            {"CR LF read as one newline", "a\r\nb", "b", {{1, 0}}},
            {"nothing after Ctrl-Z",
