@@ -16,7 +16,8 @@
 
 namespace kuvane {
 
-enum class Buttons { Ok, YesNo };
+// YesNo answers Enter with Yes, YesNoDefaultNo with No.
+enum class Buttons { Ok, YesNo, YesNoDefaultNo };
 enum class Icon { None, Stop, Exclamation };
 enum class Reply { Ok, Cancel, Yes, No };
 

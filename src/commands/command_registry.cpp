@@ -28,18 +28,8 @@ using Context = CommandContext;
 using Profile = PrivateProfile;
 using Asked = std::optional<PassRequest>;
 
-// Open starts the list of applied passes afresh once it has loaded a new file, even when tidying
-// up after that fails; an Open that fails before leaves the file it had, and so its list.
 void Open(Context& c) {
-  const std::uint64_t opens = c.files.m_nOpens;
-  struct Restart {
-    Context& c;
-    std::uint64_t opens;
-    ~Restart() {
-      if (c.files.m_nOpens != opens) c.applied.clear();
-    }
-  } restart{c, opens};
-  OnFileOpen(c.host, c.files);
+  OpenAfresh(c, [&] { OnFileOpen(c.host, c.files); });
 }
 
 void ShowConverted(Context& c, bool converted) {
@@ -360,6 +350,37 @@ const CommandInfo kCommands[] = {
      .prompt = "ﾊﾞｰｼﾞｮﾝ､版権の表示",
      .enable = E::Always,
      .handler = [](Context& c) { c.window.ShowAbout(); }},
+    {.id = ID_FILE_MRU_FILE1,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(0); }},
+    {.id = ID_FILE_MRU_FILE2,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(1); }},
+    {.id = ID_FILE_MRU_FILE3,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(2); }},
+    {.id = ID_FILE_MRU_FILE4,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(3); }},
+    {.id = ID_EDIT_COPY,
+     .prompt = "選択した行をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ",
+     .handler = [](Context& c) { c.window.CopySelection(); }},
+    {.id = ID_EDIT_FIND,
+     .prompt = "文字列を検索",
+     .handler = [](Context& c) { c.window.Find(FindStep::Ask); }},
+    {.id = ID_EDIT_REPEAT,
+     .prompt = "次を検索",
+     .handler = [](Context& c) { c.window.Find(FindStep::Next); }},
+    {.id = ID_EDIT_FIND_PREVIOUS,
+     .prompt = "前を検索",
+     .handler = [](Context& c) { c.window.Find(FindStep::Previous); }},
+    {.id = ID_GOTO_ROW,
+     .prompt = "指定した行に移動",
+     .handler = [](Context& c) { c.window.GoToRow(); }},
 };
 
 template <typename T, typename Keep>
@@ -371,6 +392,20 @@ std::vector<std::reference_wrapper<const T>> Select(Keep keep) {
 }
 
 }  // namespace
+
+// The list of applied passes starts afresh once an Open has loaded a new file, even when tidying
+// up after that fails; an Open that fails before leaves the file it had, and so its list.
+void OpenAfresh(CommandContext& c, const std::function<void()>& open) {
+  const std::uint64_t opens = c.files.m_nOpens;
+  struct Restart {
+    CommandContext& c;
+    std::uint64_t opens;
+    ~Restart() {
+      if (c.files.m_nOpens != opens) c.applied.clear();
+    }
+  } restart{c, opens};
+  open();
+}
 
 const std::vector<std::reference_wrapper<const CommandInfo>>& Commands() {
   static const auto commands =

@@ -6,6 +6,7 @@
 #include "encoding/detect_encoding.h"
 #include "encoding/repertoire.h"
 #include "encoding/transcoder.h"
+#include "platform/shift_jis.h"
 #include "workfiles/byte_stream.h"
 
 namespace kuvane::encoding {
@@ -13,7 +14,6 @@ namespace kuvane::encoding {
 namespace {
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool Within(unsigned code, unsigned first, unsigned last) { return code >= first && code <= last; }
 
 }  // namespace
@@ -87,7 +87,7 @@ struct Inspector::Impl {
     for (const char c : bytes) {
       const auto b = static_cast<unsigned char>(c);
       if (lead >= 0) {
-        if (IsTrail(b)) {
+        if (IsTrailByte(b)) {
           Pair(static_cast<unsigned>(lead) * 256 + b);
           lead = -1;
           Advance(b);

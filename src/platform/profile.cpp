@@ -271,6 +271,16 @@ std::filesystem::path PrivateProfile::DefaultPath() {
   return base / "kuvane" / "KUVANE.INI";
 }
 
+bool PrivateProfile::ExistsUnreadable() const {
+  // A missing file, or a missing directory above it, is a profile not written yet.
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
+  char byte;
+  const bool unreadable = ::read(fd, &byte, 1) < 0;  // a directory opens, but does not read
+  ::close(fd);
+  return unreadable;
+}
+
 PrivateProfile::Snapshot PrivateProfile::Read() const {
   std::string bytes;
   if (const int error = TryReadWholeFile(file_, bytes); error != 0) {

@@ -33,6 +33,10 @@ class PrivateProfile {
 
   const std::filesystem::path& path() const { return file_; }
 
+  // Whether the file is there but cannot be read (no permission, not a regular file): its
+  // values then read as the defaults, and a caller that must not lose them asks this first.
+  bool ExistsUnreadable() const;
+
   // A missing file or key gives the default; so does a value that is not a decimal integer
   // (blanks around it, an optional sign, digits) or that does not fit 64 bits.
   std::int64_t GetInt(std::string_view section, std::string_view key,

@@ -11,6 +11,20 @@ constexpr MenuItem kFileMenu[] = {
      "A\x1fﾅ)...",
      ID_FILE_SAVE_AS},
     {nullptr, 0},
+    // The recent files: each item's text is the file's, shown only while the entry is set.
+    {"\x1e"
+     "1",
+     ID_FILE_MRU_FILE1},
+    {"\x1e"
+     "2",
+     ID_FILE_MRU_FILE2},
+    {"\x1e"
+     "3",
+     ID_FILE_MRU_FILE3},
+    {"\x1e"
+     "4",
+     ID_FILE_MRU_FILE4},
+    {nullptr, 0},
     {"終了(\x1eX\x1fﾘ)", ID_APP_EXIT},
 };
 constexpr MenuItem kConvertMenu[] = {
@@ -57,6 +71,14 @@ constexpr MenuItem kViewMenu[] = {
     {"ﾌｧｲﾙ最終行に(\x1e"
      "E)",
      ID_GOTO_LAST},
+    {"行へ移動(\x1eG)...\tCtrl+G", ID_GOTO_ROW},
+    {nullptr, 0},
+    {"検索(\x1e"
+     "F)...\tCtrl+F",
+     ID_EDIT_FIND},
+    {"次を検索(\x1eN)\tF3", ID_EDIT_REPEAT},
+    {"前を検索(\x1eP)\tShift+F3", ID_EDIT_FIND_PREVIOUS},
+    {"選択行をコピー(\x1eY)\tCtrl+C", ID_EDIT_COPY},
     {nullptr, 0},
     {"タブ設定(\x1e"
      "B)...",

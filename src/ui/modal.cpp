@@ -59,9 +59,9 @@ Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view cap
       box.setIcon(QMessageBox::Warning);
       break;
   }
-  if (buttons == Buttons::YesNo) {
+  if (buttons != Buttons::Ok) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);

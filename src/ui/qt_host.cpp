@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 #include "ui/cipher_dlg.h"
 #include "ui/conversion_dialogs.h"
@@ -57,8 +58,19 @@ void QtHost::Beep() {
   QApplication::beep();
 }
 
+void QtHost::SetStartDirectory(const std::string& path) {
+  start_directory_ = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath();
+}
+
 std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save) {
+  // Qt's dialog keeps the folders it visited in its own settings file; that file belongs beside
+  // the profile, with nothing of the program's written elsewhere.
+  const QString settings =
+      QFile::decodeName(QByteArray::fromStdString(frame_.profile().path().parent_path().string()));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
   QFileDialog dialog(frame_.view());
+  if (!start_directory_.isEmpty()) dialog.setDirectory(start_directory_);
   // Qt's own dialog speaks the program's language and can be answered by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -81,6 +93,7 @@ std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save)
   FileChoice choice;
   choice.path = QFile::encodeName(path).toStdString();
   choice.title = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+  SetStartDirectory(choice.path);
   return choice;
 }
 
@@ -163,7 +176,8 @@ bool QtHost::RunCipherDialog(CipherDialogValues& values) {
 }
 
 bool QtHost::RunDelListDialog(DelListDialogModel& model) {
-  CDelListDlg dialog(model, frame_.view());
+  CDelListDlg dialog(
+      model, [this] { Beep(); }, frame_.view());
   return dialog.DoModal() == DialogBase::kOk;
 }
 

@@ -108,24 +108,47 @@ void CopySource(WorkFileSet& next) {
 
 }  // namespace
 
-void OnFileOpen(Host& host, WorkFileSet& files) {
+namespace {
+
+// Unsaved work is given up only when the user says so; the question defaults to keeping it.
+bool MayDiscardConverted(Host& host, WorkFileSet& files) {
   if (!files.m_bSaved && files.m_bConverted) {
     host.Beep();
-    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption, Buttons::YesNo,
-                         Icon::None) != Reply::Yes)
-      return;
+    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption,
+                         Buttons::YesNoDefaultNo, Icon::None) != Reply::Yes)
+      return false;
     files.m_bConverted = false;
     files.m_bSaved = false;
     // The discarded result's predecessor is never read again: the next pass writes that name
     // anew, and nothing else looks at it.
     if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
   }
+  return true;
+}
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice);
+
+}  // namespace
+
+void OnFileOpen(Host& host, WorkFileSet& files) {
+  if (!MayDiscardConverted(host, files)) return;
   const std::optional<FileChoice> choice = host.ChooseFileToOpen(kSourceFileFilter);
   if (!choice) return;
+  LoadSource(host, files, *choice);
+}
+
+void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice) {
+  if (!MayDiscardConverted(host, files)) return;
+  LoadSource(host, files, choice);
+}
+
+namespace {
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   const std::size_t title_at =
-      choice->path.size() >= choice->title.size() ? choice->path.size() - choice->title.size() : 0;
-  const std::string directory = choice->path.substr(0, title_at);
-  RefuseWorkFileAsSource(*choice, directory, files);
+      choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
+  const std::string directory = choice.path.substr(0, title_at);
+  RefuseWorkFileAsSource(choice, directory, files);
 
   // The new file is loaded into a set of its own, so that a failure anywhere leaves the
   // previous file loaded as it was, and its partial work file goes with the claim.
@@ -141,8 +164,8 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   next.m_bLoaded = true;
   next.m_bSaved = false;
 
-  next.m_strSourcePath = choice->path;
-  next.m_strSourceTitle = choice->title;
+  next.m_strSourcePath = choice.path;
+  next.m_strSourceTitle = choice.title;
   next.m_strDirectory = directory;
   next.m_strCurrentWork = claim->first();
   next.m_strOtherWork = claim->second();
@@ -161,10 +184,16 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   host.RequestRepaint(true);
 }
 
+}  // namespace
+
 void OnFileSave(Host& host, WorkFileSet& files) {
   if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
                        Icon::None) != Reply::Yes)
     return;
+  SaveOverSource(host, files);
+}
+
+void SaveOverSource(Host& host, WorkFileSet& files) {
   CopyCurrentResultTo(host, files, files.m_strSourcePath, &files.m_SourceStamp);
   StampSource(files);
   files.m_bSaved = true;

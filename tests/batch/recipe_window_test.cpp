@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 
 namespace kuvane::batch {
 namespace {
@@ -26,25 +27,7 @@ using kuvane::testing::ReadFileBytes;
 using kuvane::testing::ScriptedHost;
 using kuvane::testing::TempDir;
 
-struct Window final : WindowControls {
-  ScriptedHost host;
-  WorkFileSet files;
-  ConversionSettings settings;
-  PrivateProfile profile;
-  std::vector<PassRequest> applied;
-  explicit Window(const std::filesystem::path& ini) : profile(ini) {
-    LoadSettings(profile, settings);
-  }
-  void Run(int id) {
-    CommandContext context{host, files, settings, profile, *this, applied};
-    Execute(*FindCommand(id), context);
-  }
-  void Close() override {}
-  void ToggleToolBar() override {}
-  void ToggleStatusBar() override {}
-  void ShowAbout() override {}
-  std::int64_t LinesPerPage() const override { return 0; }
-};
+using Window = testing::TestWindow;
 
 constexpr char kLists[] =
     "[DEL_LIST]\r\nCOUNT=2\r\nSTRING0=ABC\r\nSTRING1=~x\r\nDEL_NULL=1\r\n"

@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 
 namespace kuvane::batch {
 namespace {
@@ -84,28 +85,7 @@ std::string RichFixture() {
 }
 
 // The window's state, and its commands run as the menu runs them: through the registry.
-struct Window final : WindowControls {
-  ScriptedHost host;
-  WorkFileSet files;
-  ConversionSettings settings;
-  PrivateProfile profile;
-  std::vector<PassRequest> applied;
-  explicit Window(const std::filesystem::path& ini) : profile(ini) {
-    LoadSettings(profile, settings);
-  }
-  void Run(int id) {
-    const CommandInfo* command = FindCommand(id);
-    ASSERT_NE(command, nullptr) << id;
-    CommandContext context{host, files, settings, profile, *this, applied};
-    Execute(*command, context);
-  }
-  // No pass reaches the window itself.
-  void Close() override { ADD_FAILURE() << "a pass closed the window"; }
-  void ToggleToolBar() override { ADD_FAILURE() << "a pass toggled the toolbar"; }
-  void ToggleStatusBar() override { ADD_FAILURE() << "a pass toggled the status bar"; }
-  void ShowAbout() override { ADD_FAILURE() << "a pass showed the About box"; }
-  std::int64_t LinesPerPage() const override { return 0; }
-};
+using Window = testing::TestWindow;
 
 // How a person at the window gets what one pass does: the commands run and the dialogs answered
 // with the values the batch option gives. Keyed by the pass's option.

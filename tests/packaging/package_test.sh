@@ -126,7 +126,7 @@ if [[ -n $window ]]; then
   desktop=$usr/share/applications/kuvane.desktop
   lint=$(desktop-file-validate "$desktop" 2>&1) || true
   [[ -z $lint ]] || fail "desktop-file-validate:"$'\n'"$lint"
-  grep -qx 'Exec=kuvane' "$desktop" || fail "the desktop entry does not start kuvane"
+  grep -qx 'Exec=kuvane %f' "$desktop" || fail "the desktop entry does not start kuvane with the file"
   grep -q '^Name\[ja\]=' "$desktop" || fail "the desktop entry has no Japanese name"
   [[ $(file -b "$usr/share/icons/hicolor/48x48/apps/kuvane.png") == "PNG image data, 48 x 48,"* ]] ||
     fail "the 48x48 icon is not a 48 x 48 PNG"
