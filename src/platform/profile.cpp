@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -74,10 +76,6 @@ std::uint64_t HashName(std::string_view name) {
     }
   }
   return Mix(h);
-}
-
-std::uint64_t HashKey(std::uint32_t section, std::string_view key) {
-  return Mix(HashName(key) + section);
 }
 
 // The first `c` that is not the trail byte of a double-byte character ("]" can be one).
@@ -200,49 +198,62 @@ NewLine MakeKey(std::string_view key, std::string_view value) {
   return {std::move(text), shape};
 }
 
-// An open-addressing set of numbers (of sections, of keys) that the caller hashes and compares,
-// so that no name is copied to be indexed.
+// Open-addressing hash tables of numbers (of sections, of keys) that the caller hashes and
+// compares, so that no name is copied to be indexed. Each slot keeps its number's hash beside
+// it: a probe passes other names without reading them, and growing reads no name at all.
+struct Slot {
+  std::uint32_t number = kNone;  // kNone: empty
+  std::uint32_t hash = 0;
+};
+
+// The slot in `slots` (a power of two of them, never all used) that holds a number `same` finds
+// equal, or else the empty one where it belongs.
+template <typename Same>
+std::size_t Probe(std::span<const Slot> slots, std::uint64_t hash, Same same) {
+  const auto h = static_cast<std::uint32_t>(hash);
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = h & mask;
+  while (slots[i].number != kNone && !(slots[i].hash == h && same(slots[i].number))) {
+    i = (i + 1) & mask;
+  }
+  return i;
+}
+
+// Room for `count` numbers, at most three quarters used.
+std::size_t TableSize(std::size_t count) {
+  return count == 0 ? 0 : std::bit_ceil(count + count / 3 + 1);
+}
+
+// A table that grows as numbers are added.
 class NumberIndex {
  public:
   template <typename Same>
   std::uint32_t Find(std::uint64_t hash, Same same) const {
-    if (slots_.empty()) return kNone;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const std::uint32_t n = slots_[i];
-      if (n == kNone || same(n)) return n;
-    }
+    return slots_.empty() ? kNone : slots_[Probe(slots_, hash, same)].number;
   }
 
   // Adds `number` unless a number `same` finds equal is there already; returns the one there.
-  template <typename Same, typename HashOf>
-  std::uint32_t FindOrAdd(std::uint64_t hash, std::uint32_t number, Same same, HashOf hash_of) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow(hash_of);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i] != kNone; i = (i + 1) & mask) {
-      if (same(slots_[i])) return slots_[i];
-    }
-    slots_[i] = number;
+  template <typename Same>
+  std::uint32_t FindOrAdd(std::uint64_t hash, std::uint32_t number, Same same) {
+    if (TableSize(count_ + 1) > slots_.size()) Grow(TableSize(count_ + 1) * 2);
+    Slot& slot = slots_[Probe(slots_, hash, same)];
+    if (slot.number != kNone) return slot.number;
+    slot = Slot{number, static_cast<std::uint32_t>(hash)};
     ++count_;
     return number;
   }
 
  private:
-  template <typename HashOf>
-  void Grow(HashOf hash_of) {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), kNone);
+  void Grow(std::size_t size) {
+    std::vector<Slot> old(size);
     old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const std::uint32_t n : old) {
-      if (n == kNone) continue;
-      std::size_t i = hash_of(n) & mask;
-      while (slots_[i] != kNone) i = (i + 1) & mask;
-      slots_[i] = n;
+    for (const Slot slot : old) {
+      if (slot.number != kNone)
+        slots_[Probe(slots_, slot.hash, [](std::uint32_t) { return false; })] = slot;
     }
   }
 
-  std::vector<std::uint32_t> slots_;  // kNone: empty
+  std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
 
@@ -258,7 +269,6 @@ class BlockArray {
     if (size_ % kBlock == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
     (*this)[size_++] = value;
   }
-  void pop_back() { --size_; }  // the block stays for the next push_back
 
  private:
   static constexpr std::size_t kBlock = 4096;
@@ -337,15 +347,20 @@ class PrivateProfile::Document {
       const Shape shape = Classify(text);
       const auto at = static_cast<std::uint32_t>(pos);
       if (shape.kind == Shape::Kind::kSection) {
-        section = document.AddSection(
-            Section{at + shape.name_pos, shape.name_size, static_cast<std::uint32_t>(next)});
+        section = document.AddSection(Section{.name_begin = at + shape.name_pos,
+                                              .name_size = shape.name_size,
+                                              .insert_at = static_cast<std::uint32_t>(next)});
       } else if (shape.kind == Shape::Kind::kKey && section != kNone) {
-        document.sections_[section].insert_at = static_cast<std::uint32_t>(next);
-        document.AddKey(Entry{at, static_cast<std::uint32_t>(text.size()), shape.name_pos,
-                              shape.name_size, shape.value_pos, section, Origin::kFile});
+        Section& s = document.sections_[section];
+        s.insert_at = static_cast<std::uint32_t>(next);
+        ++s.keys;
+        document.entries_.push_back(Entry{at, static_cast<std::uint32_t>(text.size()),
+                                          shape.name_pos, shape.name_size, shape.value_pos, section,
+                                          Origin::kFile});
       }
       pos = next;
     }
+    document.IndexKeys();
     return document;
   }
 
@@ -411,7 +426,8 @@ class PrivateProfile::Document {
       NewLine added = MakeKey(key, value);
       const auto name_begin = static_cast<std::uint32_t>(added_text_.size());
       added_text_.push_back(std::move(header.text));
-      s = AddSection(Section{name_begin, header.shape.name_size, 0, kNone, true});
+      s = AddSection(
+          Section{.name_begin = name_begin, .name_size = header.shape.name_size, .is_new = true});
       AddNewKey(s, std::move(added));
       return;
     }
@@ -450,12 +466,16 @@ class PrivateProfile::Document {
     Origin origin;
   };
 
-  // The first section of a name.
+  // The first section of a name. Its keys in the file follow each other in entries_ and have a
+  // table of their own in key_slots_, filled in the order of the file: reading a large profile
+  // fills one small table after the other instead of one large one at random.
   struct Section {
-    std::uint32_t name_begin;  // in the file, or the header's text in added_text_ when is_new
-    std::uint32_t name_size;
-    std::uint32_t insert_at;      // where a new key goes: after the last key, or the header
-    std::uint32_t added = kNone;  // its keys in added_keys_, once it has any
+    std::uint32_t name_begin = 0;  // in the file, or the header's text in added_text_ when is_new
+    std::uint32_t name_size = 0;
+    std::uint32_t insert_at = 0;  // where a new key goes: after the last key, or the header
+    std::uint32_t added = kNone;  // its new keys in added_keys_, once it has any
+    std::uint32_t keys = 0;       // its key lines in the file, of every name
+    std::uint64_t table = 0;      // where its table starts in key_slots_
     bool is_new = false;          // not in the file: it goes at the end
   };
 
@@ -489,10 +509,42 @@ class PrivateProfile::Document {
                                [&](std::uint32_t s) { return SameName(SectionName(s), name); });
   }
 
+  std::span<const Slot> KeyTable(const Section& section) const {
+    return std::span<const Slot>(key_slots_).subspan(section.table, TableSize(section.keys));
+  }
+
   std::uint32_t FindKey(std::uint32_t s, std::string_view key) const {
-    return key_index_.Find(HashKey(s, key), [&](std::uint32_t e) {
-      return entries_[e].section == s && SameName(KeyName(e), key);
-    });
+    const Section& section = sections_[s];
+    const std::uint64_t hash = HashName(key);
+    const auto same = [&](std::uint32_t e) { return SameName(KeyName(e), key); };
+    if (section.keys != 0) {
+      const std::span<const Slot> table = KeyTable(section);
+      const std::uint32_t e = table[Probe(table, hash, same)].number;
+      if (e != kNone) return e;
+    }
+    if (section.added == kNone) return kNone;
+    return added_index_.Find(Mix(hash + s),
+                             [&](std::uint32_t e) { return entries_[e].section == s && same(e); });
+  }
+
+  // Indexes the first key of each name in each section, once every key of the file is recorded.
+  void IndexKeys() {
+    std::size_t total = 0;
+    for (Section& section : sections_) {
+      section.table = total;
+      total += TableSize(section.keys);
+    }
+    key_slots_.resize(total);
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      const Section& section = sections_[entries_[e].section];
+      const std::span<Slot> table =
+          std::span<Slot>(key_slots_).subspan(section.table, TableSize(section.keys));
+      const std::string_view name = KeyName(e);
+      const std::uint64_t hash = HashName(name);
+      Slot& slot = table[Probe(
+          table, hash, [&](std::uint32_t other) { return SameName(KeyName(other), name); })];
+      if (slot.number == kNone) slot = Slot{e, static_cast<std::uint32_t>(hash)};
+    }
   }
 
   // Returns the section's number, or kNone when an earlier section has its name.
@@ -501,25 +553,10 @@ class PrivateProfile::Document {
     sections_.push_back(section);
     const std::string_view name = SectionName(s);
     const std::uint32_t found = section_index_.FindOrAdd(
-        HashName(name), s, [&](std::uint32_t other) { return SameName(SectionName(other), name); },
-        [&](std::uint32_t other) { return HashName(SectionName(other)); });
+        HashName(name), s, [&](std::uint32_t other) { return SameName(SectionName(other), name); });
     if (found == s) return s;
     sections_.pop_back();
     return kNone;
-  }
-
-  // Records the key unless its section has one of that name already.
-  void AddKey(const Entry& entry) {
-    const auto e = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(entry);
-    const std::string_view name = KeyName(e);
-    const std::uint32_t found = key_index_.FindOrAdd(
-        HashKey(entry.section, name), e,
-        [&](std::uint32_t other) {
-          return entries_[other].section == entry.section && SameName(KeyName(other), name);
-        },
-        [&](std::uint32_t other) { return HashKey(entries_[other].section, KeyName(other)); });
-    if (found != e) entries_.pop_back();
   }
 
   // A key the section does not have, after its last key (or after its header).
@@ -527,8 +564,10 @@ class PrivateProfile::Document {
     const auto e = static_cast<std::uint32_t>(entries_.size());
     const auto text = static_cast<std::uint32_t>(added_text_.size());
     added_text_.push_back(std::move(line.text));
-    AddKey(Entry{text, static_cast<std::uint32_t>(added_text_.back().size()), line.shape.name_pos,
-                 line.shape.name_size, line.shape.value_pos, s, Origin::kAdded});
+    entries_.push_back(Entry{text, static_cast<std::uint32_t>(added_text_.back().size()),
+                             line.shape.name_pos, line.shape.name_size, line.shape.value_pos, s,
+                             Origin::kAdded});
+    added_index_.FindOrAdd(Mix(HashName(KeyName(e)) + s), e, [](std::uint32_t) { return false; });
     Section& section = sections_[s];
     if (section.added == kNone) {
       section.added = static_cast<std::uint32_t>(added_keys_.size());
@@ -583,8 +622,9 @@ class PrivateProfile::Document {
   std::string bytes_;  // the file as read
   BlockArray<Entry> entries_;
   std::vector<Section> sections_;
-  NumberIndex section_index_;  // first section of each name
-  NumberIndex key_index_;      // first key of each name in each section
+  NumberIndex section_index_;    // first section of each name
+  std::vector<Slot> key_slots_;  // the tables of the keys in the file, section after section
+  NumberIndex added_index_;      // the keys added since
   std::unordered_map<std::uint32_t, std::string> changed_;  // entry -> its new text
   std::vector<std::string> added_text_;                     // new keys and section headers
   std::vector<std::vector<std::uint32_t>> added_keys_;      // a section's new keys, in order
