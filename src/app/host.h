@@ -17,7 +17,8 @@
 
 namespace kuvane {
 
-enum class Buttons { Ok, YesNo, YesNoCancel };
+// YesNo and YesNoCancel answer Enter with Yes, YesNoDefaultNo with No; Cancel is also Escape.
+enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
 enum class Icon { None, Stop, Exclamation };
 enum class Reply { Ok, Cancel, Yes, No };
 
@@ -67,6 +68,12 @@ class Host {
   virtual bool RunSymbolDialog(SymbolGroupOptions& options) = 0;  // 117
   virtual bool RunCaseDialog(std::int16_t& case_mode) = 0;        // 109
   virtual bool RunKanaDialog(std::int16_t& kana_mode) = 0;        // 118
+  // The duplicate-code unification: says what it does and ends with 実行 or ｷｬﾝｾﾙ.
+  virtual bool RunUnifyCodesDialog() = 0;
+  // The JIS X 0208 conversion: letters and digits of the result, 0 half and 1 full width.
+  virtual bool RunJisX0208Dialog(std::int16_t& width) = 0;
+  // The long-vowel mark and hyphen rules, each a check box.
+  virtual bool RunDashDialog(DashOptions& options) = 0;
   // 110 offers the widths 2, 4, 6, 8 and 10; with none chosen the width stays as it was.
   virtual bool RunTabWidthDialog(std::int16_t& tab_width) = 0;
   virtual bool RunCipherDialog(CipherDialogValues& values) = 0;  // 113

@@ -1,18 +1,27 @@
 #include "batch/batch_main.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
-#include "batch/encoded_text.h"
-#include "batch/pass_chain.h"
+#include "batch/file_jobs.h"
+#include "batch/job_runner.h"
+#include "batch/locale_text.h"
 #include "batch/pin_input.h"
+#include "batch/progress_line.h"
+#include "batch/tree_walk.h"
 #include "cipher/cipher.h"
 #include "cipher/pin_validation.h"
+#include "commands/recipe.h"
 #include "encoding/inspection.h"
 #include "kuvane_version.h"
 #include "platform/failure.h"
@@ -22,23 +31,13 @@
 namespace kuvane::batch {
 namespace {
 
-constexpr char kProgram[] = "kuvane-batch";
-constexpr char kStdinName[] = "standard input";
-constexpr char kStdoutName[] = "standard output";
-
 // An error line or the help text that cannot be written has nowhere else to go: the exit
 // status still tells.
 void WriteText(int fd, std::string_view text) { (void)TryWriteAll(fd, text.data(), text.size()); }
 
 void ReportError(const StandardStreams& streams, std::string_view subject,
                  std::string_view reason) {
-  std::string line = std::string(kProgram) + ": ";
-  if (!subject.empty()) line += std::string(subject) + ": ";
-  line += reason;
-  // One line, whatever a reason from the system holds.
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  WriteText(streams.err, line + "\n");
+  WriteText(streams.err, ErrorLine(subject, reason));
 }
 
 // Reports the exception being handled as one error line.
@@ -50,101 +49,127 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   } catch (const MemoryError& e) {
     // Its text names the file already.
     ReportError(streams, {}, e.what());
+  } catch (const std::system_error& e) {
+    // Only a thread that cannot start throws it here; the input is not to blame.
+    ReportError(streams, {}, std::string("cannot start a thread: ") + e.code().message());
   } catch (const std::bad_alloc&) {
     ReportError(streams, options.input.empty() ? kStdinName : options.input, "out of memory");
   } catch (const std::exception& e) {
-    // A thread that cannot be started, say: still one line, still a failure.
+    // Anything else: still one line, still a failure.
     ReportError(streams, options.input.empty() ? kStdinName : options.input, e.what());
   }
 }
 
-std::string InputName(const Options& options) {
-  return options.input.empty() ? kStdinName : options.input;
+std::string StatsLine(std::string_view name, const LineFigures& f) {
+  return std::string(name) + ": " + std::to_string(f.lines_read) + " lines read, " +
+         std::to_string(f.lines_written) + " written, " + std::to_string(f.lines_deleted) +
+         " deleted, " + std::to_string(f.bytes_changed) + " bytes changed\n";
 }
 
-// The characters a conversion could not convert, each on a line of its own, and how many more.
-void ReportTranscodeFailure(const StandardStreams& streams, const TranscodeFailure& failure) {
-  const encoding::TranscodeReport& report = failure.report();
-  const std::string to(encoding::EncodingName(failure.to()));
-  for (const encoding::TranscodeProblem& p : report.problems)
-    ReportError(streams, failure.path() + ":" + DescribeProblem(p),
-                p.kind == encoding::TranscodeProblem::Kind::Unmappable
-                    ? "no form in " + to + " (--unmappable=geta writes U+3013 for it)"
-                    : "no character of " + std::string(encoding::EncodingName(failure.from())));
-  const auto listed = static_cast<std::int64_t>(report.problems.size());
-  if (report.problem_count > listed)
-    ReportError(streams, failure.path(),
-                std::to_string(report.problem_count - listed) + " more characters not converted");
-}
-
-void ReportReplaced(const StandardStreams& streams, const std::string& name,
-                    const encoding::TranscodeReport& report, std::string_view to) {
-  if (report.replaced == 0) return;
-  ReportError(streams, name,
-              std::to_string(report.replaced) + " characters without a form in " + std::string(to) +
-                  " written as U+3013");
-}
-
-int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
-  std::unique_ptr<ConversionInput> input;
-  try {
-    input = std::make_unique<ConversionInput>(options, streams.in);
-  } catch (const RefusedEncoding& e) {
-    ReportError(streams, InputName(options), e.what());
-    return kExitFileFailed;
-  } catch (const TranscodeFailure& failure) {
-    ReportTranscodeFailure(streams, failure);
-    return kExitFileFailed;
-  }
-  ReportReplaced(streams, InputName(options), input->report(), "Shift-JIS");
-  const std::string* target = options.output     ? &*options.output
-                              : options.in_place ? &options.input
-                                                 : nullptr;
-  const encoding::TextEncoding to = OutputEncoding(options.to, input->encoding());
-  ConversionOutput output(target, streams.out, to, options.line_ends.value_or(input->line_ends()),
-                          options.transcode);
-  {
-    PassChain chain(input->text(), options.passes, profile);
+int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams,
+            TextConverter from_sjis) {
+  std::vector<FileJob> jobs;
+  if (options.inputs.empty()) {
+    jobs.push_back({});  // standard input
+  } else {
     try {
-      Pump(chain.output(), output);
-    } catch (...) {
-      // Stopping the chain waits for its reading thread, which may sit in a read of a standard
-      // input that is open and idle: the failure is reported first, not when input next comes.
-      ReportCurrentFailure(streams, options);
-      return kExitFileFailed;
+      jobs = CollectJobs(options);
+    } catch (const UsageError& e) {
+      ReportError(streams, {}, e.what());
+      return kExitUsage;
     }
   }
-  if (!options.line_ends && input->LineEndsMisjudged()) {
-    // Nothing is committed: a file target keeps what it held.
-    ReportError(streams, InputName(options),
-                "line ends of more than one kind beyond the first 64 KiB of the input; give "
-                "--line-ends=crlf or --line-ends=lf");
-    return kExitFileFailed;
+  JobSettings settings;
+  settings.passes = &options.passes;
+  settings.profile = &profile;
+  settings.compare = options.compare;
+  settings.output = options.output;
+  settings.output_dir = options.output_dir;
+  settings.in_place = options.in_place;
+  settings.backup_suffix = options.backup_suffix;
+  settings.stats = options.stats;
+  settings.stdin_fd = streams.in;
+  settings.stdout_fd = streams.out;
+  settings.decode = from_sjis;
+  settings.from = options.from;
+  settings.to = options.to;
+  settings.transcode = options.transcode;
+  settings.line_ends = options.line_ends;
+  // One file reports its failure as it happens; many report theirs in order.
+  if (jobs.size() == 1) {
+    settings.err_fd = streams.err;
+    settings.end_at_failure = streams.end_at_failure;
   }
-  try {
-    output.Commit();
-  } catch (const TranscodeFailure& failure) {
-    ReportTranscodeFailure(streams, failure);
-    return kExitFileFailed;
+
+  std::uint64_t total_bytes = 0;
+  for (const FileJob& job : jobs) total_bytes += job.size;
+  std::optional<ProgressLine> progress;
+  if (options.progress.value_or(::isatty(streams.err) == 1) && !jobs.empty())
+    progress.emplace(streams.err, jobs.size(), total_bytes);
+
+  bool failed = false;
+  bool changed = false;
+  std::string stats;
+  LineFigures total;
+  std::size_t counted = 0;
+  const unsigned workers =
+      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  RunJobs(
+      jobs, settings, workers,
+      [&](std::size_t index, FileOutcome& outcome) {
+        failed |= outcome.failed;
+        changed |= outcome.changed;
+        if (!outcome.err.empty()) {
+          if (progress) progress->Clear();
+          WriteText(streams.err, outcome.err);
+        }
+        if (!outcome.out.empty()) WriteText(streams.out, outcome.out);
+        if (options.stats && !outcome.failed) {
+          stats += StatsLine(jobs[index].path, outcome.figures);
+          total.lines_read += outcome.figures.lines_read;
+          total.lines_written += outcome.figures.lines_written;
+          total.lines_deleted += outcome.figures.lines_deleted;
+          total.bytes_changed += outcome.figures.bytes_changed;
+          ++counted;
+        }
+      },
+      [&](std::size_t files_done, std::uint64_t bytes_done) {
+        if (progress) progress->Update(files_done, bytes_done);
+      });
+  if (progress) progress->Clear();
+  if (options.stats) {
+    stats += StatsLine("total (" + std::to_string(counted) + " files)", total);
+    WriteText(streams.err, stats);
   }
-  ReportReplaced(streams, target != nullptr ? *target : kStdoutName, output.report(),
-                 encoding::EncodingName(to));
-  return kExitSuccess;
+  if (options.compare != Compare::None)
+    return failed ? kExitCompareFailed : changed ? kExitWouldChange : kExitSuccess;
+  return failed ? kExitFileFailed : kExitSuccess;
 }
 
-// Reports on every file, going on after one that cannot be read.
+// Reports on every file, and every file below a directory with -r, going on after one that
+// cannot be read.
 int Inspect(const Options& options, const StandardStreams& streams) {
-  std::vector<std::string> files{options.input};
-  files.insert(files.end(), options.more_inputs.begin(), options.more_inputs.end());
+  std::vector<FileJob> jobs;
+  try {
+    jobs = CollectJobs(options);
+  } catch (const UsageError& e) {
+    ReportError(streams, {}, e.what());
+    return kExitUsage;
+  }
   int status = kExitSuccess;
-  for (const std::string& file : files) {
+  for (const FileJob& job : jobs) {
+    if (!job.failure.empty()) {
+      ReportError(streams, job.path, job.failure);
+      status = kExitFileFailed;
+      continue;
+    }
     try {
-      const encoding::InspectionReport report = encoding::InspectFile(file);
+      const encoding::InspectionReport report = encoding::InspectFile(job.path);
       WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
                                           : encoding::FormatInspectionText(report));
     } catch (...) {
       Options one = options;
-      one.input = file;
+      one.input = job.path;
       ReportCurrentFailure(streams, one);
       status = kExitFileFailed;
     }
@@ -156,8 +181,10 @@ int Cipher(const Options& options, const PrivateProfile& profile, const Standard
   // A missing file is reported before the PIN is asked for, not after.
   struct stat info {};
   if (::stat(options.input.c_str(), &info) != 0) ThrowFileError(options.input, "open");
-  if (S_ISDIR(info.st_mode)) {
-    ReportError(streams, options.input, "is a directory");
+  if (!S_ISREG(info.st_mode)) {
+    // A pipe or a device would be read until it ends, and cannot be replaced.
+    ReportError(streams, options.input,
+                S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
     return kExitFileFailed;
   }
 
@@ -188,12 +215,24 @@ int Cipher(const Options& options, const PrivateProfile& profile, const Standard
 }  // namespace
 
 int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
-              const PrivateProfile& profile, const StandardStreams& streams) {
+              const PrivateProfile& profile, const StandardStreams& streams,
+              TextConverter from_sjis) {
   Options options;
   try {
     options = ParseOptions(args, to_sjis);
   } catch (const UsageError& e) {
     ReportError(streams, {}, std::string(e.what()) + " (see --help)");
+    return kExitUsage;
+  }
+  try {
+    LoadRecipes(options);
+    if (options.action == Action::SaveRecipe && options.passes.empty())
+      throw UsageError("--save-recipe: no conversion to save");
+  } catch (const UsageError& e) {
+    ReportError(streams, {}, e.what());
+    return kExitUsage;
+  } catch (const FileError& e) {
+    ReportError(streams, e.path(), e.what());
     return kExitUsage;
   }
   try {
@@ -207,8 +246,11 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
       case Action::Encrypt:
       case Action::Restore:
         return Cipher(options, profile, streams);
+      case Action::SaveRecipe:
+        WriteRecipe(*options.recipe_out, options.passes);
+        return kExitSuccess;
       case Action::Convert:
-        return Convert(options, profile, streams);
+        return Convert(options, profile, streams, from_sjis);
       case Action::Inspect:
         return Inspect(options, streams);
     }

@@ -7,7 +7,11 @@
 #include "cipher/cipher_command.h"
 #include "commands/inspect_command.h"
 #include "commands/pass_options.h"
+#include "commands/recipe.h"
 #include "convert/case_conversion.h"
+#include "convert/code_unification.h"
+#include "convert/dash_unification.h"
+#include "convert/jis_x0208_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "lines/line_commands.h"
@@ -25,18 +29,8 @@ using Context = CommandContext;
 using Profile = PrivateProfile;
 using Asked = std::optional<PassRequest>;
 
-// Open starts the list of applied passes afresh once it has loaded a new file, even when tidying
-// up after that fails; an Open that fails before leaves the file it had, and so its list.
 void Open(Context& c) {
-  const std::uint64_t opens = c.files.m_nOpens;
-  struct Restart {
-    Context& c;
-    std::uint64_t opens;
-    ~Restart() {
-      if (c.files.m_nOpens != opens) c.applied.clear();
-    }
-  } restart{c, opens};
-  OnFileOpen(c.host, c.files);
+  OpenAfresh(c, [&] { OnFileOpen(c.host, c.files); });
 }
 
 void ShowConverted(Context& c, bool converted) {
@@ -65,6 +59,33 @@ Asked AskConfirm(Context& c, const CommandInfo& self) {
   return PassRequest{&self.pass, std::monostate{}};
 }
 
+// The unification has nothing to choose: its dialog says what it does and runs it or not.
+Asked AskUnifyCodes(Context& c, const CommandInfo& self) {
+  if (!c.host.RunUnifyCodesDialog()) return std::nullopt;
+  return PassRequest{&self.pass, std::monostate{}};
+}
+
+// Any stored width but 0 stands for full width, as the dialog shows it.
+Asked AskJisX0208(Context& c, const CommandInfo& self) {
+  if (!c.host.RunJisX0208Dialog(c.settings.JisWidth)) return std::nullopt;
+  return PassRequest{&self.pass, c.settings.JisWidth == 0 ? AlnumWidth::Half : AlnumWidth::Full};
+}
+
+// Each stored rule but 0 is on.
+Asked AskDashes(Context& c, const CommandInfo& self) {
+  const DashOptions& dashes = c.settings.Dashes;
+  if (!c.host.RunDashDialog(c.settings.Dashes)) return std::nullopt;
+  std::uint8_t rules = 0;
+  if (dashes.kana != 0) rules |= kHyphenAfterKana;
+  if (dashes.digits != 0) rules |= kDashBetweenDigits;
+  if (dashes.join != 0) rules |= kJoinLongVowels;
+  return PassRequest{&self.pass, rules};
+}
+
+std::int64_t UnconvertedCount(const PassTransform& transform) {
+  return dynamic_cast<const JisX0208Conversion&>(*transform.line).unconverted();
+}
+
 // Tab expansion at the tab width of the settings.
 Asked AskTabToSpace(Context& c, const CommandInfo& self) {
   if (!Confirm(c.host, texts::kTabToSpace, texts::kTabToSpaceCaption)) return std::nullopt;
@@ -80,6 +101,21 @@ Asked AskList(Context& c, const CommandInfo&) {
                        first ? c.settings.DelNullOption1 : c.settings.DelNullOption2))
     return std::nullopt;
   return PassRequest{FindPass("--delete-list"), kList};
+}
+
+// The passes of a recipe file, each run as its own conversion step, as its menu command runs
+// it once its question is answered.
+void RunRecipe(Context& c) {
+  const std::optional<FileChoice> choice = c.host.ChooseFileToOpen(texts::kRecipeFilter);
+  if (!choice) return;
+  std::vector<PassRequest> passes;
+  try {
+    passes = ReadRecipe(choice->path);
+  } catch (const UsageError& e) {
+    c.host.ShowMessage(e.what(), texts::kRunRecipeCaption, Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  for (const PassRequest& pass : passes) ApplyPass(c, pass);
 }
 
 using E = EnableRule;
@@ -156,6 +192,49 @@ const CommandInfo kCommands[] = {
                   [](const PassRequest& r, const Profile&) {
                     return Line<KanaConversion>(r.Values<std::int16_t>());
                   }}},
+    {.id = ID_CONVERT_UNIFY_CODES,
+     .prompt = "機種依存文字の重複コードを統一",
+     .ask = AskUnifyCodes,
+     .pass = {.option = "--unify-codes",
+              .help = "one code for each character: a vendor code that repeats another code of "
+                      "its character becomes the code that code page 932 writes for it",
+              .parse = ParsePlain,
+              .format = FormatPlain,
+              .make = [](const PassRequest&, const Profile&) { return Line<CodeUnification>(); }}},
+    {.id = ID_CONVERT_JIS_X0208,
+     .prompt = "機種依存文字をJIS第一・第二水準の文字に変換",
+     .ask = AskJisX0208,
+     .pass = {.option = "--jis-x0208",
+              .value = V::Optional,
+              .value_name = "half|full",
+              .help = "vendor characters that JIS X 0208 lacks become their compatibility form "
+                      "in JIS X 0208 and ASCII, its letters and digits half (default) or full "
+                      "width; characters without such a form stay and are counted",
+              .parse = ParseJisX0208,
+              .format = FormatJisX0208,
+              .make =
+                  [](const PassRequest& r, const Profile&) {
+                    return Line<JisX0208Conversion>(r.Values<AlnumWidth>());
+                  },
+              .count = {.name = "unconverted",
+                        .status = "JIS第一・第二水準にない文字: ",
+                        .read = UnconvertedCount}}},
+    {.id = ID_CONVERT_DASHES,
+     .prompt = "長音記号・ハイフンの統一",
+     .ask = AskDashes,
+     .pass = {.option = "--dashes",
+              .value = V::Optional,
+              .value_name = "RULES",
+              .help = "long-vowel marks and hyphens; RULES is none or a list of kana (a hyphen "
+                      "after kana becomes the long-vowel mark), digits (a dash between digits "
+                      "becomes a hyphen) and join (a run of long-vowel marks after kana becomes "
+                      "one); default kana,digits",
+              .parse = ParseDashes,
+              .format = FormatDashes,
+              .make =
+                  [](const PassRequest& r, const Profile&) {
+                    return Line<DashUnification>(r.Values<std::uint8_t>());
+                  }}},
     {.id = ID_TAB_TO_SPACE,
      .prompt = "ﾀﾌﾞ停止位置までｽﾍﾟｰｽ挿入",
      .ask = AskTabToSpace,
@@ -191,6 +270,7 @@ const CommandInfo kCommands[] = {
                     return Block<TabCommaExchange>(TabCommaDirection::CommasToTabs);
                   },
               .variant = PassVariant::Block}},
+    {.id = ID_RUN_RECIPE, .prompt = "ﾚｼﾋﾟの変換を順に実行", .handler = RunRecipe},
     {.id = ID_FILE_CIPHER,
      .prompt = "ﾌｧｲﾙの暗号化",
      .enable = E::Always,
@@ -253,6 +333,9 @@ const CommandInfo kCommands[] = {
          [](Context& c) {
            GoTo(c, std::max<std::int64_t>(c.files.ShownLineCount() - c.window.LinesPerPage(), 0));
          }},
+    {.id = ID_VIEW_APPLIED,
+     .prompt = "変換の記録を表示",
+     .handler = [](Context& c) { c.window.ShowAppliedPasses(); }},
     {.id = ID_TAB_WIDTH,
      .prompt = "ﾀﾌﾞの桁数設定",
      .enable = E::Always,
@@ -271,6 +354,37 @@ const CommandInfo kCommands[] = {
      .prompt = "ﾊﾞｰｼﾞｮﾝ､版権の表示",
      .enable = E::Always,
      .handler = [](Context& c) { c.window.ShowAbout(); }},
+    {.id = ID_FILE_MRU_FILE1,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(0); }},
+    {.id = ID_FILE_MRU_FILE2,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(1); }},
+    {.id = ID_FILE_MRU_FILE3,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(2); }},
+    {.id = ID_FILE_MRU_FILE4,
+     .prompt = "このﾌｧｲﾙを開く",
+     .enable = E::Always,
+     .handler = [](Context& c) { c.window.OpenRecentFile(3); }},
+    {.id = ID_EDIT_COPY,
+     .prompt = "選択した行をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ",
+     .handler = [](Context& c) { c.window.CopySelection(); }},
+    {.id = ID_EDIT_FIND,
+     .prompt = "文字列を検索",
+     .handler = [](Context& c) { c.window.Find(FindStep::Ask); }},
+    {.id = ID_EDIT_REPEAT,
+     .prompt = "次を検索",
+     .handler = [](Context& c) { c.window.Find(FindStep::Next); }},
+    {.id = ID_EDIT_FIND_PREVIOUS,
+     .prompt = "前を検索",
+     .handler = [](Context& c) { c.window.Find(FindStep::Previous); }},
+    {.id = ID_GOTO_ROW,
+     .prompt = "指定した行に移動",
+     .handler = [](Context& c) { c.window.GoToRow(); }},
 };
 
 template <typename T, typename Keep>
@@ -282,6 +396,20 @@ std::vector<std::reference_wrapper<const T>> Select(Keep keep) {
 }
 
 }  // namespace
+
+// The list of applied passes starts afresh once an Open has loaded a new file, even when tidying
+// up after that fails; an Open that fails before leaves the file it had, and so its list.
+void OpenAfresh(CommandContext& c, const std::function<void()>& open) {
+  const std::uint64_t opens = c.files.m_nOpens;
+  struct Restart {
+    CommandContext& c;
+    std::uint64_t opens;
+    ~Restart() {
+      if (c.files.m_nOpens != opens) c.applied.clear();
+    }
+  } restart{c, opens};
+  open();
+}
 
 const std::vector<std::reference_wrapper<const CommandInfo>>& Commands() {
   static const auto commands =
@@ -334,6 +462,8 @@ void ApplyPass(CommandContext& context, const PassRequest& request) {
       RunBlockPass(context.host, context.files, *transform.block);
       break;
   }
+  if (pass.count.read != nullptr)
+    context.host.SetStatusPane(0, pass.count.status + std::to_string(pass.count.read(transform)));
   context.applied.push_back(request);
 }
 

@@ -20,16 +20,29 @@
 
 namespace kuvane {
 
+enum class FindStep { Ask, Next, Previous };
+
 // What only the window can do: the commands that change the window itself reach it here.
 class WindowControls {
  public:
   virtual ~WindowControls() = default;
+  // The view's selected rows to the clipboard.
+  virtual void CopySelection() = 0;
+  // Asks for a text and finds it, or finds the last text again after or before the last match.
+  virtual void Find(FindStep step) = 0;
+  // Asks for a row number and shows that row.
+  virtual void GoToRow() = 0;
+  // Opens entry `index` (from 0) of the recent-file list as Open would.
+  virtual void OpenRecentFile(int index) = 0;
   virtual void Close() = 0;
   virtual void ToggleToolBar() = 0;
   virtual void ToggleStatusBar() = 0;
   virtual void ShowAbout() = 0;
   // Whole rows the view shows at once.
   virtual std::int64_t LinesPerPage() const = 0;
+  // Shows the passes applied since Open, to be copied as a command line or saved as a recipe.
+  // A window without that dialog shows nothing.
+  virtual void ShowAppliedPasses() {}
 };
 
 // Everything a command may use.
@@ -43,6 +56,9 @@ struct CommandContext {
   // pass is added once it has completed, and Open starts the list afresh.
   std::vector<PassRequest>& applied;
 };
+
+// Runs `open` (an Open of some kind) and starts c.applied afresh when it loaded a new file.
+void OpenAfresh(CommandContext& c, const std::function<void()>& open);
 
 enum class EnableRule { Always, Loaded, Converted };
 enum class CheckRule { None, ShowConverted, ShowSource, ToolBarShown, StatusBarShown };

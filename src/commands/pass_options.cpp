@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "convert/dash_unification.h"
+#include "convert/jis_x0208_conversion.h"
 #include "lines/deletion_list.h"
 #include "lines/line_deletion.h"
 
@@ -69,6 +71,11 @@ constexpr NamedValue kCases[] = {{"upper", 0}, {"lower", 1}};
 // Named for what the text becomes: the stored mode 0 turns katakana into hiragana.
 constexpr NamedValue kKanas[] = {{"hiragana", 0}, {"katakana", 1}};
 constexpr NamedValue kLists[] = {{"1", 1}, {"2", 2}};
+constexpr NamedValue kJisWidths[] = {{"half", 0}, {"full", 1}};
+// In the order they are spelled.
+constexpr NamedValue kDashRuleNames[] = {
+    {"kana", kHyphenAfterKana}, {"digits", kDashBetweenDigits}, {"join", kJoinLongVowels}};
+constexpr std::string_view kNoDashRule = "none";
 
 struct WidthGroup {
   std::string_view name;
@@ -169,6 +176,44 @@ PassRequest ParseList(const PassInfo& pass, Value value, TextConverter) {
 }
 std::optional<std::string> FormatList(const PassRequest& request, TextConverter) {
   return FormatChoice<kLists>(request);
+}
+
+PassRequest ParseJisX0208(const PassInfo& pass, Value value, TextConverter) {
+  const std::int16_t width = value ? Lookup(pass.option, "width", *value, kJisWidths) : 0;
+  return Request(pass, width == 0 ? AlnumWidth::Half : AlnumWidth::Full);
+}
+
+std::optional<std::string> FormatJisX0208(const PassRequest& request, TextConverter) {
+  return NameOf(request.Values<AlnumWidth>() == AlnumWidth::Half ? 0 : 1, kJisWidths);
+}
+
+PassRequest ParseDashes(const PassInfo& pass, Value value, TextConverter) {
+  const std::string_view name = pass.option;
+  if (!value) return Request(pass, kDefaultDashRules);
+  if (*value == kNoDashRule) return Request(pass, std::uint8_t{0});
+  std::uint8_t rules = 0;
+  std::string_view list = *value;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    const std::uint8_t rule = static_cast<std::uint8_t>(Lookup(name, "rule", item, kDashRuleNames));
+    if ((rules & rule) != 0) FailOption(name, "rule " + Quoted(item) + " named twice");
+    rules |= rule;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return Request(pass, rules);
+}
+
+std::optional<std::string> FormatDashes(const PassRequest& request, TextConverter) {
+  const std::uint8_t rules = request.Values<std::uint8_t>();
+  std::string list;
+  for (const NamedValue& rule : kDashRuleNames) {
+    if ((rules & rule.value) == 0) continue;
+    if (!list.empty()) list += ',';
+    list += rule.name;
+  }
+  return list.empty() ? std::string(kNoDashRule) : list;
 }
 
 PassRequest ParseExpandTabs(const PassInfo& pass, Value value, TextConverter) {

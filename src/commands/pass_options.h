@@ -29,6 +29,16 @@ std::optional<std::string> FormatCase(const PassRequest& request, TextConverter 
 PassRequest ParseKana(const PassInfo& pass, Value value, TextConverter to_sjis);
 std::optional<std::string> FormatKana(const PassRequest& request, TextConverter from_sjis);
 
+// --jis-x0208: the width of the result's letters and digits as an AlnumWidth, half when the
+// option stands alone.
+PassRequest ParseJisX0208(const PassInfo& pass, Value value, TextConverter to_sjis);
+std::optional<std::string> FormatJisX0208(const PassRequest& request, TextConverter from_sjis);
+
+// --dashes: the rules as a std::uint8_t of DashRule bits, kDefaultDashRules when the option
+// stands alone; "none" is the empty set.
+PassRequest ParseDashes(const PassInfo& pass, Value value, TextConverter to_sjis);
+std::optional<std::string> FormatDashes(const PassRequest& request, TextConverter from_sjis);
+
 // --expand-tabs: the tab width as an int.
 PassRequest ParseExpandTabs(const PassInfo& pass, Value value, TextConverter to_sjis);
 std::optional<std::string> FormatExpandTabs(const PassRequest& request, TextConverter from_sjis);

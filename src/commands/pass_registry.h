@@ -6,6 +6,7 @@
 // documents and chains passes, and the window runs its conversions, from that table alone.
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,14 @@ struct PassTransform {
 
 enum class OptionValue { None, Required, Optional };
 
+// A count a pass keeps as it runs, read from its transform once the pass has completed: the
+// window shows it in the status bar, kuvane-batch's statistics name it.
+struct PassCount {
+  std::string_view name = {};  // kuvane-batch's name of the count: "unconverted"
+  const char* status = "";     // the window's status text, UTF-8, followed by the count
+  std::int64_t (*read)(const PassTransform& transform) = nullptr;
+};
+
 struct PassInfo {
   std::string_view option = {};  // "--width"; empty for a command that runs no pass
   OptionValue value = OptionValue::None;
@@ -64,6 +73,7 @@ struct PassInfo {
   PassVariant variant = PassVariant::Line;
   // How the window recounts the lines after a line pass.
   Recount recount = Recount::None;
+  PassCount count = {};  // read empty for a pass that counts nothing
 };
 
 // Every pass, in the order of the help text.

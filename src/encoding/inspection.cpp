@@ -9,6 +9,7 @@
 #include "encoding/repertoire.h"
 #include "encoding/transcoder.h"
 #include "platform/file_io.h"
+#include "platform/shift_jis.h"
 
 namespace kuvane::encoding {
 
@@ -18,8 +19,6 @@ namespace {
 constexpr std::size_t kInspectBuffer = 128 * 1024;
 static_assert(kInspectBuffer >= kDetectPrefix);
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool Within(unsigned code, unsigned first, unsigned last) { return code >= first && code <= last; }
 
 }  // namespace
@@ -93,7 +92,7 @@ struct Inspector::Impl {
     for (const char c : bytes) {
       const auto b = static_cast<unsigned char>(c);
       if (lead >= 0) {
-        if (IsTrail(b)) {
+        if (IsTrailByte(b)) {
           Pair(static_cast<unsigned>(lead) * 256 + b);
           lead = -1;
           Advance(b);
@@ -102,7 +101,7 @@ struct Inspector::Impl {
         Invalid(lead_at);  // a lead byte without its trail byte; this byte stands alone
         lead = -1;
       }
-      if (IsLead(b)) {
+      if (IsLeadByte(b)) {
         lead = b;
         lead_at = {line, column};
       } else {

@@ -59,14 +59,14 @@ Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view cap
       box.setIcon(QMessageBox::Warning);
       break;
   }
-  if (buttons == Buttons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-  } else if (buttons == Buttons::YesNoCancel) {
+  if (buttons == Buttons::YesNoCancel) {
     // Escape and the window's close button mean Cancel.
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
+  } else if (buttons != Buttons::Ok) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);

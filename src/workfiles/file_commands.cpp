@@ -31,11 +31,6 @@ bool SameFile(const struct stat& a, const std::string& path) {
   return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-SourceStamp StampOf(const struct stat& info) {
-  return {info.st_dev, info.st_ino, info.st_size,
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
 // A work file, of this window or of another, is no source: its copy would stand beside it under
 // another work-file name, and the window that owns it may rewrite it at any moment. Such a file
 // is refused before anything changes, by its name or through a link to it.
@@ -56,13 +51,13 @@ void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directo
 // Save writes over the source only while it is the file that Open read: another program that
 // wrote, replaced or truncated it since keeps what it wrote. A source that is gone holds nothing
 // to lose.
-void RefuseChangedSource(const std::string& path, const SourceStamp& opened) {
+void RefuseChangedSource(const std::string& path, const FileIdentity& opened) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return;
     ThrowFileError(path, "look up");
   }
-  if (StampOf(info) != opened)
+  if (IdentityOf(info) != opened)
     throw FileError(path, "changed by another program since it was opened", EBUSY);
 }
 
@@ -70,7 +65,7 @@ void RefuseChangedSource(const std::string& path, const SourceStamp& opened) {
 // either the old file or the whole new one, with the source's line ends and in `encoding`. With
 // `unchanged`, the target must still be that file when the copy is complete.
 void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string& target,
-                         const SourceStamp* unchanged, encoding::TextEncoding encoding) {
+                         const FileIdentity* unchanged, encoding::TextEncoding encoding) {
   WaitCursor wait(host);
   // The work file has CR LF; read as text, its line ends become line feeds.
   const bool lf = files.m_LineEnds == LineEndStyle::Lf;
@@ -87,7 +82,7 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
 // After the source itself has been written, Save compares with what it wrote.
 void StampSource(WorkFileSet& files) {
   struct stat info {};
-  if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = StampOf(info);
+  if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = IdentityOf(info);
 }
 
 // Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
@@ -116,32 +111,55 @@ void CopySource(WorkFileSet& next, encoding::TextEncoding from) {
   next.m_SourceEncoding = from;
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
-  if (StampOf(after) != StampOf(before))
+  if (IdentityOf(after) != IdentityOf(before))
     throw FileError(path, "changed by another program while it was read", EBUSY);
-  next.m_SourceStamp = StampOf(after);
+  next.m_SourceStamp = IdentityOf(after);
 }
 
 }  // namespace
 
-void OnFileOpen(Host& host, WorkFileSet& files) {
+namespace {
+
+// Unsaved work is given up only when the user says so; the question defaults to keeping it.
+bool MayDiscardConverted(Host& host, WorkFileSet& files) {
   if (!files.m_bSaved && files.m_bConverted) {
     host.Beep();
-    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption, Buttons::YesNo,
-                         Icon::None) != Reply::Yes)
-      return;
+    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption,
+                         Buttons::YesNoDefaultNo, Icon::None) != Reply::Yes)
+      return false;
     files.m_bConverted = false;
     files.m_bSaved = false;
     // The discarded result's predecessor is never read again: the next pass writes that name
     // anew, and nothing else looks at it.
     if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
   }
+  return true;
+}
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice);
+
+}  // namespace
+
+void OnFileOpen(Host& host, WorkFileSet& files) {
+  if (!MayDiscardConverted(host, files)) return;
   const std::optional<FileChoice> choice = host.ChooseFileToOpen(kSourceFileFilter);
   if (!choice) return;
+  LoadSource(host, files, *choice);
+}
+
+void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice) {
+  if (!MayDiscardConverted(host, files)) return;
+  LoadSource(host, files, choice);
+}
+
+namespace {
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   const std::size_t title_at =
-      choice->path.size() >= choice->title.size() ? choice->path.size() - choice->title.size() : 0;
-  const std::string directory = choice->path.substr(0, title_at);
-  RefuseWorkFileAsSource(*choice, directory, files);
-  const std::optional<encoding::TextEncoding> from = AskSourceEncoding(host, choice->path);
+      choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
+  const std::string directory = choice.path.substr(0, title_at);
+  RefuseWorkFileAsSource(choice, directory, files);
+  const std::optional<encoding::TextEncoding> from = AskSourceEncoding(host, choice.path);
   if (!from) return;
 
   // The new file is loaded into a set of its own, so that a failure anywhere leaves the
@@ -158,8 +176,8 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   next.m_bLoaded = true;
   next.m_bSaved = false;
 
-  next.m_strSourcePath = choice->path;
-  next.m_strSourceTitle = choice->title;
+  next.m_strSourcePath = choice.path;
+  next.m_strSourceTitle = choice.title;
   next.m_strDirectory = directory;
   next.m_strCurrentWork = claim->first();
   next.m_strOtherWork = claim->second();
@@ -183,19 +201,26 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   host.RequestRepaint(true);
 }
 
+}  // namespace
+
 void OnFileSave(Host& host, WorkFileSet& files) {
   if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
                        Icon::None) != Reply::Yes)
     return;
+  SaveOverSource(host, files);
+}
+
+bool SaveOverSource(Host& host, WorkFileSet& files) {
   try {
     CopyCurrentResultTo(host, files, files.m_strSourcePath, &files.m_SourceStamp,
                         files.m_SourceEncoding);
   } catch (const TranscodeFailure& failure) {
     ShowTranscodeFailure(host, failure, texts::kCannotSave);
-    return;
+    return false;
   }
   StampSource(files);
   files.m_bSaved = true;
+  return true;
 }
 
 void OnFileSaveAs(Host& host, WorkFileSet& files) {

@@ -16,6 +16,13 @@ extern const char kSourceFileFilter[];
 void OnFileOpen(Host& host, WorkFileSet& files);
 void OnFileSave(Host& host, WorkFileSet& files);
 void OnFileSaveAs(Host& host, WorkFileSet& files);
+// Open of a file chosen elsewhere (the command line, a drop, the recent files): the same
+// question about unsaved work, then the same copy.
+void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice);
+// Save without its question, for a caller that has asked already. Returns false, with the
+// reason shown, when the result cannot be written in the source's encoding; the source is
+// then left as it was.
+bool SaveOverSource(Host& host, WorkFileSet& files);
 
 // Deletes every work file the set's window created that is still there. A file that is
 // already gone is no error; any other failure is reported with "アプリケーション内部エラー。".

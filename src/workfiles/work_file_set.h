@@ -11,6 +11,7 @@
 
 #include "encoding/line_ends.h"
 #include "encoding/text_encoding.h"
+#include "platform/file_io.h"
 
 namespace kuvane {
 
@@ -18,15 +19,6 @@ inline constexpr const char kWorkFile1[] = "___WORK1.TMP";
 inline constexpr const char kWorkFile2[] = "___WORK2.TMP";
 
 class WorkFileClaim;
-
-// What identifies the contents of a file as they were read: another writer changes at least one.
-struct SourceStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const SourceStamp&) const = default;
-};
 
 struct WorkFileSet {
   std::string m_strSourcePath;   // full path of the source file
@@ -52,7 +44,7 @@ struct WorkFileSet {
   // set; empty while nothing is loaded.
   std::shared_ptr<WorkFileClaim> m_pClaim;
   // The source as Open read it, so that Save never writes over what another writer put there.
-  SourceStamp m_SourceStamp;
+  FileIdentity m_SourceStamp;
   // How the source was written, so that Save writes the result back the same way: its line
   // ends, and the encoding it was converted from at Open (Shift-JIS when it was not converted).
   // The work files are always Shift-JIS with CR LF.

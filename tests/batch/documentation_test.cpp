@@ -26,7 +26,8 @@ std::string SourceFile(const std::string& path) {
 // The long options `text` names; `dash` is how it writes a hyphen.
 std::set<std::string> LongOptions(const std::string& text, const std::string& dash) {
   const std::string letter = "[a-z]";
-  const std::regex option(dash + dash + letter + "(" + letter + "|" + dash + ")*" + letter);
+  const std::string alnum = "[a-z0-9]";  // --jis-x0208
+  const std::regex option(dash + dash + letter + "(" + alnum + "|" + dash + ")*" + alnum);
   std::set<std::string> options;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
        it != std::sregex_iterator(); ++it)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/failure.h"
@@ -146,6 +148,93 @@ TEST_F(AppliedPasses, OpenStartsTheListAfresh) {
   EXPECT_FALSE(Run(ID_FILE_OPEN));
   EXPECT_TRUE(files_.m_bLoaded);
   EXPECT_EQ(Recorded(), std::vector<std::string>{"--delete-blank-lines"});
+}
+
+// The dialogs open with the stored choices and keep what they end with; the request is what
+// runs, so a stored value the spelling has no name for still records an option that parses.
+TEST_F(AppliedPasses, TheNormalisingCommandsRunTheirStoredChoices) {
+  settings_.JisWidth = 5;  // any value but 0 is full width
+  settings_.Dashes = {1, 0, 7};
+  host_.unify_codes_dialogs.push_back(ScriptedHost::Ok<std::monostate>([](std::monostate&) {}));
+  EXPECT_TRUE(Run(ID_CONVERT_UNIFY_CODES));
+  host_.jis_x0208_dialogs.push_back(
+      ScriptedHost::Ok<std::int16_t>([](std::int16_t& width) { EXPECT_EQ(width, 5); }));
+  EXPECT_TRUE(Run(ID_CONVERT_JIS_X0208));
+  host_.dash_dialogs.push_back(ScriptedHost::Ok<DashOptions>([](DashOptions& rules) {
+    EXPECT_EQ(rules, (DashOptions{1, 0, 7}));
+  }));
+  EXPECT_TRUE(Run(ID_CONVERT_DASHES));
+  // The next time the choices made are shown and run.
+  host_.jis_x0208_dialogs.push_back(ScriptedHost::Ok<std::int16_t>([](std::int16_t& w) { w = 0; }));
+  EXPECT_TRUE(Run(ID_CONVERT_JIS_X0208));
+  host_.dash_dialogs.push_back(ScriptedHost::Ok<DashOptions>([](DashOptions& d) { d = {}; }));
+  EXPECT_TRUE(Run(ID_CONVERT_DASHES));
+  EXPECT_EQ(settings_.JisWidth, 0);
+  EXPECT_EQ(settings_.Dashes, DashOptions{});
+  EXPECT_EQ(Recorded(),
+            (std::vector<std::string>{"--unify-codes", "--jis-x0208=full", "--dashes=kana,join",
+                                      "--jis-x0208=half", "--dashes=none"}));
+  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "dialog-unify-codes"), 1);
+}
+
+TEST_F(AppliedPasses, CancellingANormalisingDialogRunsNothingAndKeepsTheChoices) {
+  settings_.JisWidth = 1;
+  settings_.Dashes = {0, 1, 0};
+  host_.unify_codes_dialogs.push_back(ScriptedHost::Cancel<std::monostate>());
+  host_.jis_x0208_dialogs.push_back([](std::int16_t& w) {
+    w = 0;
+    return false;
+  });
+  host_.dash_dialogs.push_back([](DashOptions& d) {
+    d = {1, 1, 1};
+    return false;
+  });
+  for (int id : {ID_CONVERT_UNIFY_CODES, ID_CONVERT_JIS_X0208, ID_CONVERT_DASHES})
+    EXPECT_TRUE(Run(id));
+  EXPECT_TRUE(applied_.empty());
+  EXPECT_FALSE(files_.m_bConverted);
+  EXPECT_EQ(settings_.JisWidth, 1);
+  EXPECT_EQ(settings_.Dashes, (DashOptions{0, 1, 0}));
+}
+
+// The JIS X 0208 conversion reports in the status bar how many characters it had to leave;
+// no other pass writes the prompt pane.
+TEST_F(AppliedPasses, TheJisX0208CommandShowsHowManyCharactersStayed) {
+  auto jis = [this](std::int16_t width) {
+    host_.jis_x0208_dialogs.push_back(
+        ScriptedHost::Ok<std::int16_t>([width](std::int16_t& w) { w = width; }));
+    return Run(ID_CONVERT_JIS_X0208);
+  };
+  // ① becomes 1; 纊 as an IBM extension (FA5C) and as an NEC-selected one (ED40), and 髙 (FBFC),
+  // have no JIS X 0208 form. The last one is split by the chunk limit.
+  const std::string kept_at_limit = std::string(317, 'a') + "\xfb\xfc";
+  ASSERT_TRUE(Open("v.txt", "\x87\x40\xfa\x5c\xed\x40x\r\n" + kept_at_limit + "\r\n"));
+  ASSERT_TRUE(jis(0));
+  EXPECT_EQ(host_.panes[0], "JIS第一・第二水準にない文字: 3");
+  EXPECT_EQ(testing::ReadFileBytes(files_.m_strCurrentWork),
+            "1\xfa\x5c\xed\x40x\r\n" + kept_at_limit + "\r\n");
+
+  // Each run counts afresh: a result without vendor characters reports none.
+  host_.Answer(Reply::Yes);  // the converted result may be discarded
+  ASSERT_TRUE(Open("w.txt", "\x87\x40\x87\x8a\r\n"));
+  ASSERT_TRUE(jis(1));
+  EXPECT_EQ(host_.panes[0], "JIS第一・第二水準にない文字: 0");
+  EXPECT_EQ(testing::ReadFileBytes(files_.m_strCurrentWork), "\x82\x50(\x8a\x94)\r\n");
+
+  const auto pane0 = std::count(host_.calls.begin(), host_.calls.end(), "pane0");
+  host_.unify_codes_dialogs.push_back(ScriptedHost::Ok<std::monostate>([](std::monostate&) {}));
+  ASSERT_TRUE(Run(ID_CONVERT_UNIFY_CODES));
+  host_.dash_dialogs.push_back(ScriptedHost::Ok<DashOptions>([](DashOptions&) {}));
+  ASSERT_TRUE(Run(ID_CONVERT_DASHES));
+  host_.Answer(Reply::Yes);
+  ASSERT_TRUE(Run(ID_DELETE_EMPTY_LINES));
+  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "pane0"), pane0);
+
+  // A pass that fails reports nothing.
+  std::filesystem::remove(files_.m_strCurrentWork);
+  host_.panes[0].clear();
+  EXPECT_FALSE(jis(0));
+  EXPECT_EQ(host_.panes[0], "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -260,10 +261,23 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
   QTest::keyClick(&view(), Qt::Key_Down);
   EXPECT_EQ(set.m_nConvertedTop, 100);
   EXPECT_EQ(frame->host().beeps(), 4);
-  // Home, End and the side arrows change nothing.
-  for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right})
-    QTest::keyClick(&view(), key);
+  // The side arrows change nothing.
+  for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(&view(), key);
   EXPECT_EQ(set.m_nConvertedTop, 100);
+  // Home and End, with or without Ctrl, go to the first row and the last page.
+  struct Jump {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::int64_t top;
+  };
+  for (const Jump& jump :
+       {Jump{Qt::Key_Home, Qt::NoModifier, 0}, Jump{Qt::Key_End, Qt::NoModifier, 100 - per_page},
+        Jump{Qt::Key_Home, Qt::ControlModifier, 0},
+        Jump{Qt::Key_End, Qt::ControlModifier, 100 - per_page}}) {
+    QTest::keyClick(&view(), jump.key, jump.modifiers);
+    EXPECT_EQ(set.m_nConvertedTop, jump.top) << jump.key << " " << jump.modifiers;
+  }
+  set.m_nConvertedTop = 100;
 
   // Each display keeps its own top line.
   Trigger(ID_VIEW_SOURCE);
@@ -443,14 +457,15 @@ TEST_F(MainFrameTest, ShutDownRemovesTheWorkFilesBeforeWritingTheSettings) {
   std::filesystem::create_directories(std::filesystem::path(current) / "keep");
   ModalScript script;
   bool settings_written_before_report = true;
+  script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
   script.Then([&](QDialog& dialog) {
     settings_written_before_report = ProfileText().find("WINDOW") != std::string::npos;
     dialog.accept();
   });
   frame->close();
-  ASSERT_EQ(script.shown.size(), 1u);
-  EXPECT_EQ(script.shown[0].text.toStdString(), "アプリケーション内部エラー。");
-  EXPECT_EQ(script.shown[0].icon, QMessageBox::Critical);
+  ASSERT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].text.toStdString(), "アプリケーション内部エラー。");
+  EXPECT_EQ(script.shown[1].icon, QMessageBox::Critical);
   EXPECT_FALSE(settings_written_before_report);
   EXPECT_FALSE(std::filesystem::exists(other));
   const std::string ini = ProfileText();
@@ -460,7 +475,48 @@ TEST_F(MainFrameTest, ShutDownRemovesTheWorkFilesBeforeWritingTheSettings) {
   EXPECT_EQ(ini.find("DEL_LIST"), std::string::npos);
 }
 
-TEST_F(MainFrameTest, ExitWithUnsavedWorkAsksNothingAndDeletesBothWorkFiles) {
+TEST_F(MainFrameTest, ClosingWithUnsavedWorkAsksWhetherToSave) {
+  StartFrame();
+  const std::string source = files.Write("a.txt", "a\tb\r\n");
+  Open(source);
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  {
+    // キャンセル: the window stays, with its work.
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      auto* box = qobject_cast<QMessageBox*>(&dialog);
+      ASSERT_NE(box, nullptr);
+      QStringList buttons;
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      buttons.sort();
+      EXPECT_EQ(buttons.join(QLatin1Char('|')).toStdString(), "キャンセル|保存しない|保存する");
+      EXPECT_EQ(box->defaultButton()->text().toStdString(), "保存する");
+      Click(dialog, "cancel");
+    });
+    Trigger(ID_APP_EXIT);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].title.toStdString(), "変換ファイルの処理");
+  }
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(files.File("___WORK2.TMP")));
+  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+  {
+    // 保存する: the result goes over the source, then the window closes as ever.
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "save"); });
+    frame->close();
+  }
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(files.Read("a.txt"), "a,b\r\n");
+  EXPECT_FALSE(std::filesystem::exists(files.File("___WORK1.TMP")));
+  EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
+}
+
+TEST_F(MainFrameTest, ClosingWithoutSavingLeavesTheSourceAndSavedWorkAsksNothing) {
   StartFrame();
   Open(files.Write("a.txt", "a\tb\r\n"));
   {
@@ -468,11 +524,45 @@ TEST_F(MainFrameTest, ExitWithUnsavedWorkAsksNothingAndDeletesBothWorkFiles) {
     script.Press(QMessageBox::Yes);
     Trigger(ID_TAB_TO_COMMA);
   }
-  ModalScript script;  // no question
-  Trigger(ID_APP_EXIT);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
+    frame->close();
+    EXPECT_EQ(script.shown.size(), 1u);
+  }
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK1.TMP")));
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
-  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+  frame.reset();
+
+  // Work that is saved, or no work at all, closes without a question.
+  StartFrame();
+  Open(files.Write("b.txt", "x\r\n"));
+  ModalScript script;
+  frame->close();
+  EXPECT_TRUE(script.shown.empty());
+  EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(MainFrameTest, TheDiscardQuestionOfOpenDefaultsToNo) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  Trigger(ID_FILE_OPEN);
+  EXPECT_EQ(script.shown.size(), 1u) << "Enter keeps the work: no file dialog";
+  EXPECT_TRUE(view().files().m_bConverted);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
       EXPECT_EQ(host.calls[1], "message");
       EXPECT_EQ(host.messages[0].text, "変換されたファイルは破棄しますか？");
       EXPECT_EQ(host.messages[0].caption, "変換ファイルの処理");
-      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNo);
+      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNoDefaultNo) << "Enter keeps the work";
       EXPECT_EQ(host.messages[0].icon, Icon::None);
     } else {
       EXPECT_EQ(host.beeps, 0);
@@ -208,6 +208,20 @@ TEST_F(FileOpen, OnlyARegularFileIsASource) {
     EXPECT_FALSE(files.m_bLoaded);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
   }
+}
+
+TEST_F(FileOpen, ASourceThatCannotBeReadLeavesTheFileBeforeIt) {
+  Open("first.txt", "1\r\n");
+  const WorkFileSet before = files;
+  host.calls.clear();
+  host.ChooseFile(FileChoice{dir.File("vanished.txt"), "vanished.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "wait-", "message"}))
+      << "no new caption";
+  EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
+  EXPECT_EQ(files.m_strCaption, before.m_strCaption);
+  EXPECT_EQ(files.m_nSourceLines, before.m_nSourceLines);
+  EXPECT_TRUE(files.m_bLoaded);
 }
 
 using FileSave = WorkFixture;

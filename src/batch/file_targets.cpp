@@ -1,6 +1,7 @@
-#include "batch/encoded_text.h"
+#include "batch/file_targets.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 
 #include "encoding/detect_encoding.h"
 #include "platform/failure.h"
+#include "workfiles/scan.h"
 
 namespace kuvane::batch {
 
@@ -17,19 +19,14 @@ using encoding::TextEncoding;
 
 namespace {
 
-constexpr char kStdinName[] = "standard input";
-constexpr char kStdoutName[] = "standard output";
-
-bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.starts_with(mark); }
-
 // The encoding the options name, with its mark when the input starts with one.
 TextEncoding Named(FromEncoding from, std::string_view prefix) {
   switch (from) {
     case FromEncoding::Utf8:
-      return {Encoding::Utf8, StartsWith(prefix, "\xEF\xBB\xBF")};
+      return {Encoding::Utf8, prefix.starts_with("\xEF\xBB\xBF")};
     case FromEncoding::Utf16:
-      if (StartsWith(prefix, "\xFE\xFF")) return {Encoding::Utf16Be, true};
-      return {Encoding::Utf16Le, StartsWith(prefix, "\xFF\xFE")};
+      if (prefix.starts_with("\xFE\xFF")) return {Encoding::Utf16Be, true};
+      return {Encoding::Utf16Le, prefix.starts_with("\xFF\xFE")};
     case FromEncoding::EucJp:
       return {Encoding::EucJp, false};
     case FromEncoding::Iso2022Jp:
@@ -92,20 +89,30 @@ RefusedEncoding::RefusedEncoding(TextEncoding found)
                          "to read it as it is"),
       found_(found) {}
 
-ConversionInput::ConversionInput(const Options& options, int stdin_fd) {
-  const bool from_stdin = options.input.empty();
-  const std::string name = from_stdin ? kStdinName : options.input;
-  file_ =
-      from_stdin ? DuplicateDescriptor(stdin_fd, name) : OpenFile(options.input, O_RDONLY, "open");
+ConversionInput::ConversionInput(const std::string& path, bool regular_only, int stdin_fd,
+                                 FromEncoding from, encoding::TranscodeOptions options) {
+  const bool from_stdin = path.empty();
+  name_ = from_stdin ? std::string(kStdinName) : path;
+  if (from_stdin)
+    file_ = DuplicateDescriptor(stdin_fd, name_);
+  else
+    file_ = regular_only ? OpenRegularFile(path, "open") : OpenFile(path, O_RDONLY, "open");
+  struct stat info {};
+  if (::fstat(file_.get(), &info) != 0) {
+    if (!from_stdin) ThrowFileError(path, "stat");
+  } else {
+    identity_ = IdentityOf(info);
+    regular_ = S_ISREG(info.st_mode);
+  }
   if (!from_stdin) ::posix_fadvise(file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  std::optional<std::string> peeked = PeekPrefix(file_.get(), name);
+  std::optional<std::string> peeked = PeekPrefix(file_.get(), name_);
   const bool seekable = peeked.has_value();
   std::string before;  // bytes taken from a pipe, to be read again
-  if (!seekable) before = ReadPrefix(file_.get(), name);
+  if (!seekable) before = ReadPrefix(file_.get(), name_);
   const std::string_view prefix = seekable ? std::string_view(*peeked) : before;
 
-  switch (options.from) {
+  switch (from) {
     case FromEncoding::Refuse:
       encoding_ = encoding::DetectEncoding(prefix);
       if (encoding_ != encoding::kShiftJis) throw RefusedEncoding(encoding_);
@@ -114,9 +121,9 @@ ConversionInput::ConversionInput(const Options& options, int stdin_fd) {
       encoding_ = encoding::DetectEncoding(prefix);
       break;
     default:
-      encoding_ = Named(options.from, prefix);
+      encoding_ = Named(from, prefix);
   }
-  text_ = std::make_unique<ShiftJisText>(file_.get(), name, encoding_, options.transcode, before);
+  text_ = std::make_unique<ShiftJisText>(file_.get(), name_, encoding_, options, before);
   if (const std::optional<LineEndStyle> style = text_->line_ends()) {
     line_ends_ = *style;
     return;
@@ -136,7 +143,7 @@ ConversionInput::ConversionInput(const Options& options, int stdin_fd) {
   }
   const off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
   const LineEndsFound rest =
-      ScanRest(file_.get(), at + static_cast<off_t>(prefix.size()), prefix.ends_with('\r'), name);
+      ScanRest(file_.get(), at + static_cast<off_t>(prefix.size()), prefix.ends_with('\r'), name_);
   line_ends_ = !rest.crlf && (counts.lf != 0 || rest.lf) ? LineEndStyle::Lf : LineEndStyle::CrLf;
 }
 
@@ -162,32 +169,80 @@ TextEncoding OutputEncoding(ToEncoding to, TextEncoding input) {
   return input;
 }
 
-ConversionOutput::ConversionOutput(const std::string* target, int stdout_fd, TextEncoding encoding,
-                                   LineEndStyle line_ends, encoding::TranscodeOptions options)
-    : name_(target != nullptr ? *target : kStdoutName), encoding_(encoding), options_(options) {
-  // A file target is written beside itself and renamed into place only when the whole result
-  // is there, so a failure leaves it, and the input, as they were.
-  const Mode mode = encoding == encoding::kShiftJis ? Mode::Text : Mode::Binary;
-  target_ = target != nullptr
-                ? std::make_unique<FileWriter>(*target, mode, Create::ReplaceAtomically, line_ends)
-                : std::make_unique<FileWriter>(stdout_fd, kStdoutName, mode, line_ends);
-  if (encoding == encoding::kShiftJis) {
-    text_ = std::move(target_);
-    return;
+OutputTarget::OutputTarget(const std::string& target, bool in_place, const ConversionInput& input,
+                           int stdout_fd, std::optional<TextForm> form)
+    : name_(target.empty() ? std::string(kStdoutName) : target), form_(form) {
+  // The target takes text straight from the passes only in Shift-JIS; another encoding goes
+  // through a scratch file and a conversion at Commit.
+  const bool direct = form && form->encoding == encoding::kShiftJis;
+  const Mode mode = direct ? Mode::Text : Mode::Binary;
+  const LineEndStyle line_ends = form ? form->line_ends : LineEndStyle::CrLf;
+  if (target.empty()) {
+    struct stat out {};
+    if (input.regular() && ::fstat(stdout_fd, &out) == 0 && S_ISREG(out.st_mode) &&
+        out.st_dev == input.identity().device && out.st_ino == input.identity().inode) {
+      throw FileError(input.name(), "is standard output too: the result would be written into it",
+                      EINVAL);
+    }
+    writer_ = std::make_unique<FileWriter>(stdout_fd, kStdoutName, mode, line_ends);
+  } else {
+    // Written beside itself and renamed into place only when the whole result is there, so a
+    // failure leaves it, and the input, as they were.
+    replace_.emplace(target);
+    const std::optional<FileIdentity> existing = IdentityAt(target);
+    const bool is_input =
+        in_place || (input.regular() && existing && existing->device == input.identity().device &&
+                     existing->inode == input.identity().inode);
+    if (is_input) replace_->ExpectUnchanged(input.identity());
+    writer_ = std::make_unique<FileWriter>(replace_->fd(), target, mode, line_ends);
   }
-  scratch_ = std::make_unique<ScratchFile>();
-  text_ = std::make_unique<FileWriter>(scratch_->descriptor(), name_, Mode::Text, line_ends);
+  text_ = writer_.get();
+  if (form && !direct) {
+    scratch_ = std::make_unique<ScratchFile>();
+    staged_ = std::make_unique<FileWriter>(scratch_->descriptor(), name_, Mode::Text, line_ends);
+    text_ = staged_.get();
+  }
 }
 
-ConversionOutput::~ConversionOutput() = default;
+OutputTarget::~OutputTarget() = default;
 
-void ConversionOutput::Commit() {
-  text_->Commit();
-  if (!scratch_) return;
-  scratch_->Rewind();
-  FileReader staged(scratch_->descriptor(), name_, Mode::Binary);
-  report_ = WriteInEncoding(staged, encoding_, options_, *target_, name_);
-  target_->Commit();
+void OutputTarget::Commit() {
+  if (staged_) {
+    staged_->Commit();
+    scratch_->Rewind();
+    FileReader staged(scratch_->descriptor(), name_, Mode::Binary);
+    report_ = WriteInEncoding(staged, form_->encoding, form_->transcode, *writer_, name_);
+  }
+  writer_->Commit();
+  if (replace_) replace_->Commit();
+}
+
+void OutputTarget::Abandon() {
+  text_ = nullptr;
+  staged_.reset();
+  scratch_.reset();
+  writer_.reset();
+  replace_.reset();
+}
+
+std::string FormText(std::string_view text, const TextForm& form, const std::string& name,
+                     encoding::TranscodeReport& report) {
+  std::string lines;
+  if (form.line_ends == LineEndStyle::Lf) {
+    lines = text;
+  } else {
+    lines.resize(2 * text.size() + 32);
+    lines.resize(scan::CopyWithCrLf(lines.data(), text.data(), text.size()));
+  }
+  if (form.encoding == encoding::kShiftJis) return lines;
+  encoding::Transcoder transcoder(encoding::kShiftJis, form.encoding, form.transcode);
+  std::string out;
+  transcoder.Feed(lines, out);
+  transcoder.Finish(out);
+  if (!transcoder.ok())
+    throw TranscodeFailure(name, encoding::kShiftJis, form.encoding, transcoder.report());
+  report = transcoder.report();
+  return out;
 }
 
 }  // namespace kuvane::batch

@@ -1,0 +1,67 @@
+#include "batch/progress_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/file_io.h"
+
+namespace kuvane::batch {
+namespace {
+
+std::string Megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+std::string Duration(double seconds) {
+  const auto whole = static_cast<long>(std::lround(seconds));
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(int fd, std::size_t files, std::uint64_t bytes)
+    : fd_(fd), files_(files), bytes_(bytes) {}
+
+std::string ProgressLine::Text(std::size_t files_done, std::size_t files, std::uint64_t bytes_done,
+                               std::uint64_t bytes, double seconds) {
+  std::string text = std::to_string(files_done) + "/" + std::to_string(files) + " files, " +
+                     Megabytes(bytes_done) + "/" + Megabytes(bytes) + " MB";
+  if (seconds > 0 && bytes_done > 0) {
+    const double rate = static_cast<double>(bytes_done) / seconds;
+    text += ", " + Megabytes(static_cast<std::uint64_t>(rate)) + " MB/s, " +
+            Duration(static_cast<double>(bytes - std::min(bytes, bytes_done)) / rate) + " left";
+  }
+  return text;
+}
+
+void ProgressLine::Update(std::size_t files_done, std::uint64_t bytes_done) {
+  const Clock::time_point now = Clock::now();
+  if (files_done != files_ && now - drawn_ < std::chrono::milliseconds(100)) return;
+  drawn_ = now;
+  std::string text = Text(files_done, files_, bytes_done, bytes_,
+                          std::chrono::duration<double>(now - start_).count());
+  const std::size_t length = text.size();
+  if (length < shown_) text.append(shown_ - length, ' ');
+  text.insert(0, 1, '\r');
+  (void)TryWriteAll(fd_, text.data(), text.size());
+  shown_ = length;
+}
+
+void ProgressLine::Clear() {
+  if (shown_ == 0) return;
+  const std::string blank = "\r" + std::string(shown_, ' ') + "\r";
+  (void)TryWriteAll(fd_, blank.data(), blank.size());
+  shown_ = 0;
+  drawn_ = {};
+}
+
+}  // namespace kuvane::batch
