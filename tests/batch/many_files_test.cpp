@@ -261,6 +261,104 @@ TEST(BatchManyFiles, InPlaceKeepsBackupsAndLeavesAFailedFileAlone) {
   EXPECT_EQ(ReadFileBytes(link.string() + ".orig"), "a,b\r\n");
 }
 
+// Each file of a call keeps its own encoding and line ends, is refused on its own when its
+// encoding is not allowed, and is compared as it would be written.
+TEST(BatchManyFiles, EachFileKeepsItsEncodingAndLineEnds) {
+  TempDir dir;
+  const std::string utf8_text = "日本語の文章です。abc\n";
+  const std::string utf8 = dir.Write("utf8.txt", utf8_text);
+  const std::string utf16 = dir.Write("utf16.txt", std::string("\xFF\xFE"
+                                                               "a\0b\0\r\0\n\0",
+                                                               10));
+  const std::string lf = dir.Write("lf.txt", "\x82\xA0x\n");
+  const std::string crlf = dir.Write("crlf.txt", "y\r\n");
+  const std::string out = (dir.path() / "out").string();
+
+  Result r = RunBatch(dir, {"--case=upper", "--from=auto", "-O", out, utf8, utf16, lf, crlf});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(out + "/utf8.txt"), "日本語の文章です。ABC\n");
+  EXPECT_EQ(ReadFileBytes(out + "/utf16.txt"), std::string("\xFF\xFE"
+                                                           "A\0B\0\r\0\n\0",
+                                                           10));
+  EXPECT_EQ(ReadFileBytes(out + "/lf.txt"), "\x82\xA0X\n");
+  EXPECT_EQ(ReadFileBytes(out + "/crlf.txt"), "Y\r\n");
+
+  // Without --from the UTF-8 file alone is refused and left; the others are converted.
+  r = RunBatch(dir, {"--case=upper", "--in-place", utf8, lf});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("utf8.txt: the input is utf-8, not Shift-JIS"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(utf8), utf8_text);
+  EXPECT_EQ(ReadFileBytes(lf), "\x82\xA0X\n");
+
+  // --check compares in the file's own encoding: a result equal to it is no change, another
+  // encoding or other line ends are.
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : {Case{{"--check", "--from=auto", "--case=lower", utf8}, 0},
+                        Case{{"--check", "--from=auto", "--case=upper", utf8}, 1},
+                        Case{{"--check", "--from=auto", "--to=utf-8-bom", utf8}, 1},
+                        Case{{"--check", "--from=auto", "--to=shift-jis", utf16}, 1},
+                        Case{{"--check", "--from=auto", utf16, lf, crlf}, 0},
+                        Case{{"--check", "--line-ends=lf", crlf}, 1}, Case{{"--check", utf8}, 3}}) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    r = RunBatch(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+  }
+  EXPECT_EQ(ReadFileBytes(utf8), utf8_text) << "--check wrote";
+
+  // The diff and the figures are of Shift-JIS lines.
+  for (const std::vector<std::string>& usage :
+       {std::vector<std::string>{"--diff", "--from=auto", utf8},
+        {"--stats", "--in-place", "--to=utf-8", lf},
+        {"--diff", "--from=utf-16", utf16}}) {
+    r = RunBatch(dir, usage);
+    EXPECT_EQ(r.status, 2) << usage[0] << " " << usage[1];
+    EXPECT_NE(r.err.find("compares Shift-JIS files only"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(RunBatch(dir, {"--diff", "--from=shift-jis", lf}).status, 0);
+}
+
+// --inspect reads FILE... and trees, and takes none of the options that write or compare.
+TEST(BatchManyFiles, InspectWalksTreesAndWritesNothing) {
+  TempDir dir;
+  const fs::path root = MakeTree(dir);
+  const auto before = Tree(root);
+  const Result r = RunBatch(
+      dir, {"--inspect", "--json", "-r", "--include=*.txt", "--exclude=skip*", root.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> files;
+  for (std::size_t at = 0; (at = r.out.find("{\"file\":\"", at)) != std::string::npos;) {
+    at += 9;
+    files.push_back(r.out.substr(at, r.out.find('"', at) - at));
+  }
+  EXPECT_EQ(files,
+            (std::vector<std::string>{(root / "a.txt").string(), (root / "sub" / "c.txt").string(),
+                                      (root / "sub" / "deeper" / "d.txt").string()}));
+  EXPECT_EQ(Tree(root), before);
+
+  const std::string a = (root / "a.txt").string();
+  for (const std::vector<std::string>& usage :
+       {std::vector<std::string>{"--inspect", "-O", (dir.path() / "out").string(), a},
+        {"--inspect", "--in-place", a},
+        {"--inspect", "--check", a},
+        {"--inspect", "--diff", a},
+        {"--inspect", "--stats", a},
+        {"--inspect", "--recipe=r.txt", a},
+        {"--inspect", "--save-recipe=r.txt"},
+        {"--save-recipe=r.txt", "--inspect"},
+        {"--inspect", "--encrypt", a},
+        {"--restore", "--inspect", a},
+        {"--inspect", "--include=*.txt", a},
+        {"--inspect", "-"}}) {
+    const Result u = RunBatch(dir, usage);
+    EXPECT_EQ(u.status, 2) << usage[0] << " " << usage[1] << ": " << u.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "out"));
+  EXPECT_FALSE(fs::exists(dir.path() / "r.txt"));
+}
+
 TEST(BatchManyFiles, OutputsThatWouldCollideAreRefused) {
   TempDir dir;
   Put(dir.path() / "x" / "same.txt", "1\r\n");

@@ -516,6 +516,41 @@ TEST_F(MainFrameTest, ClosingWithUnsavedWorkAsksWhetherToSave) {
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
 }
 
+TEST_F(MainFrameTest, ClosingKeepsTheWindowWhenTheResultCannotGoBackInTheSourceEncoding) {
+  StartFrame();
+  const std::string jis = "\x1b$B$+$J\x1b(B\n";  // かな in ISO-2022-JP
+  const std::string source = files.Write("j.txt", jis);
+  {
+    ModalScript script;
+    script.PickFile(source).Press(QMessageBox::Yes);  // open it converted
+    Trigger(ID_FILE_OPEN);
+  }
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  // The result holds ①, which ISO-2022-JP does not.
+  WriteFileBytes(view().files().m_strCurrentWork, "\x82\xa9\x82\xc8\r\n\x87\x40\r\n");
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "save"); });
+    script.Press(QMessageBox::Ok);
+    frame->close();
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("ISO-2022-JP に変換できない")));
+  }
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(files.Read("j.txt"), jis);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
+    frame->close();
+  }
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(files.Read("j.txt"), jis);
+}
+
 TEST_F(MainFrameTest, ClosingWithoutSavingLeavesTheSourceAndSavedWorkAsksNothing) {
   StartFrame();
   Open(files.Write("a.txt", "a\tb\r\n"));

@@ -198,6 +198,12 @@ TEST_F(SourceForm, ACharacterTheSourceEncodingCannotHoldStopsSave) {
   EXPECT_NE(host.messages[1].text.find("2 行 2 桁目: U+2460 ①"), std::string::npos);
   EXPECT_FALSE(files.m_bSaved);
   EXPECT_EQ(Source(), jis);
+  // The save of the closing window tells its caller, which keeps the window and the work.
+  host.messages.clear();
+  EXPECT_FALSE(SaveOverSource(host, files));
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_EQ(Source(), jis);
   // As Shift-JIS it can be saved.
   const std::string sjis = dir.File("sjis.txt");
   host.ChooseFile(FileChoice{sjis, "sjis.txt"}).Answer(Reply::No);
