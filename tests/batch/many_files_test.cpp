@@ -302,7 +302,9 @@ TEST(BatchManyFiles, EachFileKeepsItsEncodingAndLineEnds) {
                         Case{{"--check", "--from=auto", "--to=shift-jis", utf16}, 1},
                         Case{{"--check", "--from=auto", utf16, lf, crlf}, 0},
                         Case{{"--check", "--line-ends=lf", crlf}, 1}, Case{{"--check", utf8}, 3}}) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::string trace;
+    for (const std::string& arg : c.args) trace += arg + " ";
+    SCOPED_TRACE(trace);
     r = RunBatch(dir, c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
   }
