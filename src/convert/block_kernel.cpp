@@ -12,6 +12,13 @@ std::vector<const BlockKernel*> FindKernels() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("sse2")) kernels.push_back(&kSse2BlockKernel);
 #endif
+#if defined(KUVANE_AVX2_KERNEL)
+  // Its file is compiled for all three.
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+      __builtin_cpu_supports("popcnt")) {
+    kernels.push_back(&kAvx2BlockKernel);
+  }
+#endif
   return kernels;
 }
 

@@ -54,5 +54,8 @@ extern const BlockKernel kPlainBlockKernel;
 #if defined(KUVANE_SSE2_KERNEL)
 extern const BlockKernel kSse2BlockKernel;
 #endif
+#if defined(KUVANE_AVX2_KERNEL)
+extern const BlockKernel kAvx2BlockKernel;
+#endif
 
 }  // namespace kuvane

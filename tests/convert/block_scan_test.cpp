@@ -86,8 +86,14 @@ TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
   EXPECT_EQ(kernels.front()->name, "plain");
   EXPECT_EQ(&FastestBlockKernel(), kernels.back());
 #if defined(__x86_64__)
-  ASSERT_EQ(kernels.size(), 2u);
-  EXPECT_EQ(kernels.back()->name, "sse2");
+  ASSERT_GE(kernels.size(), 2u);
+  EXPECT_EQ(kernels[1]->name, "sse2");
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("popcnt");
+  ASSERT_EQ(kernels.size(), avx2 ? 3u : 2u);
+  if (avx2) {
+    EXPECT_EQ(kernels[2]->name, "avx2");
+  }
 #endif
 }
 

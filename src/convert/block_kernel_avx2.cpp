@@ -1,0 +1,119 @@
+// The AVX2 kernel: 32 bytes a step. This file alone is compiled for AVX2, BMI2 and POPCNT, and
+// the kernel is offered only where the processor has them.
+//
+// Nothing here may call an inline function of a header (std::min, IsLeadByte, ...): one compiled
+// for AVX2 here could be the copy the linker keeps for the whole program and run on a processor
+// without it. The intrinsics are always inlined, and the helpers below are local to the file.
+
+#include <immintrin.h>
+
+#include "convert/block_kernel.h"
+
+namespace kuvane {
+
+namespace {
+
+constexpr std::size_t kPiece = 32;
+
+constexpr std::size_t Smaller(std::size_t a, std::size_t b) { return a < b ? a : b; }
+
+__m256i Load(const BlockFilter::Lanes& lanes) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes));
+}
+
+__m256i LoadBytes(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The bytes of `bytes` in first..first + span, as 0xFF each: the offset from `first` wraps
+// round below it, so one unsigned comparison tests both ends (as in the SSE2 kernel).
+__m256i InRange(__m256i bytes, __m256i first, __m256i span) {
+  const __m256i offset = _mm256_sub_epi8(bytes, first);
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, span), offset);
+}
+
+// The bytes one lane down: lane k holds lane k + 1 of `bytes`, the last lane 0. The shift by a
+// byte works within each 16-byte half, so the upper half's first byte is brought down first.
+__m256i NextBytes(__m256i bytes) {
+  const __m256i upper = _mm256_permute2x128_si256(bytes, bytes, 0x81);
+  return _mm256_alignr_epi8(upper, bytes, 1);
+}
+
+// Lane k is 0xFF where bit k of `bits` is set: each byte of the word is copied into the 8 lanes
+// it stands for, and lane k keeps only bit k % 8 of it. Bits 0b101 give lanes 05 05 05 ..,
+// masked with 01 02 04 .. to 01 00 04 00 .., which compare equal to the mask in lanes 0 and 2.
+__m256i LanesOf(std::uint32_t bits) {
+  const __m256i word = _mm256_set1_epi32(static_cast<int>(bits));
+  const __m256i spread =
+      _mm256_shuffle_epi8(word, _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2,
+                                                 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+}
+
+BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                    std::size_t from) {
+  // A chunk shorter than one piece is read 16 bytes a step.
+  if (n < kPiece) return kSse2BlockKernel.classify(filter, p, n, from);
+  const __m256i lead_first_low = _mm256_set1_epi8(static_cast<char>(kLeadBytesLow.first));
+  const __m256i lead_span_low = _mm256_set1_epi8(kLeadBytesLow.last - kLeadBytesLow.first);
+  const __m256i lead_first_high = _mm256_set1_epi8(static_cast<char>(kLeadBytesHigh.first));
+  const __m256i lead_span_high = _mm256_set1_epi8(kLeadBytesHigh.last - kLeadBytesHigh.first);
+  BlockMasks masks;
+  const std::size_t end = Smaller(from + kBlockBytes, n);
+  for (std::size_t k = from; k < end; k += kPiece) {
+    // A piece that would run past the chunk is read as the chunk's last 32 bytes instead.
+    const std::size_t at = Smaller(k, n - kPiece);
+    const __m256i bytes = LoadBytes(p + at);
+    const __m256i leads = _mm256_or_si256(InRange(bytes, lead_first_low, lead_span_low),
+                                          InRange(bytes, lead_first_high, lead_span_high));
+    __m256i candidates = _mm256_setzero_si256();
+    for (std::size_t r = 0; r < filter.single_count; ++r) {
+      candidates = _mm256_or_si256(
+          candidates, InRange(bytes, Load(filter.single_first[r]), Load(filter.single_span[r])));
+    }
+    if (filter.pair_count != 0) {
+      // The byte after each lane, found once for every pair: read from the chunk where it goes
+      // on, else shifted down, so that the chunk's last byte is followed by 0 as in the plain
+      // kernel.
+      const __m256i next = at + kPiece < n ? LoadBytes(p + at + 1) : NextBytes(bytes);
+      for (std::size_t r = 0; r < filter.pair_count; ++r) {
+        const __m256i lead = _mm256_cmpeq_epi8(bytes, Load(filter.pair_lead[r]));
+        const __m256i trail =
+            InRange(next, Load(filter.trail_first[r]), Load(filter.trail_span[r]));
+        candidates = _mm256_or_si256(candidates, _mm256_and_si256(lead, trail));
+      }
+    }
+    const auto lead_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(leads));
+    const auto candidate_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates));
+    if (at >= from) {
+      masks.leads |= static_cast<std::uint64_t>(lead_bits) << (at - from);
+      masks.candidates |= static_cast<std::uint64_t>(candidate_bits) << (at - from);
+    } else {
+      masks.leads |= lead_bits >> (from - at);
+      masks.candidates |= candidate_bits >> (from - at);
+    }
+  }
+  return masks;
+}
+
+void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std::uint64_t starts) {
+  for (std::size_t k = 0; k < size; k += kPiece) {
+    char* const piece = block + k;
+    const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
+    const __m256i at_start = LanesOf(static_cast<std::uint32_t>(starts >> k));
+    __m256i patched = copy;
+    for (std::size_t r = 0; r < filter.single_count; ++r) {
+      const __m256i hit = _mm256_and_si256(
+          at_start, InRange(copy, Load(filter.single_first[r]), Load(filter.single_span[r])));
+      patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta[r])));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
+  }
+}
+
+}  // namespace
+
+const BlockKernel kAvx2BlockKernel = {"avx2", Classify, PatchSingles};
+
+}  // namespace kuvane
