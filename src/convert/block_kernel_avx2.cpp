@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <array>
+
 #include "convert/block_kernel.h"
 
 namespace kuvane {
@@ -17,8 +19,11 @@ constexpr std::size_t kPiece = 32;
 
 constexpr std::size_t Smaller(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-__m256i Load(const BlockFilter::Lanes& lanes) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes));
+// Lanes r of the filter's `lanes`, addressed from the array itself: its elements are
+// contiguous from its start, and no inline accessor of it is compiled here.
+template <std::size_t N>
+__m256i Load(const std::array<BlockFilter::Lanes, N>& lanes, std::size_t r) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes) + r);
 }
 
 __m256i LoadBytes(const std::uint8_t* p) {
@@ -70,7 +75,7 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
     __m256i candidates = _mm256_setzero_si256();
     for (std::size_t r = 0; r < filter.single_count; ++r) {
       candidates = _mm256_or_si256(
-          candidates, InRange(bytes, Load(filter.single_first[r]), Load(filter.single_span[r])));
+          candidates, InRange(bytes, Load(filter.single_first, r), Load(filter.single_span, r)));
     }
     if (filter.pair_count != 0) {
       // The byte after each lane, found once for every pair: read from the chunk where it goes
@@ -78,9 +83,9 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
       // kernel.
       const __m256i next = at + kPiece < n ? LoadBytes(p + at + 1) : NextBytes(bytes);
       for (std::size_t r = 0; r < filter.pair_count; ++r) {
-        const __m256i lead = _mm256_cmpeq_epi8(bytes, Load(filter.pair_lead[r]));
+        const __m256i lead = _mm256_cmpeq_epi8(bytes, Load(filter.pair_lead, r));
         const __m256i trail =
-            InRange(next, Load(filter.trail_first[r]), Load(filter.trail_span[r]));
+            InRange(next, Load(filter.trail_first, r), Load(filter.trail_span, r));
         candidates = _mm256_or_si256(candidates, _mm256_and_si256(lead, trail));
       }
     }
@@ -105,8 +110,8 @@ void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std:
     __m256i patched = copy;
     for (std::size_t r = 0; r < filter.single_count; ++r) {
       const __m256i hit = _mm256_and_si256(
-          at_start, InRange(copy, Load(filter.single_first[r]), Load(filter.single_span[r])));
-      patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta[r])));
+          at_start, InRange(copy, Load(filter.single_first, r), Load(filter.single_span, r)));
+      patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
   }
