@@ -58,7 +58,8 @@ void ProgressLine::Update(std::size_t files_done, std::uint64_t bytes_done) {
 
 void ProgressLine::Clear() {
   if (shown_ == 0) return;
-  const std::string blank = "\r" + std::string(shown_, ' ') + "\r";
+  std::string blank(shown_ + 2, ' ');   // built in place: "\r" + string trips a false
+  blank.front() = blank.back() = '\r';  // -Wrestrict in g++ 12 -O3
   (void)TryWriteAll(fd_, blank.data(), blank.size());
   shown_ = 0;
   drawn_ = {};

@@ -138,8 +138,11 @@ TEST(BatchManyFiles, TheSameWhateverTheNumberOfJobs) {
   for (int i = 0; i < 40; ++i) {
     std::string text;
     for (int line = 0; line <= i * 37; ++line)
-      text += line % 5 == 0 ? "\r\n" : "line " + std::to_string(line) + " abc\r\n";
-    Put(root / ("d" + std::to_string(i % 4)) / ("f" + std::to_string(i) + ".txt"), text);
+      text += line % 5 == 0 ? "\r\n"
+                            : std::string("line ").append(std::to_string(line)).append(" abc\r\n");
+    Put(root / std::string("d").append(std::to_string(i % 4)) /
+            std::string("f").append(std::to_string(i)).append(".txt"),
+        text);
     last = text;
   }
   auto run = [&](const std::string& jobs) {

@@ -61,7 +61,8 @@ TEST(UnifiedDiff, EditScriptsRebuildTheResult) {
       std::string after;
       const int lines = static_cast<int>(random() % 3000);
       for (int i = 0; i < lines; ++i) {
-        const std::string line = "l" + std::to_string(random() % 50) + "\n";
+        const std::string line =
+            std::string("l").append(std::to_string(random() % 50)).append("\n");
         before += line;
         if (static_cast<int>(random() % 100) >= percent_changed) {
           after += line;

@@ -593,7 +593,7 @@ TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
       PrivateProfile profile(path);
       try {
         for (int n = 1; n <= kWrites; ++n)
-          profile.WriteInt(sections[i], "N" + std::to_string(n), n);
+          profile.WriteInt(sections[i], std::string("N").append(std::to_string(n)), n);
       } catch (...) {
         ::_exit(1);
       }
@@ -609,7 +609,7 @@ TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
   int lost = 0;
   for (const char* section : sections)
     for (int n = 1; n <= kWrites; ++n)
-      if (stored.GetInt(section, "N" + std::to_string(n), 0) != n) ++lost;
+      if (stored.GetInt(section, std::string("N").append(std::to_string(n)), 0) != n) ++lost;
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"KUVANE.INI"});
 }
