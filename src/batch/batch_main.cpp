@@ -67,16 +67,22 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   // is there, so a failure leaves it, and the input, as they were.
   FileWriter output = target != nullptr ? FileWriter(*target, Mode::Text, Create::ReplaceAtomically)
                                         : FileWriter(streams.out, kStdoutName, Mode::Text);
-  {
-    PassChain chain(*input, options.passes, profile);
-    try {
-      Pump(chain.output(), output);
-    } catch (...) {
-      // Stopping the chain waits for its reading thread, which may sit in a read of a standard
-      // input that is open and idle: the failure is reported first, not when input next comes.
-      ReportCurrentFailure(streams, options);
-      return kExitFileFailed;
-    }
+  bool reported = false;
+  try {
+    // Stopping the workers waits for the one that may sit in a read of a standard input that is
+    // open and idle: the failure is reported first, not when input next comes.
+    RunPassesInPieces(*input, output, options.passes, profile, DefaultPieceSettings(),
+                      [&](std::exception_ptr failure) {
+                        try {
+                          std::rethrow_exception(failure);
+                        } catch (...) {
+                          ReportCurrentFailure(streams, options);
+                        }
+                        reported = true;
+                      });
+  } catch (...) {
+    if (!reported) ReportCurrentFailure(streams, options);
+    return kExitFileFailed;
   }
   output.Commit();
   return kExitSuccess;

@@ -8,6 +8,8 @@
 // gives back the very bytes the pass produced; the chain skips that round trip and so gives the
 // same bytes.
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/profile.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/piece_pipeline.h"
 
 namespace kuvane::batch {
 
@@ -47,5 +50,13 @@ class PassChain {
   std::vector<PipelinedSource*> threads_;
   ByteSource* last_;
 };
+
+// The passes of one call over pieces of `input` on `settings.workers` threads, each with
+// transforms of its own, into `output`: the bytes PassChain gives, written as the text-mode
+// writer writes them. `failing` is told a failure before the threads are waited for.
+PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
+                              const std::vector<PassRequest>& passes, const PrivateProfile& profile,
+                              const PieceSettings& settings,
+                              std::function<void(std::exception_ptr)> failing = {});
 
 }  // namespace kuvane::batch

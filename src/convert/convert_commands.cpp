@@ -9,26 +9,22 @@ namespace kuvane {
 
 void OnWidthConvert(Host& host, WorkFileSet& files, ConversionSettings& settings) {
   if (!host.RunWidthDialog(settings.WidthOptions)) return;
-  WidthConversion conversion(settings.WidthOptions);
-  RunLinePass(host, files, conversion, Recount::None);
+  RunLinePass(host, files, MakerOf<WidthConversion>(settings.WidthOptions), Recount::None);
 }
 
 void OnSymbolConvert(Host& host, WorkFileSet& files, ConversionSettings& settings) {
   if (!host.RunSymbolDialog(settings.SymbolOptions)) return;
-  SymbolConversion conversion(settings.SymbolOptions);
-  RunLinePass(host, files, conversion, Recount::None);
+  RunLinePass(host, files, MakerOf<SymbolConversion>(settings.SymbolOptions), Recount::None);
 }
 
 void OnCaseConvert(Host& host, WorkFileSet& files, ConversionSettings& settings) {
   if (!host.RunCaseDialog(settings.CaseMode)) return;
-  CaseConversion conversion(settings.CaseMode);
-  RunLinePass(host, files, conversion, Recount::ChunksRead);
+  RunLinePass(host, files, MakerOf<CaseConversion>(settings.CaseMode), Recount::ChunksRead);
 }
 
 void OnKanaConvert(Host& host, WorkFileSet& files, ConversionSettings& settings) {
   if (!host.RunKanaDialog(settings.KanaMode)) return;
-  KanaConversion conversion(settings.KanaMode);
-  RunLinePass(host, files, conversion, Recount::None);
+  RunLinePass(host, files, MakerOf<KanaConversion>(settings.KanaMode), Recount::None);
 }
 
 }  // namespace kuvane

@@ -17,12 +17,11 @@ bool Confirm(Host& host, const char* text, const char* caption) {
 void ExchangeTabsAndCommas(Host& host, WorkFileSet& files, TabCommaDirection direction,
                            const char* text, const char* caption) {
   if (!Confirm(host, text, caption)) return;
-  TabCommaExchange exchange(direction);
-  RunBlockPass(host, files, exchange);
+  RunBlockPass(host, files, MakerOf<TabCommaExchange>(direction));
 }
 
-void DeleteLines(Host& host, WorkFileSet& files, WholeLineDeletion& deletion, const char* text,
-                 const char* caption) {
+void DeleteLines(Host& host, WorkFileSet& files, const LineTransformMaker& deletion,
+                 const char* text, const char* caption) {
   if (!Confirm(host, text, caption)) return;
   RunLinePass(host, files, deletion, Recount::ChunksWritten);
 }
@@ -38,8 +37,10 @@ void DeleteByList(Host& host, WorkFileSet& files, PrivateProfile& profile, const
   };
   if (ok) {
     try {
-      ListLineDeletion deletion(ReadDeletionList(profile, section), model.DelNull() != 0);
-      RunLinePass(host, files, deletion, Recount::ChunksWritten);
+      RunLinePass(
+          host, files,
+          MakerOf<ListLineDeletion>(ReadDeletionList(profile, section), model.DelNull() != 0),
+          Recount::ChunksWritten);
     } catch (...) {
       store_option();
       throw;
@@ -52,8 +53,8 @@ void DeleteByList(Host& host, WorkFileSet& files, PrivateProfile& profile, const
 
 void OnTabToSpace(Host& host, WorkFileSet& files, const ConversionSettings& settings) {
   if (!Confirm(host, texts::kTabToSpace, texts::kTabToSpaceCaption)) return;
-  TabExpansion expansion(EffectiveTabWidth(settings.TabWidth));
-  RunLinePass(host, files, expansion, Recount::None);
+  RunLinePass(host, files, MakerOf<TabExpansion>(EffectiveTabWidth(settings.TabWidth)),
+              Recount::None);
 }
 
 void OnTabToComma(Host& host, WorkFileSet& files) {
@@ -72,13 +73,13 @@ void OnTabWidth(Host& host, ConversionSettings& settings) {
 }
 
 void OnDeleteEmptyLines(Host& host, WorkFileSet& files) {
-  EmptyLineDeletion deletion;
-  DeleteLines(host, files, deletion, texts::kDeleteEmptyLines, texts::kDeleteEmptyLinesCaption);
+  DeleteLines(host, files, MakerOf<EmptyLineDeletion>(), texts::kDeleteEmptyLines,
+              texts::kDeleteEmptyLinesCaption);
 }
 
 void OnDeleteBlankLines(Host& host, WorkFileSet& files) {
-  BlankLineDeletion deletion;
-  DeleteLines(host, files, deletion, texts::kDeleteBlankLines, texts::kDeleteBlankLinesCaption);
+  DeleteLines(host, files, MakerOf<BlankLineDeletion>(), texts::kDeleteBlankLines,
+              texts::kDeleteBlankLinesCaption);
 }
 
 void OnDeleteByList1(Host& host, WorkFileSet& files, ConversionSettings& settings,

@@ -186,6 +186,12 @@ std::string_view FileReader::TakeLine(std::size_t max) {
   return {p, max};
 }
 
+std::size_t FileReader::ReadRaw(char* dst, std::size_t max) {
+  return ReadSome(impl_->file.get(), dst, max, impl_->path);
+}
+
+Mode FileReader::mode() const { return impl_->mode; }
+
 std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
   std::int64_t skipped = 0;
   while (skipped < count && impl_->Line(nullptr, max) != 0) ++skipped;
@@ -228,7 +234,9 @@ struct FileWriter::Impl {
   }
 
   void Append(const char* data, std::size_t size) {
-    if (used == 0 && size >= kStreamBuffer) {
+    if (size >= kStreamBuffer) {
+      // A whole buffer's worth goes to the file from where it stands.
+      if (used != 0) FlushBuffer();
       WriteAll(fd, data, size, path);
       return;
     }
@@ -326,6 +334,17 @@ void FileWriter::WriteChunk(const char* data, std::size_t size) {
 }
 
 void FileWriter::Flush() { impl_->FlushBuffer(); }
+
+void FileWriter::WriteRaw(const char* data, std::size_t size) {
+  Impl& s = *impl_;
+  if (s.staged != 0) s.TranslateStage();
+  if (s.used == 0) {
+    // Raw bytes come in large runs: they go to the file from where they stand.
+    WriteAll(s.fd, data, size, s.path);
+    return;
+  }
+  s.Append(data, size);
+}
 
 void FileWriter::Commit() {
   Impl& s = *impl_;

@@ -71,6 +71,10 @@ class FileReader final : public ByteSource {
   // call. Empty when the line does not lie whole in the buffer, or at the end of input; the
   // caller then reads it with ReadLine.
   std::string_view TakeLine(std::size_t max);
+  // The file's bytes as it holds them, untranslated, in one system call; 0 at its end. For a
+  // reader that translates them itself, before any other read.
+  std::size_t ReadRaw(char* dst, std::size_t max);
+  Mode mode() const;
 
  private:
   struct Impl;
@@ -98,6 +102,8 @@ class FileWriter final : public ByteSink {
   void Write(const char* data, std::size_t size) override;
   void WriteChunk(const char* data, std::size_t size) override;
   void Flush() override;
+  // Bytes as the file is to hold them, past any translation, after what was written before.
+  void WriteRaw(const char* data, std::size_t size);
   // Flushes, closes and (for ReplaceAtomically) renames into place. Throws FileError.
   void Commit();
 

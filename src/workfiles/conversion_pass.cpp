@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/scratch_file.h"
+#include "workfiles/piece_pipeline.h"
 
 namespace kuvane {
 
@@ -58,15 +62,10 @@ class PendingOutput final : public ByteSink {
   bool rewound_ = false;
 };
 
-
 bool NextChunk(ByteSource& input, Chunk& chunk, std::string_view& view) {
   if (!ReadChunk(input, chunk)) return false;
   view = chunk.view();
   return true;
-}
-
-bool NextChunk(FileReader& input, Chunk& chunk, std::string_view& view) {
-  return ReadChunkInPlace(input, chunk, view);
 }
 
 // The one loop of every line pass: feeds chunks to the transform until `more` says stop or the
@@ -182,19 +181,40 @@ void KeepLastResultOnFailure(WorkFileSet& files, Pass pass) {
 
 }  // namespace
 
-void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
+namespace {
+
+// Each worker's chain holds one pass.
+template <typename Transform>
+std::vector<StageChain> ChainsOf(const std::vector<std::unique_ptr<Transform>>& transforms) {
+  std::vector<StageChain> chains;
+  for (const auto& transform : transforms) {
+    if constexpr (std::is_base_of_v<LineTransform, Transform>) {
+      chains.push_back({{transform.get(), nullptr}});
+    } else {
+      chains.push_back({{nullptr, transform.get()}});
+    }
+  }
+  return chains;
+}
+
+template <typename Maker>
+auto MakeEach(const Maker& make, unsigned workers) {
+  std::vector<decltype(make())> transforms;
+  for (unsigned i = 0; i < workers; ++i) transforms.push_back(make());
+  return transforms;
+}
+
+void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
+                   std::size_t piece_bytes, Recount recount) {
   WaitCursor wait(host);
   KeepLastResultOnFailure(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Text);
     FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
-    PassOutput out(output);
-    Chunk chunk;
-    std::int64_t chunks_read = 0;
-    TransformChunks(input, transform, out, chunk, chunks_read, [] { return true; });
+    const PieceCounts counts = RunPieces(FilePieceIo(input, output), chains, piece_bytes);
     output.Commit();
-    if (recount == Recount::ChunksRead) files.m_nConvertedLines = chunks_read;
-    if (recount == Recount::ChunksWritten) files.m_nConvertedLines = out.chunks_written();
+    if (recount == Recount::ChunksRead) files.m_nConvertedLines = counts.chunks_read;
+    if (recount == Recount::ChunksWritten) files.m_nConvertedLines = counts.chunks_written;
   });
   if (recount == Recount::ChunksWritten)
     files.m_nConvertedTop = std::min(files.m_nConvertedTop, files.m_nConvertedLines);
@@ -204,19 +224,43 @@ void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recou
   host.RequestRepaint(true);
 }
 
-void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
+void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
+                    std::size_t piece_bytes) {
   WaitCursor wait(host);
   KeepLastResultOnFailure(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Binary);
     FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
-    BlockTransformedSource result(input, transform);
-    Pump(result, output);
+    RunPieces(FilePieceIo(input, output), chains, piece_bytes);
     output.Commit();
   });
 
   files.m_bConverted = true;
   files.m_bSaved = false;
   host.RequestRepaint(true);
+}
+
+}  // namespace
+
+void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
+  const StageChain chain{{&transform, nullptr}};
+  RunLineChains(host, files, {&chain, 1}, DefaultPieceSettings().piece_bytes, recount);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
+  const StageChain chain{{nullptr, &transform}};
+  RunBlockChains(host, files, {&chain, 1}, DefaultPieceSettings().piece_bytes);
+}
+
+void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount) {
+  const PieceSettings settings = DefaultPieceSettings();
+  const auto transforms = MakeEach(make, settings.workers);
+  RunLineChains(host, files, ChainsOf(transforms), settings.piece_bytes, recount);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, const BlockTransformMaker& make) {
+  const PieceSettings settings = DefaultPieceSettings();
+  const auto transforms = MakeEach(make, settings.workers);
+  RunBlockChains(host, files, ChainsOf(transforms), settings.piece_bytes);
 }
 
 }  // namespace kuvane

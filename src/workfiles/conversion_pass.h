@@ -8,6 +8,7 @@
 // pass gives the same bytes in the window and on the command line.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,8 +108,22 @@ class BlockTransformedSource final : public ByteSource {
 // says. Then the result is marked converted and unsaved and the view repainted. Throws
 // FileError; a failure leaves the previous result current and its line count, and the flags
 // are set only after the last chunk has been written.
+// The input is cut into pieces at line starts and `transform` reads them one after another.
 void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
 // The same for a block pass: binary mode, no recount.
 void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform);
+
+// As above, with a transform of its own, made by `make`, for each of several workers that take
+// the pieces at the same time: the result is the same as one transform's.
+using LineTransformMaker = std::function<std::unique_ptr<LineTransform>()>;
+using BlockTransformMaker = std::function<std::unique_ptr<BlockTransform>()>;
+void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount);
+void RunBlockPass(Host& host, WorkFileSet& files, const BlockTransformMaker& make);
+
+// A maker of transforms of type T, each built from the same arguments.
+template <typename T, typename... Args>
+auto MakerOf(const Args&... args) {
+  return [args...] { return std::make_unique<T>(args...); };
+}
 
 }  // namespace kuvane

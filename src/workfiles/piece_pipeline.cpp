@@ -1,0 +1,476 @@
+#include "workfiles/piece_pipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/scratch_file.h"
+#include "workfiles/chunk.h"
+#include "workfiles/scan.h"
+
+namespace kuvane {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// A line pass's output is handed to the next pass in runs of about this size, so the next pass
+// reads whole runs in place while they are still in the cache.
+constexpr std::size_t kLinkBatch = 64 * 1024;
+// The pieces of all workers together stay within this much input, so that memory does not grow
+// with the number of cores.
+constexpr std::size_t kPiecesMemory = 6 << 20;
+constexpr std::size_t kMinPiece = 64 * 1024;
+constexpr std::size_t kMaxPiece = 1 << 20;
+
+std::size_t EnvironmentNumber(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return *end == '\0' ? static_cast<std::size_t>(value) : 0;
+}
+
+// Takes a stage's input: bytes it may change in place, valid during the call.
+class Stage {
+ public:
+  virtual ~Stage() = default;
+  virtual void Feed(char* data, std::size_t size) = 0;
+  // All of the piece has been fed; `last`: the input ends with it.
+  virtual void EndPiece(bool last) = 0;
+};
+
+// A piece's result as the file is to hold it: in memory up to a limit, the rest before it in a
+// scratch file (the widest tab stops can make megabytes of one line).
+class PieceResult final : public Stage, public ByteSink {
+ public:
+  PieceResult(bool text, std::size_t limit) : text_(text), limit_(limit) {}
+
+  void Feed(char* data, std::size_t size) override { Put(data, size); }
+  void EndPiece(bool) override {}
+  void Write(const char* data, std::size_t size) override { Put(data, size); }
+
+  void Put(const char* data, std::size_t size) {
+    while (size != 0) {
+      // In text mode every byte may become two.
+      const std::size_t part = std::min(size, text_ ? limit_ / 2 : limit_);
+      const std::size_t need = text_ ? 2 * part : part;
+      if (used_ + need > limit_) Spill();
+      Reserve(used_ + need);
+      if (text_) {
+        used_ += scan::CopyWithCrLf(buffer_.get() + used_, data, part);
+      } else {
+        std::memcpy(buffer_.get() + used_, data, part);
+        used_ += part;
+      }
+      data += part;
+      size -= part;
+    }
+  }
+
+  template <typename Write>
+  void WriteTo(Write& write) {
+    if (scratch_ != nullptr) {
+      // All of it from the scratch file, read back through the buffer.
+      Spill();
+      scratch_->Rewind();
+      while (spilled_ != 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(spilled_, capacity_));
+        scratch_->Read(buffer_.get(), n);
+        write(buffer_.get(), n);
+        spilled_ -= n;
+      }
+      scratch_.reset();
+    }
+    if (used_ != 0) write(buffer_.get(), used_);
+    used_ = 0;
+  }
+
+ private:
+  // Room for `size` bytes and the slack of a CR LF copy; grows by doubling up to the limit.
+  void Reserve(std::size_t size) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::min(limit_, std::max(size, 2 * capacity_));
+    AlignedBuffer grown = NewAlignedBuffer(capacity + 32);
+    if (used_ != 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  void Spill() {
+    if (scratch_ == nullptr) scratch_ = std::make_unique<ScratchFile>();
+    scratch_->Write(buffer_.get(), used_);
+    spilled_ += used_;
+    used_ = 0;
+  }
+
+  bool text_;
+  std::size_t limit_;
+  AlignedBuffer buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::unique_ptr<ScratchFile> scratch_;
+  std::uint64_t spilled_ = 0;
+};
+
+// Gathers a line pass's output and hands it to the next stage in runs.
+class Link final : public ByteSink {
+ public:
+  explicit Link(Stage& next) : next_(next) { bytes_.reserve(kLinkBatch + kChunkLimit); }
+  void Write(const char* data, std::size_t size) override {
+    bytes_.append(data, size);
+    if (bytes_.size() >= kLinkBatch) Push();
+  }
+  void Push() {
+    if (bytes_.empty()) return;
+    next_.Feed(bytes_.data(), bytes_.size());
+    bytes_.clear();
+  }
+
+ private:
+  Stage& next_;
+  std::string bytes_;
+};
+
+// A line pass: its input cut into chunks where they lie, as ReadChunk would cut it. A chunk
+// that a run's end cuts short waits for the next run.
+class LineStage final : public Stage {
+ public:
+  LineStage(LineTransform& transform, Stage& next, ByteSink* direct)
+      : transform_(transform),
+        next_(next),
+        link_(direct == nullptr ? std::make_unique<Link>(next) : nullptr),
+        out_(direct != nullptr ? *direct : *link_) {}
+
+  void Feed(char* data, std::size_t size) override {
+    const char* p = data;
+    if (!carry_.empty()) {
+      const std::size_t room = std::min(kChunkLimit - carry_.size(), size);
+      const char* nl = scan::FindNewline(p, room);
+      const std::size_t take = nl != nullptr ? static_cast<std::size_t>(nl - p) + 1 : room;
+      carry_.append(p, take);
+      p += take;
+      size -= take;
+      if (nl == nullptr && carry_.size() < kChunkLimit) return;
+      Emit(carry_);
+      carry_.clear();
+    }
+    while (size != 0) {
+      const std::size_t window = std::min(kChunkLimit, size);
+      const char* nl = scan::FindNewline(p, window);
+      std::size_t n = window;
+      if (nl != nullptr) {
+        n = static_cast<std::size_t>(nl - p) + 1;
+      } else if (window < kChunkLimit) {
+        carry_.assign(p, size);
+        return;
+      }
+      Emit(std::string_view(p, n));
+      p += n;
+      size -= n;
+    }
+  }
+
+  void EndPiece(bool last) override {
+    if (last) {
+      if (!carry_.empty()) Emit(carry_);
+      carry_.clear();
+      transform_.Finish(out_);
+    }
+    if (link_ != nullptr) link_->Push();
+    next_.EndPiece(last);
+  }
+
+  std::int64_t chunks_read() const { return chunks_read_; }
+  std::int64_t chunks_written() const { return out_.chunks_written(); }
+
+ private:
+  void Emit(std::string_view chunk) {
+    ++chunks_read_;
+    out_.SetChunk(chunk);
+    transform_.Chunk(chunk, out_);
+  }
+
+  LineTransform& transform_;
+  Stage& next_;
+  std::unique_ptr<Link> link_;
+  PassOutput out_;
+  std::string carry_;
+  std::int64_t chunks_read_ = 0;
+};
+
+class BlockStage final : public Stage {
+ public:
+  BlockStage(BlockTransform& transform, Stage& next) : transform_(transform), next_(next) {}
+  void Feed(char* data, std::size_t size) override {
+    transform_.Block(data, size);
+    next_.Feed(data, size);
+  }
+  void EndPiece(bool last) override { next_.EndPiece(last); }
+
+ private:
+  BlockTransform& transform_;
+  Stage& next_;
+};
+
+struct Piece {
+  std::uint64_t seq = 0;
+  std::size_t size = 0;
+  bool last = false;
+};
+
+// One worker's chain, its input buffer and its result.
+class Worker {
+ public:
+  // A piece's result is kept in memory up to twice the piece, as text mode may double it.
+  Worker(const StageChain& chain, bool text, std::size_t piece)
+      : text_(text), piece_(piece), result_(text, 2 * piece) {
+    Stage* next = &result_;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (it->line != nullptr) {
+        auto stage =
+            std::make_unique<LineStage>(*it->line, *next, next == &result_ ? &result_ : nullptr);
+        if (last_line_ == nullptr) last_line_ = stage.get();
+        first_line_ = stage.get();
+        next = stage.get();
+        stages_.push_back(std::move(stage));
+      } else {
+        stages_.push_back(std::make_unique<BlockStage>(*it->block, *next));
+        next = stages_.back().get();
+      }
+    }
+    first_ = next;
+  }
+
+  char* input() {
+    if (!input_) input_ = NewAlignedBuffer(piece_);
+    return input_.get();
+  }
+
+  // Runs the piece's bytes through the chain; then Write writes its result.
+  void Process(const Piece& piece) {
+    char* p = input_.get();
+    std::size_t n = piece.size;
+    raw_ = stages_.empty() && text_ && scan::NewlinesAllPaired(p, n);
+    if (raw_) {
+      raw_size_ = n;
+      return;
+    }
+    if (text_) n = scan::DropCrOfCrLf(p, n);
+    if (n != 0) first_->Feed(p, n);
+    first_->EndPiece(piece.last);
+  }
+
+  template <typename Write>
+  void WriteResult(Write& write) {
+    if (raw_) {
+      if (raw_size_ != 0) write(input_.get(), raw_size_);
+      return;
+    }
+    result_.WriteTo(write);
+  }
+
+  std::int64_t chunks_read() const {
+    return first_line_ != nullptr ? first_line_->chunks_read() : 0;
+  }
+  std::int64_t chunks_written() const {
+    return last_line_ != nullptr ? last_line_->chunks_written() : 0;
+  }
+
+ private:
+  bool text_;
+  std::size_t piece_;
+  AlignedBuffer input_;  // allocated with the first piece
+  PieceResult result_;
+  std::vector<std::unique_ptr<Stage>> stages_;
+  Stage* first_ = nullptr;
+  LineStage* first_line_ = nullptr;
+  LineStage* last_line_ = nullptr;
+  bool raw_ = false;
+  std::size_t raw_size_ = 0;
+};
+
+class Run {
+ public:
+  Run(const PieceIo& io, std::size_t piece_bytes)
+      : io_(io), text_(io.mode == Mode::Text), piece_(std::max<std::size_t>(piece_bytes, 1)) {}
+
+  std::size_t piece() const { return piece_; }
+  bool text() const { return text_; }
+
+  void Work(Worker& worker, int index) {
+    try {
+      Piece piece;
+      while (Take(worker, index, piece)) {
+        worker.Process(piece);
+        {
+          std::unique_lock lock(out_mutex_);
+          written_.wait(lock, [&] { return failed_ || next_write_ == piece.seq; });
+          if (failed_) break;
+        }
+        worker.WriteResult(io_.write);
+        std::lock_guard lock(out_mutex_);
+        ++next_write_;
+        written_.notify_all();
+      }
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    std::lock_guard lock(out_mutex_);
+    ++finished_;
+    written_.notify_all();
+  }
+
+  void Fail(std::exception_ptr failure) {
+    {
+      std::lock_guard lock(out_mutex_);
+      if (!failure_) failure_ = failure;
+      failed_ = true;
+      written_.notify_all();
+    }
+    std::lock_guard lock(in_mutex_);
+    in_failed_ = true;
+    taken_.notify_all();
+  }
+
+  // Waits until every worker has finished or one has failed; returns the failure, if any.
+  std::exception_ptr Wait(int workers) {
+    std::unique_lock lock(out_mutex_);
+    written_.wait(lock, [&] { return failed_ || finished_ == workers; });
+    return failure_;
+  }
+
+  std::uint64_t bytes_read() const { return bytes_read_; }
+
+ private:
+  // Reads the worker's next piece into its buffer; false when there is none.
+  bool Take(Worker& worker, int index, Piece& piece) {
+    std::unique_lock lock(in_mutex_);
+    taken_.wait(lock, [&] { return in_failed_ || reserved_ < 0 || reserved_ == index; });
+    if (in_failed_ || ended_) return false;
+    char* const buf = worker.input();
+    if (leftover_size_ != 0) std::memcpy(buf, leftover_.get(), leftover_size_);
+    std::size_t size = leftover_size_;
+    leftover_size_ = 0;
+    bool end = false;
+    while (size < piece_) {
+      std::size_t n = io_.read(buf + size, piece_ - size);
+      bytes_read_ += n;
+      if (n == 0) {
+        end = true;
+        break;
+      }
+      if (text_) {
+        if (const void* z = std::memchr(buf + size, kCtrlZ, n)) {
+          n = static_cast<std::size_t>(static_cast<const char*>(z) - (buf + size));
+          size += n;
+          end = true;
+          break;
+        }
+      }
+      size += n;
+    }
+    piece.seq = next_seq_++;
+    piece.last = end;
+    reserved_ = -1;
+    if (end) {
+      ended_ = true;
+    } else if (const void* nl = ::memrchr(buf, '\n', size)) {
+      const auto cut = static_cast<std::size_t>(static_cast<const char*>(nl) - buf) + 1;
+      leftover_size_ = size - cut;
+      if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
+      std::memcpy(leftover_.get(), buf + cut, leftover_size_);
+      size = cut;
+    } else {
+      // A line longer than the piece: its next piece goes to this worker too. A CR at the cut
+      // waits for the byte that says whether it ends the line.
+      if (text_ && size != 0 && buf[size - 1] == '\r') {
+        if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
+        leftover_[0] = '\r';
+        leftover_size_ = 1;
+        --size;
+      }
+      reserved_ = index;
+    }
+    piece.size = size;
+    taken_.notify_all();
+    if (io_.progress && !io_.progress(bytes_read_)) throw PiecesStopped();
+    return true;
+  }
+
+  const PieceIo& io_;
+  bool text_;
+  std::size_t piece_;  // a piece holds at most this much input
+
+  std::mutex in_mutex_;
+  std::condition_variable taken_;
+  AlignedBuffer leftover_;  // input read past the last piece's end: less than a piece
+  std::size_t leftover_size_ = 0;
+  int reserved_ = -1;  // the worker whose line the last piece cut, or -1
+  bool ended_ = false;
+  bool in_failed_ = false;
+  std::uint64_t next_seq_ = 0;
+  std::uint64_t bytes_read_ = 0;
+
+  std::mutex out_mutex_;
+  std::condition_variable written_;
+  std::uint64_t next_write_ = 0;
+  int finished_ = 0;
+  bool failed_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+PieceSettings DefaultPieceSettings() {
+  PieceSettings settings;
+  std::size_t workers = EnvironmentNumber("KUVANE_WORKERS");
+  if (workers == 0) workers = std::thread::hardware_concurrency();
+  settings.workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, 64));
+  const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");
+  settings.piece_bytes =
+      piece != 0 ? piece : std::clamp(kPiecesMemory / settings.workers, kMinPiece, kMaxPiece);
+  return settings;
+}
+
+PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
+                      std::size_t piece_bytes) {
+  static const StageChain kCopy;
+  if (chains.empty()) chains = {&kCopy, 1};
+  Run run(io, piece_bytes);
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (const StageChain& chain : chains)
+    workers.push_back(std::make_unique<Worker>(chain, run.text(), run.piece()));
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t i = 0; i < workers.size(); ++i)
+      threads.emplace_back(&Run::Work, &run, std::ref(*workers[i]), static_cast<int>(i));
+  } catch (...) {
+    run.Fail(std::current_exception());
+  }
+  const std::exception_ptr failure = run.Wait(static_cast<int>(threads.size()));
+  if (failure && io.failing) io.failing(failure);
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+
+  PieceCounts counts;
+  for (const auto& worker : workers) {
+    counts.chunks_read += worker->chunks_read();
+    counts.chunks_written += worker->chunks_written();
+  }
+  counts.bytes_read = run.bytes_read();
+  return counts;
+}
+
+PieceIo FilePieceIo(FileReader& input, FileWriter& output) {
+  PieceIo io;
+  io.mode = input.mode();
+  io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
+  io.write = [&output](const char* data, std::size_t size) { output.WriteRaw(data, size); };
+  return io;
+}
+
+}  // namespace kuvane

@@ -1,0 +1,79 @@
+#pragma once
+
+// A chain of passes run over pieces of the input on several threads at once. The byte after a
+// line feed always starts a line, a chunk and a character, and no pass joins or makes lines
+// across a line end, so each piece, cut just after a line feed, goes through the whole chain on
+// one worker as it would through one long run; the pieces' results are written in input order.
+// A line longer than a piece is cut where the piece ends and its later pieces go to the same
+// worker, so its transforms carry on where they stopped.
+//
+// The input is read and the output written as the file holds them: in text mode the worker
+// translates a piece's line ends itself (CR LF to one newline on the way in, as FileReader
+// does, every newline to CR LF on the way out, as FileWriter does), and a Ctrl-Z ends the
+// input.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "workfiles/byte_stream.h"
+#include "workfiles/conversion_pass.h"
+
+namespace kuvane {
+
+struct PieceSettings {
+  unsigned workers = 1;
+  // A piece holds at most this many bytes of input, cut back to just after its last line feed.
+  std::size_t piece_bytes = 1 << 20;
+};
+
+// One worker per core, pieces as large as the memory limit allows for that many. The
+// environment may fix either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the
+// passes with one worker, with several, and with pieces of a few bytes.
+PieceSettings DefaultPieceSettings();
+
+// One pass of a chain as one worker runs it: a line transform or a block transform, not owned.
+struct ChainStage {
+  LineTransform* line = nullptr;
+  BlockTransform* block = nullptr;
+};
+using StageChain = std::vector<ChainStage>;
+
+struct PieceCounts {
+  std::int64_t chunks_read = 0;     // chunks read by the first line pass
+  std::int64_t chunks_written = 0;  // chunks kept by the last line pass
+  std::uint64_t bytes_read = 0;     // bytes of input, as the file holds them
+};
+
+// Where the pieces come from and go to. `read` is called under a lock, one call at a time;
+// `write` in input order, one call at a time.
+struct PieceIo {
+  Mode mode = Mode::Text;
+  std::function<std::size_t(char* dst, std::size_t max)> read;
+  std::function<void(const char* data, std::size_t size)> write;
+  // Told the bytes read so far after each piece is read; returning false stops the run, which
+  // then throws PiecesStopped.
+  std::function<bool(std::uint64_t bytes_read)> progress;
+  // Told a failure before the workers are waited for (one may sit in a read of an idle pipe).
+  std::function<void(std::exception_ptr failure)> failing;
+};
+
+struct PiecesStopped : std::exception {
+  const char* what() const noexcept override { return "stopped"; }
+};
+
+// Runs the input through the chain, one worker per entry of `chains` (each worker's transforms
+// are its own), and writes the result. An empty chain copies the text through its line-end
+// translation. Throws what `read`, `write` or a transform threw, and PiecesStopped.
+PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
+                      std::size_t piece_bytes);
+
+// Reads `input` and writes `output` as the files hold them, translated as `input`'s mode says.
+PieceIo FilePieceIo(FileReader& input, FileWriter& output);
+
+}  // namespace kuvane
