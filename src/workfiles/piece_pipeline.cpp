@@ -296,7 +296,11 @@ class Worker {
 class Run {
  public:
   Run(const PieceIo& io, std::size_t piece_bytes)
-      : io_(io), text_(io.mode == Mode::Text), piece_(std::max<std::size_t>(piece_bytes, 1)) {}
+      : io_(io),
+        text_(io.mode == Mode::Text),
+        // Two bytes at least: a CR held back at a piece's end then never fills the next piece
+        // alone.
+        piece_(std::max<std::size_t>(piece_bytes, 2)) {}
 
   std::size_t piece() const { return piece_; }
   bool text() const { return text_; }
