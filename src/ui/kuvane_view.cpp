@@ -15,6 +15,7 @@
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/file_commands.h"
+#include "workfiles/viewer_index.h"
 
 namespace kuvane::ui {
 
@@ -113,7 +114,7 @@ void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
 
 void CKuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int64_t top) {
   FileReader reader(path, Mode::Text);
-  if (SkipChunks(reader, top) < top) return;
+  if (SeekToChunk(reader, path, top) < top) return;
   const QFontMetrics metrics(painter.font());
   Chunk chunk;
   for (int row = 0; row <= lines_per_page_; ++row) {

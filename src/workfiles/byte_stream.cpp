@@ -1,6 +1,7 @@
 #include "workfiles/byte_stream.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,7 @@ struct FileReader::Impl {
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
+  std::uint64_t file_read = 0;  // bytes read from the file so far
 
   // Makes at least one byte available; false at the end of input. In text mode the buffer
   // holds raw bytes cut at a Ctrl-Z, and never ends with a CR whose next byte is still unread,
@@ -52,6 +54,7 @@ struct FileReader::Impl {
       }
       char* const b = buffer.get() + start;
       const std::size_t n = ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
+      file_read += n;
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
@@ -148,6 +151,7 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
     if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
       const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
+      s.file_read += n;
       if (n == 0) s.at_end = true;
       done += n;
       continue;
@@ -187,7 +191,24 @@ std::string_view FileReader::TakeLine(std::size_t max) {
 }
 
 std::size_t FileReader::ReadRaw(char* dst, std::size_t max) {
-  return ReadSome(impl_->file.get(), dst, max, impl_->path);
+  const std::size_t n = ReadSome(impl_->file.get(), dst, max, impl_->path);
+  impl_->file_read += n;
+  return n;
+}
+
+std::uint64_t FileReader::Offset() const {
+  const Impl& s = *impl_;
+  return s.file_read - (s.end - s.pos) - (s.carry_cr ? 1 : 0);
+}
+
+void FileReader::Seek(std::uint64_t offset) {
+  Impl& s = *impl_;
+  if (::lseek(s.file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+    ThrowFileError(s.path, "seek");
+  s.file_read = offset;
+  s.pos = s.end = 0;
+  s.at_end = false;
+  s.carry_cr = false;
 }
 
 Mode FileReader::mode() const { return impl_->mode; }

@@ -75,6 +75,11 @@ class FileReader final : public ByteSource {
   // reader that translates them itself, before any other read.
   std::size_t ReadRaw(char* dst, std::size_t max);
   Mode mode() const;
+  // The offset in the file of the first byte not yet read.
+  std::uint64_t Offset() const;
+  // Reads on from `offset` in the file, which in text mode must be where a line or a chunk
+  // begins.
+  void Seek(std::uint64_t offset);
 
  private:
   struct Impl;

@@ -209,10 +209,14 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
   WaitCursor wait(host);
   KeepLastResultOnFailure(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Text);
+    DropChunkIndex(files.m_strCurrentWork);
     FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
-    const PieceCounts counts = RunPieces(FilePieceIo(input, output), chains, piece_bytes);
+    PieceIo io = FilePieceIo(input, output);
+    io.index_chunks = true;
+    PieceCounts counts = RunPieces(io, chains, piece_bytes);
     output.Commit();
+    StoreChunkIndex(files.m_strCurrentWork, std::move(counts.marks));
     if (recount == Recount::ChunksRead) files.m_nConvertedLines = counts.chunks_read;
     if (recount == Recount::ChunksWritten) files.m_nConvertedLines = counts.chunks_written;
   });
@@ -229,9 +233,12 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
   WaitCursor wait(host);
   KeepLastResultOnFailure(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Binary);
+    DropChunkIndex(files.m_strCurrentWork);
     FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
     RunPieces(FilePieceIo(input, output), chains, piece_bytes);
     output.Commit();
+    // A block pass moves no byte: the chunks start where they started.
+    CopyChunkIndex(files.m_strOtherWork, files.m_strCurrentWork);
   });
 
   files.m_bConverted = true;

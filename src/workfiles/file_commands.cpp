@@ -12,6 +12,7 @@
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/texts.h"
+#include "workfiles/viewer_index.h"
 
 namespace kuvane {
 
@@ -85,14 +86,25 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
   {
     WaitCursor wait(host);
     FileReader source(files.m_strSourcePath, Mode::Text);
+    DropChunkIndex(files.m_strCurrentWork);
     FileWriter work(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
     Chunk spill;
     std::string_view chunk;
-    while (ReadChunkInPlace(source, spill, chunk)) {
+    // Where each chunk starts, in the source and in the work file, for the viewer.
+    ChunkIndexBuilder source_index;
+    ChunkIndexBuilder work_index;
+    std::uint64_t written = 0;
+    for (std::uint64_t at = source.Offset(); ReadChunkInPlace(source, spill, chunk);
+         at = source.Offset()) {
+      source_index.Chunk(at);
+      work_index.Chunk(written);
       work.WriteChunk(chunk.data(), chunk.size());
+      written += chunk.size() + (chunk.back() == '\n' ? 1 : 0);
       ++files.m_nSourceLines;
     }
     work.Commit();
+    StoreChunkIndex(files.m_strCurrentWork, work_index.Take());
+    StoreChunkIndex(files.m_strSourcePath, source_index.Take());
     host.SetStatusPane(1, "Bottom Line=" + std::to_string(files.m_nSourceLines));
     files.m_nConvertedLines = files.m_nSourceLines;
     host.RequestRepaint(true);

@@ -47,13 +47,15 @@ class Stage {
 // scratch file (the widest tab stops can make megabytes of one line).
 class PieceResult final : public Stage, public ByteSink {
  public:
-  PieceResult(bool text, std::size_t limit) : text_(text), limit_(limit) {}
+  PieceResult(bool text, std::size_t limit, bool index)
+      : text_(text), index_(text && index), limit_(limit) {}
 
   void Feed(char* data, std::size_t size) override { Put(data, size); }
   void EndPiece(bool) override {}
   void Write(const char* data, std::size_t size) override { Put(data, size); }
 
   void Put(const char* data, std::size_t size) {
+    if (index_) Index(data, size);
     while (size != 0) {
       // In text mode every byte may become two.
       const std::size_t part = std::min(size, text_ ? limit_ / 2 : limit_);
@@ -89,6 +91,16 @@ class PieceResult final : public Stage, public ByteSink {
     used_ = 0;
   }
 
+  // The piece's chunk starts as (chunk, offset) from the piece's first chunk and byte, every
+  // kIndexEvery chunks; then how many chunks start in the piece, and how many bytes it is.
+  const ChunkMarks& marks() const { return marks_; }
+  std::int64_t starts() const { return starts_; }
+  std::uint64_t size() const { return spilled_ + used_; }
+  void StartPiece() {
+    marks_.clear();
+    starts_ = 0;
+  }
+
  private:
   // Room for `size` bytes and the slack of a CR LF copy; grows by doubling up to the limit.
   void Reserve(std::size_t size) {
@@ -107,7 +119,37 @@ class PieceResult final : public Stage, public ByteSink {
     used_ = 0;
   }
 
+  // Counts the chunks of the text as ReadChunk would cut them; each newline is two bytes in the
+  // file.
+  void Index(const char* data, std::size_t size) {
+    const char* p = data;
+    const char* const end = data + size;
+    std::uint64_t newlines = 0;
+    while (p != end) {
+      if (partial_ == 0) {
+        if (starts_ % kIndexEvery == 0)
+          marks_.push_back(
+              {starts_, spilled_ + used_ + static_cast<std::uint64_t>(p - data) + newlines});
+        ++starts_;
+      }
+      const std::size_t window =
+          std::min(kChunkLimit - partial_, static_cast<std::size_t>(end - p));
+      if (const char* nl = scan::FindNewline(p, window)) {
+        p = nl + 1;
+        ++newlines;
+        partial_ = 0;
+      } else {
+        p += window;
+        partial_ = (partial_ + window) % kChunkLimit;
+      }
+    }
+  }
+
   bool text_;
+  bool index_;
+  std::size_t partial_ = 0;  // bytes of the chunk under way, which may go on in the next piece
+  std::int64_t starts_ = 0;
+  ChunkMarks marks_;
   std::size_t limit_;
   AlignedBuffer buffer_;
   std::size_t capacity_ = 0;
@@ -226,8 +268,8 @@ struct Piece {
 class Worker {
  public:
   // A piece's result is kept in memory up to twice the piece, as text mode may double it.
-  Worker(const StageChain& chain, bool text, std::size_t piece)
-      : text_(text), piece_(piece), result_(text, 2 * piece) {
+  Worker(const StageChain& chain, bool text, std::size_t piece, bool index)
+      : text_(text), index_(index), piece_(piece), result_(text, 2 * piece, index) {
     Stage* next = &result_;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (it->line != nullptr) {
@@ -254,7 +296,8 @@ class Worker {
   void Process(const Piece& piece) {
     char* p = input_.get();
     std::size_t n = piece.size;
-    raw_ = stages_.empty() && text_ && scan::NewlinesAllPaired(p, n);
+    result_.StartPiece();
+    raw_ = stages_.empty() && text_ && !index_ && scan::NewlinesAllPaired(p, n);
     if (raw_) {
       raw_size_ = n;
       return;
@@ -273,6 +316,8 @@ class Worker {
     result_.WriteTo(write);
   }
 
+  const PieceResult& result() const { return result_; }
+
   std::int64_t chunks_read() const {
     return first_line_ != nullptr ? first_line_->chunks_read() : 0;
   }
@@ -282,6 +327,7 @@ class Worker {
 
  private:
   bool text_;
+  bool index_;
   std::size_t piece_;
   AlignedBuffer input_;  // allocated with the first piece
   PieceResult result_;
@@ -315,7 +361,9 @@ class Run {
           written_.wait(lock, [&] { return failed_ || next_write_ == piece.seq; });
           if (failed_) break;
         }
+        const std::uint64_t size = worker.result().size();
         worker.WriteResult(io_.write);
+        if (io_.index_chunks) AddMarks(worker.result(), size);
         std::lock_guard lock(out_mutex_);
         ++next_write_;
         written_.notify_all();
@@ -325,7 +373,7 @@ class Run {
     }
     std::lock_guard lock(out_mutex_);
     ++finished_;
-    written_.notify_all();
+    done_.notify_all();
   }
 
   void Fail(std::exception_ptr failure) {
@@ -334,6 +382,7 @@ class Run {
       if (!failure_) failure_ = failure;
       failed_ = true;
       written_.notify_all();
+      done_.notify_all();
     }
     std::lock_guard lock(in_mutex_);
     in_failed_ = true;
@@ -343,13 +392,22 @@ class Run {
   // Waits until every worker has finished or one has failed; returns the failure, if any.
   std::exception_ptr Wait(int workers) {
     std::unique_lock lock(out_mutex_);
-    written_.wait(lock, [&] { return failed_ || finished_ == workers; });
+    done_.wait(lock, [&] { return failed_ || finished_ == workers; });
     return failure_;
   }
 
   std::uint64_t bytes_read() const { return bytes_read_; }
+  ChunkMarks TakeMarks() { return std::move(marks_); }
 
  private:
+  // The marks of the piece just written, `size` bytes long, in the file's terms.
+  void AddMarks(const PieceResult& result, std::uint64_t size) {
+    for (const ChunkMark& mark : result.marks())
+      marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset});
+    chunk_base_ += result.starts();
+    byte_base_ += size;
+  }
+
   // Reads the worker's next piece into its buffer; false when there is none.
   bool Take(Worker& worker, int index, Piece& piece) {
     std::unique_lock lock(in_mutex_);
@@ -420,8 +478,13 @@ class Run {
   std::uint64_t bytes_read_ = 0;
 
   std::mutex out_mutex_;
-  std::condition_variable written_;
+  std::condition_variable written_;  // a piece was written, or a worker failed
+  std::condition_variable done_;     // a worker finished, or one failed
   std::uint64_t next_write_ = 0;
+  // The output's index, added to by the worker whose piece is being written.
+  ChunkMarks marks_;
+  std::int64_t chunk_base_ = 0;
+  std::uint64_t byte_base_ = 0;
   int finished_ = 0;
   bool failed_ = false;
   std::exception_ptr failure_;
@@ -447,7 +510,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
   Run run(io, piece_bytes);
   std::vector<std::unique_ptr<Worker>> workers;
   for (const StageChain& chain : chains)
-    workers.push_back(std::make_unique<Worker>(chain, run.text(), run.piece()));
+    workers.push_back(std::make_unique<Worker>(chain, run.text(), run.piece(), io.index_chunks));
   std::vector<std::thread> threads;
   try {
     for (std::size_t i = 0; i < workers.size(); ++i)
@@ -466,6 +529,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
     counts.chunks_written += worker->chunks_written();
   }
   counts.bytes_read = run.bytes_read();
+  counts.marks = run.TakeMarks();
   return counts;
 }
 

@@ -23,6 +23,7 @@
 
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/viewer_index.h"
 
 namespace kuvane {
 
@@ -48,12 +49,15 @@ struct PieceCounts {
   std::int64_t chunks_read = 0;     // chunks read by the first line pass
   std::int64_t chunks_written = 0;  // chunks kept by the last line pass
   std::uint64_t bytes_read = 0;     // bytes of input, as the file holds them
+  ChunkMarks marks;                 // the output's chunk index, when it was asked for
 };
 
 // Where the pieces come from and go to. `read` is called under a lock, one call at a time;
 // `write` in input order, one call at a time.
 struct PieceIo {
   Mode mode = Mode::Text;
+  // Text mode: record where the output's chunks start (ChunkMarks), for the viewer.
+  bool index_chunks = false;
   std::function<std::size_t(char* dst, std::size_t max)> read;
   std::function<void(const char* data, std::size_t size)> write;
   // Told the bytes read so far after each piece is read; returning false stops the run, which
