@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/host.h"
+#include "ui/pass_progress.h"
 
 namespace kuvane::ui {
 
@@ -14,7 +15,7 @@ class CMainFrame;
 
 class QtHost final : public Host {
  public:
-  explicit QtHost(CMainFrame& frame) : frame_(frame) {}
+  explicit QtHost(CMainFrame& frame) : frame_(frame), progress_(frame) {}
 
   Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -33,6 +34,7 @@ class QtHost final : public Host {
   bool RunTabWidthDialog(std::int16_t& tab_width) override;
   bool RunCipherDialog(CipherDialogValues& values) override;
   bool RunDelListDialog(DelListDialogModel& model) override;
+  bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override;
 
   // How often the bell has rung; a beep leaves no other trace a caller could see.
   int beeps() const { return beeps_; }
@@ -41,6 +43,7 @@ class QtHost final : public Host {
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
 
   CMainFrame& frame_;
+  PassProgress progress_;
   int beeps_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -204,15 +205,36 @@ auto MakeEach(const Maker& make, unsigned workers) {
   return transforms;
 }
 
+// True when the pass ran to its end; false when the host stopped it.
+template <typename Pass>
+bool RunToEnd(WorkFileSet& files, Pass pass) {
+  try {
+    KeepLastResultOnFailure(files, pass);
+    return true;
+  } catch (const PiecesStopped&) {
+    return false;
+  }
+}
+
+// The pass's progress goes to the host; a stop asked for there is no failure: the pass ends
+// with the last complete result current, as a failed one does, and nothing is reported.
+PieceIo PassIo(Host& host, FileReader& input, FileWriter& output, const std::string& path) {
+  PieceIo io = FilePieceIo(input, output);
+  std::error_code error;
+  const std::uint64_t total = std::filesystem::file_size(path, error);
+  io.progress = [&host, total](std::uint64_t done) { return host.ShowPassProgress(done, total); };
+  return io;
+}
+
 void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
                    std::size_t piece_bytes, Recount recount) {
   WaitCursor wait(host);
-  KeepLastResultOnFailure(files, [&] {
+  const bool done = RunToEnd(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Text);
     DropChunkIndex(files.m_strCurrentWork);
     FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
-    PieceIo io = FilePieceIo(input, output);
+    PieceIo io = PassIo(host, input, output, files.m_strOtherWork);
     io.index_chunks = true;
     PieceCounts counts = RunPieces(io, chains, piece_bytes);
     output.Commit();
@@ -220,6 +242,7 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
     if (recount == Recount::ChunksRead) files.m_nConvertedLines = counts.chunks_read;
     if (recount == Recount::ChunksWritten) files.m_nConvertedLines = counts.chunks_written;
   });
+  if (!done) return;
   if (recount == Recount::ChunksWritten)
     files.m_nConvertedTop = std::min(files.m_nConvertedTop, files.m_nConvertedLines);
 
@@ -231,15 +254,16 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
 void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
                     std::size_t piece_bytes) {
   WaitCursor wait(host);
-  KeepLastResultOnFailure(files, [&] {
+  const bool done = RunToEnd(files, [&] {
     FileReader input(files.m_strOtherWork, Mode::Binary);
     DropChunkIndex(files.m_strCurrentWork);
     FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
-    RunPieces(FilePieceIo(input, output), chains, piece_bytes);
+    RunPieces(PassIo(host, input, output, files.m_strOtherWork), chains, piece_bytes);
     output.Commit();
     // A block pass moves no byte: the chunks start where they started.
     CopyChunkIndex(files.m_strOtherWork, files.m_strCurrentWork);
   });
+  if (!done) return;
 
   files.m_bConverted = true;
   files.m_bSaved = false;

@@ -392,11 +392,18 @@ class Run {
   // Waits until every worker has finished or one has failed; returns the failure, if any.
   std::exception_ptr Wait(int workers) {
     std::unique_lock lock(out_mutex_);
-    done_.wait(lock, [&] { return failed_ || finished_ == workers; });
+    const auto over = [&] { return failed_ || finished_ == workers; };
+    while (!done_.wait_for(lock, kProgressInterval, over)) {
+      if (!io_.progress) continue;
+      lock.unlock();
+      const bool go_on = io_.progress(bytes_read_.load(std::memory_order_relaxed));
+      if (!go_on) Fail(std::make_exception_ptr(PiecesStopped()));
+      lock.lock();
+    }
     return failure_;
   }
 
-  std::uint64_t bytes_read() const { return bytes_read_; }
+  std::uint64_t bytes_read() const { return bytes_read_.load(); }
   ChunkMarks TakeMarks() { return std::move(marks_); }
 
  private:
@@ -420,7 +427,7 @@ class Run {
     bool end = false;
     while (size < piece_) {
       std::size_t n = io_.read(buf + size, piece_ - size);
-      bytes_read_ += n;
+      bytes_read_.fetch_add(n, std::memory_order_relaxed);
       if (n == 0) {
         end = true;
         break;
@@ -459,7 +466,6 @@ class Run {
     }
     piece.size = size;
     taken_.notify_all();
-    if (io_.progress && !io_.progress(bytes_read_)) throw PiecesStopped();
     return true;
   }
 
@@ -475,7 +481,7 @@ class Run {
   bool ended_ = false;
   bool in_failed_ = false;
   std::uint64_t next_seq_ = 0;
-  std::uint64_t bytes_read_ = 0;
+  std::atomic<std::uint64_t> bytes_read_ = 0;  // read under in_mutex_, looked at by the caller
 
   std::mutex out_mutex_;
   std::condition_variable written_;  // a piece was written, or a worker failed

@@ -13,6 +13,7 @@
 // input.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -60,12 +61,15 @@ struct PieceIo {
   bool index_chunks = false;
   std::function<std::size_t(char* dst, std::size_t max)> read;
   std::function<void(const char* data, std::size_t size)> write;
-  // Told the bytes read so far after each piece is read; returning false stops the run, which
-  // then throws PiecesStopped.
+  // Told the bytes read so far about every kProgressInterval while the run lasts, on the
+  // thread that called RunPieces (a window's, which may paint meanwhile); returning false stops
+  // the run, which then throws PiecesStopped.
   std::function<bool(std::uint64_t bytes_read)> progress;
   // Told a failure before the workers are waited for (one may sit in a read of an idle pipe).
   std::function<void(std::exception_ptr failure)> failing;
 };
+
+inline constexpr std::chrono::milliseconds kProgressInterval{50};
 
 struct PiecesStopped : std::exception {
   const char* what() const noexcept override { return "stopped"; }
