@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "batch/pass_chain.h"
 #include "batch/pin_input.h"
+#include "batch/progress_line.h"
 #include "cipher/cipher.h"
 #include "cipher/pin_validation.h"
 #include "kuvane_version.h"
@@ -56,6 +58,14 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   }
 }
 
+// The size of the input file; 0 for standard input that is no file, whose size is not known.
+std::uint64_t InputSize(const Options& options, const StandardStreams& streams) {
+  struct stat info {};
+  const bool known = options.input.empty() ? ::fstat(streams.in, &info) == 0
+                                           : ::stat(options.input.c_str(), &info) == 0;
+  return known && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
   std::unique_ptr<FileReader> input =
       options.input.empty() ? std::make_unique<FileReader>(streams.in, kStdinName, Mode::Text)
@@ -68,22 +78,32 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   FileWriter output = target != nullptr ? FileWriter(*target, Mode::Text, Create::ReplaceAtomically)
                                         : FileWriter(streams.out, kStdoutName, Mode::Text);
   bool reported = false;
+  std::optional<ProgressLine> progress;
+  if (ProgressLine::Wanted(streams.err)) progress.emplace(streams.err, InputSize(options, streams));
   try {
     // Stopping the workers waits for the one that may sit in a read of a standard input that is
     // open and idle: the failure is reported first, not when input next comes.
-    RunPassesInPieces(*input, output, options.passes, profile, DefaultPieceSettings(),
-                      [&](std::exception_ptr failure) {
-                        try {
-                          std::rethrow_exception(failure);
-                        } catch (...) {
-                          ReportCurrentFailure(streams, options);
-                        }
-                        reported = true;
-                      });
+    RunPassesInPieces(
+        *input, output, options.passes, profile, DefaultPieceSettings(),
+        [&](std::exception_ptr failure) {
+          if (progress) progress->Finish();
+          try {
+            std::rethrow_exception(failure);
+          } catch (...) {
+            ReportCurrentFailure(streams, options);
+          }
+          reported = true;
+        },
+        [&](std::uint64_t done) {
+          if (progress) progress->Update(done);
+          return true;
+        });
   } catch (...) {
+    if (progress) progress->Finish();
     if (!reported) ReportCurrentFailure(streams, options);
     return kExitFileFailed;
   }
+  if (progress) progress->Finish();
   output.Commit();
   return kExitSuccess;
 }

@@ -61,7 +61,8 @@ void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
 PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
                               const std::vector<PassRequest>& passes, const PrivateProfile& profile,
                               const PieceSettings& settings,
-                              std::function<void(std::exception_ptr)> failing) {
+                              std::function<void(std::exception_ptr)> failing,
+                              std::function<bool(std::uint64_t)> progress) {
   std::vector<PassTransform> transforms;
   std::vector<StageChain> chains(std::max(settings.workers, 1u));
   for (StageChain& chain : chains) {
@@ -72,6 +73,7 @@ PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
   }
   PieceIo io = FilePieceIo(input, output);
   io.failing = std::move(failing);
+  io.progress = std::move(progress);
   return RunPieces(io, chains, settings.piece_bytes);
 }
 

@@ -53,10 +53,12 @@ class PassChain {
 
 // The passes of one call over pieces of `input` on `settings.workers` threads, each with
 // transforms of its own, into `output`: the bytes PassChain gives, written as the text-mode
-// writer writes them. `failing` is told a failure before the threads are waited for.
+// writer writes them. `failing` is told a failure before the threads are waited for,
+// `progress` the bytes read so far now and then (see PieceIo).
 PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
                               const std::vector<PassRequest>& passes, const PrivateProfile& profile,
                               const PieceSettings& settings,
-                              std::function<void(std::exception_ptr)> failing = {});
+                              std::function<void(std::exception_ptr)> failing = {},
+                              std::function<bool(std::uint64_t)> progress = {});
 
 }  // namespace kuvane::batch
