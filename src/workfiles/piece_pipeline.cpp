@@ -22,7 +22,7 @@ constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kLinkBatch = 64 * 1024;
 // The pieces of all workers together stay within this much input, so that memory does not grow
 // with the number of cores.
-constexpr std::size_t kPiecesMemory = 6 << 20;
+constexpr std::size_t kPiecesMemory = 4 << 20;
 constexpr std::size_t kMinPiece = 64 * 1024;
 constexpr std::size_t kMaxPiece = 1 << 20;
 
