@@ -164,20 +164,21 @@ std::size_t BlockTransformedSource::ReadLine(char* dst, std::size_t max) {
 
 namespace {
 
-// A failed pass leaves the last complete result current, so that the next pass, the viewer and
-// Save read it and never the file the failed pass left half written; the line count stays that
-// result's.
+// A pass reads the current work file and writes the other one; the roles are exchanged only
+// once the whole new result is written. Until then the current file stays the last complete
+// result, which the viewer shows while a long pass lets the window paint, and a failed or
+// stopped pass leaves it current, with its line count, so that the next pass, the viewer and
+// Save never read the file the pass left half written.
 template <typename Pass>
-void KeepLastResultOnFailure(WorkFileSet& files, Pass pass) {
-  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+void ExchangeWhenWritten(WorkFileSet& files, Pass pass) {
   const std::int64_t lines = files.m_nConvertedLines;
   try {
-    pass();
+    pass(files.m_strCurrentWork, files.m_strOtherWork);
   } catch (...) {
-    std::swap(files.m_strCurrentWork, files.m_strOtherWork);
     files.m_nConvertedLines = lines;
     throw;
   }
+  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
 }
 
 }  // namespace
@@ -209,7 +210,7 @@ auto MakeEach(const Maker& make, unsigned workers) {
 template <typename Pass>
 bool RunToEnd(WorkFileSet& files, Pass pass) {
   try {
-    KeepLastResultOnFailure(files, pass);
+    ExchangeWhenWritten(files, pass);
     return true;
   } catch (const PiecesStopped&) {
     return false;
@@ -229,16 +230,16 @@ PieceIo PassIo(Host& host, FileReader& input, FileWriter& output, const std::str
 void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
                    std::size_t piece_bytes, Recount recount) {
   WaitCursor wait(host);
-  const bool done = RunToEnd(files, [&] {
-    FileReader input(files.m_strOtherWork, Mode::Text);
-    DropChunkIndex(files.m_strCurrentWork);
-    FileWriter output(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
+  const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
+    FileReader input(from, Mode::Text);
+    DropChunkIndex(to);
+    FileWriter output(to, Mode::Text, Create::TruncateNoFollow);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
-    PieceIo io = PassIo(host, input, output, files.m_strOtherWork);
+    PieceIo io = PassIo(host, input, output, from);
     io.index_chunks = true;
     PieceCounts counts = RunPieces(io, chains, piece_bytes);
     output.Commit();
-    StoreChunkIndex(files.m_strCurrentWork, std::move(counts.marks));
+    StoreChunkIndex(to, std::move(counts.marks));
     if (recount == Recount::ChunksRead) files.m_nConvertedLines = counts.chunks_read;
     if (recount == Recount::ChunksWritten) files.m_nConvertedLines = counts.chunks_written;
   });
@@ -254,14 +255,14 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
 void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
                     std::size_t piece_bytes) {
   WaitCursor wait(host);
-  const bool done = RunToEnd(files, [&] {
-    FileReader input(files.m_strOtherWork, Mode::Binary);
-    DropChunkIndex(files.m_strCurrentWork);
-    FileWriter output(files.m_strCurrentWork, Mode::Binary, Create::TruncateNoFollow);
-    RunPieces(PassIo(host, input, output, files.m_strOtherWork), chains, piece_bytes);
+  const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
+    FileReader input(from, Mode::Binary);
+    DropChunkIndex(to);
+    FileWriter output(to, Mode::Binary, Create::TruncateNoFollow);
+    RunPieces(PassIo(host, input, output, from), chains, piece_bytes);
     output.Commit();
     // A block pass moves no byte: the chunks start where they started.
-    CopyChunkIndex(files.m_strOtherWork, files.m_strCurrentWork);
+    CopyChunkIndex(from, to);
   });
   if (!done) return;
 

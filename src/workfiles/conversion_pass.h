@@ -102,12 +102,12 @@ class BlockTransformedSource final : public ByteSource {
   BlockTransform& transform_;
 };
 
-// A line pass once its question has been answered Yes: under the wait cursor the work files
-// exchange roles, the previous result (now the other work file) is read chunk by chunk through
-// `transform` into the current one, both in text mode, and the lines are counted as `recount`
-// says. Then the result is marked converted and unsaved and the view repainted. Throws
-// FileError; a failure leaves the previous result current and its line count, and the flags
-// are set only after the last chunk has been written.
+// A line pass once its question has been answered Yes: under the wait cursor the previous
+// result (the current work file) is read chunk by chunk through `transform` into the other work
+// file, both in text mode, and the lines are counted as `recount` says; once the whole result
+// is written the work files exchange roles, the result is marked converted and unsaved and the
+// view repainted. Throws FileError; a failure, or a stop the host asks for (which is no
+// failure), leaves the previous result current and its line count.
 // The input is cut into pieces at line starts and `transform` reads them one after another.
 void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
 // The same for a block pass: binary mode, no recount.

@@ -59,13 +59,19 @@ TEST_F(PassProgressTest, EscStopsALongPassAndLeavesTheLastResult) {
   ::setenv("KUVANE_PIECE_BYTES", "60", 1);
   SlowPass slow(&view(), 80, 10);  // Esc after about 0.8 s
   // The window still handles its events meanwhile: a timer fires and sees the progress.
+  // The view shows the last complete result meanwhile, not the file being written.
   QString shown;
-  QTimer::singleShot(650, [&] { shown = Pane(0); });
+  std::string shown_file;
+  QTimer::singleShot(650, [&] {
+    shown = Pane(0);
+    shown_file = view().files().m_strCurrentWork;
+  });
   RunLinePass(frame->host(), work, slow, Recount::None);
   Settle();
 
   EXPECT_TRUE(shown.startsWith(QStringLiteral("変換中 "))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QLatin1Char('%'))) << shown.toStdString();
+  EXPECT_EQ(shown_file, before.m_strCurrentWork);
   EXPECT_LT(slow.chunks(), 200) << "the pass ran to its end";
   EXPECT_EQ(work.m_strCurrentWork, before.m_strCurrentWork);
   EXPECT_FALSE(work.m_bConverted);
