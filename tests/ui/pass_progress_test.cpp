@@ -22,7 +22,7 @@ namespace kuvane::testing {
 namespace {
 
 // Takes its time over every chunk; once `esc_after` chunks are done it presses Esc, as the
-// user would, through the application's event queue.
+// user would, through the window's event queue.
 class SlowPass final : public LineTransform {
  public:
   SlowPass(QWidget* target, int esc_after, int ms)
@@ -30,8 +30,14 @@ class SlowPass final : public LineTransform {
   void Chunk(std::string_view chunk, PassOutput& out) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
     if (++chunks_ == esc_after_) {
-      QApplication::postEvent(target_,
-                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      // The key event is made and sent on the window's thread, as a real one would be.
+      QMetaObject::invokeMethod(
+          target_,
+          [target = target_] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+          },
+          Qt::QueuedConnection);
     }
     out.Write(chunk);
   }
