@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
+#include "workfiles/piece_pipeline.h"
 #include "workfiles/texts.h"
 #include "workfiles/viewer_index.h"
 
@@ -88,23 +89,18 @@ void OnFileOpen(Host& host, WorkFileSet& files) {
     FileReader source(files.m_strSourcePath, Mode::Text);
     DropChunkIndex(files.m_strCurrentWork);
     FileWriter work(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
-    Chunk spill;
-    std::string_view chunk;
-    // Where each chunk starts, in the source and in the work file, for the viewer.
-    ChunkIndexBuilder source_index;
-    ChunkIndexBuilder work_index;
-    std::uint64_t written = 0;
-    for (std::uint64_t at = source.Offset(); ReadChunkInPlace(source, spill, chunk);
-         at = source.Offset()) {
-      source_index.Chunk(at);
-      work_index.Chunk(written);
-      work.WriteChunk(chunk.data(), chunk.size());
-      written += chunk.size() + (chunk.back() == '\n' ? 1 : 0);
-      ++files.m_nSourceLines;
-    }
+    // The text copied in pieces on every core, counted, and where each chunk starts in the
+    // source and in the work file noted for the viewer.
+    PieceIo io = FilePieceIo(source, work);
+    io.index_chunks = true;
+    io.index_source = true;
+    const PieceSettings settings = DefaultPieceSettings();
+    PieceCounts counts =
+        RunPieces(io, std::vector<StageChain>(settings.workers), settings.piece_bytes);
     work.Commit();
-    StoreChunkIndex(files.m_strCurrentWork, work_index.Take());
-    StoreChunkIndex(files.m_strSourcePath, source_index.Take());
+    files.m_nSourceLines = counts.chunks;
+    StoreChunkIndex(files.m_strCurrentWork, std::move(counts.marks));
+    StoreChunkIndex(files.m_strSourcePath, std::move(counts.source_marks));
     host.SetStatusPane(1, "Bottom Line=" + std::to_string(files.m_nSourceLines));
     files.m_nConvertedLines = files.m_nSourceLines;
     host.RequestRepaint(true);

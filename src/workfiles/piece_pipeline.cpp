@@ -258,8 +258,53 @@ class BlockStage final : public Stage {
   Stage& next_;
 };
 
+// Counts the chunks of raw bytes as a text-mode reader cuts them (a CR LF pair is one byte of
+// text) and marks every kIndexEvery-th start with its offset in the bytes. A CR LF pair never
+// spans two calls: a piece never ends between them.
+class RawChunkCounter {
+ public:
+  void Start() {
+    starts_ = 0;
+    marks_.clear();
+  }
+  void Count(const char* data, std::size_t size) {
+    const char* p = data;
+    const char* const end = data + size;
+    while (p != end) {
+      if (partial_ == 0) {
+        if (starts_ % kIndexEvery == 0)
+          marks_.push_back({starts_, static_cast<std::uint64_t>(p - data)});
+        ++starts_;
+      }
+      const std::size_t room = kChunkLimit - partial_;
+      const auto avail = static_cast<std::size_t>(end - p);
+      // One byte further than there is room for: a CR LF pair takes two.
+      if (const char* nl = scan::FindNewline(p, std::min(avail, room + 1))) {
+        const auto raw = static_cast<std::size_t>(nl - p) + 1;
+        const std::size_t text = nl != p && nl[-1] == '\r' ? raw - 1 : raw;
+        if (text <= room) {
+          p = nl + 1;
+          partial_ = 0;
+          continue;
+        }
+      }
+      const std::size_t n = std::min(room, avail);
+      p += n;
+      partial_ = (partial_ + n) % kChunkLimit;
+    }
+  }
+  const ChunkMarks& marks() const { return marks_; }
+  std::int64_t starts() const { return starts_; }
+
+ private:
+  std::size_t partial_ = 0;
+  std::int64_t starts_ = 0;
+  ChunkMarks marks_;
+};
+
 struct Piece {
   std::uint64_t seq = 0;
+  std::uint64_t offset = 0;  // of its first byte in the input
   std::size_t size = 0;
   bool last = false;
 };
@@ -268,8 +313,12 @@ struct Piece {
 class Worker {
  public:
   // A piece's result is kept in memory up to twice the piece, as text mode may double it.
-  Worker(const StageChain& chain, bool text, std::size_t piece, bool index)
-      : text_(text), index_(index), piece_(piece), result_(text, 2 * piece, index) {
+  Worker(const StageChain& chain, bool text, std::size_t piece, bool index, bool index_source)
+      : text_(text),
+        index_(index),
+        index_source_(text && index_source),
+        piece_(piece),
+        result_(text, 2 * piece, index) {
     Stage* next = &result_;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (it->line != nullptr) {
@@ -297,6 +346,11 @@ class Worker {
     char* p = input_.get();
     std::size_t n = piece.size;
     result_.StartPiece();
+    offset_ = piece.offset;
+    if (index_source_) {
+      source_.Start();
+      source_.Count(p, n);
+    }
     raw_ = stages_.empty() && text_ && !index_ && scan::NewlinesAllPaired(p, n);
     if (raw_) {
       raw_size_ = n;
@@ -317,6 +371,8 @@ class Worker {
   }
 
   const PieceResult& result() const { return result_; }
+  const RawChunkCounter& source() const { return source_; }
+  std::uint64_t offset() const { return offset_; }
 
   std::int64_t chunks_read() const {
     return first_line_ != nullptr ? first_line_->chunks_read() : 0;
@@ -328,7 +384,10 @@ class Worker {
  private:
   bool text_;
   bool index_;
+  bool index_source_;
   std::size_t piece_;
+  std::uint64_t offset_ = 0;  // the piece's in the input
+  RawChunkCounter source_;
   AlignedBuffer input_;  // allocated with the first piece
   PieceResult result_;
   std::vector<std::unique_ptr<Stage>> stages_;
@@ -363,7 +422,7 @@ class Run {
         }
         const std::uint64_t size = worker.result().size();
         worker.WriteResult(io_.write);
-        if (io_.index_chunks) AddMarks(worker.result(), size);
+        if (io_.index_chunks) AddMarks(worker, size);
         std::lock_guard lock(out_mutex_);
         ++next_write_;
         written_.notify_all();
@@ -405,14 +464,22 @@ class Run {
 
   std::uint64_t bytes_read() const { return bytes_read_.load(); }
   ChunkMarks TakeMarks() { return std::move(marks_); }
+  ChunkMarks TakeSourceMarks() { return std::move(source_marks_); }
+  std::int64_t chunks() const { return chunk_base_; }
 
  private:
   // The marks of the piece just written, `size` bytes long, in the file's terms.
-  void AddMarks(const PieceResult& result, std::uint64_t size) {
+  void AddMarks(const Worker& worker, std::uint64_t size) {
+    const PieceResult& result = worker.result();
     for (const ChunkMark& mark : result.marks())
       marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset});
     chunk_base_ += result.starts();
     byte_base_ += size;
+    if (!io_.index_source) return;
+    const RawChunkCounter& source = worker.source();
+    for (const ChunkMark& mark : source.marks())
+      source_marks_.push_back({source_base_ + mark.chunk, worker.offset() + mark.offset});
+    source_base_ += source.starts();
   }
 
   // Reads the worker's next piece into its buffer; false when there is none.
@@ -443,6 +510,7 @@ class Run {
       size += n;
     }
     piece.seq = next_seq_++;
+    piece.offset = cut_bytes_;
     piece.last = end;
     reserved_ = -1;
     if (end) {
@@ -465,6 +533,7 @@ class Run {
       reserved_ = index;
     }
     piece.size = size;
+    cut_bytes_ += size;
     taken_.notify_all();
     return true;
   }
@@ -481,6 +550,7 @@ class Run {
   bool ended_ = false;
   bool in_failed_ = false;
   std::uint64_t next_seq_ = 0;
+  std::uint64_t cut_bytes_ = 0;                // input handed out in pieces so far
   std::atomic<std::uint64_t> bytes_read_ = 0;  // read under in_mutex_, looked at by the caller
 
   std::mutex out_mutex_;
@@ -491,6 +561,8 @@ class Run {
   ChunkMarks marks_;
   std::int64_t chunk_base_ = 0;
   std::uint64_t byte_base_ = 0;
+  ChunkMarks source_marks_;
+  std::int64_t source_base_ = 0;
   int finished_ = 0;
   bool failed_ = false;
   std::exception_ptr failure_;
@@ -516,7 +588,8 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
   Run run(io, piece_bytes);
   std::vector<std::unique_ptr<Worker>> workers;
   for (const StageChain& chain : chains)
-    workers.push_back(std::make_unique<Worker>(chain, run.text(), run.piece(), io.index_chunks));
+    workers.push_back(
+        std::make_unique<Worker>(chain, run.text(), run.piece(), io.index_chunks, io.index_source));
   std::vector<std::thread> threads;
   try {
     for (std::size_t i = 0; i < workers.size(); ++i)
@@ -536,6 +609,8 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
   }
   counts.bytes_read = run.bytes_read();
   counts.marks = run.TakeMarks();
+  counts.chunks = run.chunks();
+  counts.source_marks = run.TakeSourceMarks();
   return counts;
 }
 

@@ -51,6 +51,8 @@ struct PieceCounts {
   std::int64_t chunks_written = 0;  // chunks kept by the last line pass
   std::uint64_t bytes_read = 0;     // bytes of input, as the file holds them
   ChunkMarks marks;                 // the output's chunk index, when it was asked for
+  std::int64_t chunks = 0;          // the output's chunks, then
+  ChunkMarks source_marks;          // the input's chunk index, when it was asked for
 };
 
 // Where the pieces come from and go to. `read` is called under a lock, one call at a time;
@@ -59,6 +61,8 @@ struct PieceIo {
   Mode mode = Mode::Text;
   // Text mode: record where the output's chunks start (ChunkMarks), for the viewer.
   bool index_chunks = false;
+  // Text mode: record where the input's chunks start too.
+  bool index_source = false;
   std::function<std::size_t(char* dst, std::size_t max)> read;
   std::function<void(const char* data, std::size_t size)> write;
   // Told the bytes read so far about every kProgressInterval while the run lasts, on the
