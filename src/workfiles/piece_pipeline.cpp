@@ -24,6 +24,10 @@ constexpr std::size_t kLinkBatch = 64 * 1024;
 // with the number of cores.
 constexpr std::size_t kPiecesMemory = 4 << 20;
 constexpr std::size_t kMinPiece = 64 * 1024;
+// More workers than this, by default, made every pass slower on a 15-core machine with other
+// work running: the pieces shrink, and the one whose turn it is to be written waits for a core
+// while the others wait for it.
+constexpr std::size_t kMaxDefaultWorkers = 6;
 constexpr std::size_t kMaxPiece = 1 << 20;
 
 std::size_t EnvironmentNumber(const char* name) {
@@ -573,7 +577,9 @@ class Run {
 PieceSettings DefaultPieceSettings() {
   PieceSettings settings;
   std::size_t workers = EnvironmentNumber("KUVANE_WORKERS");
-  if (workers == 0) workers = std::thread::hardware_concurrency();
+  if (workers == 0) {
+    workers = std::min<std::size_t>(std::thread::hardware_concurrency(), kMaxDefaultWorkers);
+  }
   settings.workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, 64));
   const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");
   settings.piece_bytes =

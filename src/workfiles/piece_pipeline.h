@@ -34,7 +34,7 @@ struct PieceSettings {
   std::size_t piece_bytes = 1 << 20;
 };
 
-// One worker per core, pieces as large as the memory limit allows for that many. The
+// One worker per core, at most six, pieces as large as the memory limit allows for that many. The
 // environment may fix either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the
 // passes with one worker, with several, and with pieces of a few bytes.
 PieceSettings DefaultPieceSettings();
