@@ -121,3 +121,42 @@ if [ -x /usr/bin/time ]; then
   printf '\npeak resident memory of the chain (%s workers): %s KB\n' "$cores" "$peak"
 fi
 rm -f "$OUT.o"
+
+# Many files: a tree of 1,000 files of 100 KB cut from the input, converted in place with -j 1
+# and -j 8, beside find | xargs -P8 running one kuvane-batch per file. Each run starts from a
+# fresh copy of the tree (the copy is not timed).
+tree="$dir/tree"
+make_tree() {
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  for d in $(seq 0 9); do mkdir -p "$tree/d$d"; done
+  split -b 100000 -a 4 -d "$IN" "$tree/part"
+  local i=0
+  for f in "$tree"/part*; do
+    [ "$i" -lt 1000 ] || { rm -f "$f"; continue; }
+    mv "$f" "$tree/d$((i % 10))/f$i.txt"
+    i=$((i + 1))
+  done
+}
+export batch tree
+best_tree_ms() {
+  local best="" start end t
+  for _ in $(seq "$repeat"); do
+    make_tree
+    start=$(date +%s%N)
+    sh -c "$1"
+    end=$(date +%s%N)
+    t=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  echo "$best"
+}
+tree_chain="--expand-tabs=4 --width=alpha=half,digit=half --case=upper"
+export tree_chain
+j1=$(best_tree_ms '"$batch" $tree_chain -r -j 1 --in-place "$tree"')
+j8=$(best_tree_ms '"$batch" $tree_chain -r -j 8 --in-place "$tree"')
+xa=$(best_tree_ms 'find "$tree" -type f | xargs -P8 -n1 "$batch" $tree_chain --in-place')
+printf '\n1,000 files of 100 KB, in place (%s cores):\n' "$(nproc)"
+printf '  -r -j 1: %s ms\n  -r -j 8: %s ms (%s times as fast)\n  find | xargs -P8 -n1: %s ms\n' \
+  "$j1" "$j8" "$(awk "BEGIN { printf \"%.1f\", $j1 / ($j8 > 0 ? $j8 : 1) }")" "$xa"
+rm -rf "$tree"

@@ -4,6 +4,7 @@
 // block scan's strategies and kernels can be weighed without the file I/O around them.
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
+#include "convert/text_search.h"
 #include "convert/width_conversion.h"
 #include "harness.h"
 #include "workfiles/chunk.h"
@@ -144,3 +146,10 @@ KUVANE_BENCH_CASE_WITH_SETUP("convert in memory: kana, hiragana to katakana", ""
                              [](BenchContext&) {
                                RunInMemory<kuvane::KanaConversion>(std::int16_t{1});
                              });
+
+// Finding a text that is not there: the whole work file is read and matched, the find
+// command's slowest case before an index of rows exists. grep reads the same bytes.
+KUVANE_BENCH_CASE("search: find a missing text", "grep -c 'qzqzqzqz' \"$IN\" > \"$OUT\" || true",
+                  [](kuvane::bench::BenchContext& ctx) {
+                    if (kuvane::FindNext(ctx.files.m_strCurrentWork, "qzqzqzqz", {})) std::abort();
+                  });

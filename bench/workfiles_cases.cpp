@@ -7,6 +7,7 @@
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 #include "workfiles/file_commands.h"
+#include "workfiles/source_encoding.h"
 
 namespace {
 
@@ -57,4 +58,60 @@ KUVANE_BENCH_CASE("workfiles: viewer skip to last page", "", [](BenchContext& ct
   kuvane::Chunk chunk;
   for (int row = 0; row <= 40 && kuvane::ReadChunk(reader, chunk); ++row) {
   }
+});
+
+namespace {
+
+// Opens `path` (every question answered Yes: a file in another encoding is converted).
+void OpenFile(const std::string& path) {
+  kuvane::bench::NullHost host;
+  host.file_choice = kuvane::FileChoice{path, path.substr(path.rfind('/') + 1)};
+  kuvane::WorkFileSet files;
+  kuvane::OnFileOpen(host, files);
+}
+
+// The input as another file: with line feeds alone, or in UTF-8.
+std::string Variant(BenchContext& ctx, const char* suffix) {
+  const std::string path = ctx.input + suffix;
+  if (std::filesystem::exists(path)) return path;
+  kuvane::FileReader text(ctx.input, kuvane::Mode::Text);
+  kuvane::FileWriter lf(path + ".lf", kuvane::Mode::Text, kuvane::Create::TruncateNoFollow,
+                        kuvane::LineEndStyle::Lf);
+  kuvane::Pump(text, lf);
+  lf.Commit();
+  if (std::string_view(suffix) == ".lf") {
+    std::filesystem::rename(path + ".lf", path);
+    return path;
+  }
+  kuvane::FileReader sjis(path + ".lf", kuvane::Mode::Binary);
+  kuvane::FileWriter utf8(path, kuvane::Mode::Binary, kuvane::Create::TruncateNoFollow);
+  kuvane::WriteInEncoding(sjis, {kuvane::encoding::Encoding::Utf8, false},
+                          {kuvane::encoding::Unmappable::Geta, {}}, utf8, path);
+  utf8.Commit();
+  std::filesystem::remove(path + ".lf");
+  return path;
+}
+
+}  // namespace
+
+// A Shift-JIS file with line feeds: Open looks at its first bytes and copies it as any other.
+KUVANE_BENCH_CASE("workfiles: open, line feeds", "",
+                  [](BenchContext& ctx) { OpenFile(Variant(ctx, ".lf")); });
+
+// A UTF-8 file: Open converts it to Shift-JIS through a scratch file, then copies that.
+KUVANE_BENCH_CASE("workfiles: open, utf-8 converted",
+                  "iconv -f UTF-8 -t CP932 \"$IN.utf8\" > \"$OUT\"",
+                  [](BenchContext& ctx) { OpenFile(Variant(ctx, ".utf8")); });
+
+// Save As back to a file's own encoding: the result read in text mode and converted.
+KUVANE_BENCH_CASE("workfiles: save as utf-8", "", [](BenchContext& ctx) {
+  kuvane::bench::NullHost host;
+  host.file_choice = kuvane::FileChoice{ctx.output, "bench-output.txt"};
+  const kuvane::encoding::TextEncoding before = ctx.files.m_SourceEncoding;
+  const kuvane::LineEndStyle ends = ctx.files.m_LineEnds;
+  ctx.files.m_SourceEncoding = {kuvane::encoding::Encoding::Utf8, false};
+  ctx.files.m_LineEnds = kuvane::LineEndStyle::Lf;
+  kuvane::OnFileSaveAs(host, ctx.files);
+  ctx.files.m_SourceEncoding = before;
+  ctx.files.m_LineEnds = ends;
 });

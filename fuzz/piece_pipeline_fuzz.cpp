@@ -1,7 +1,8 @@
 // Passes run over pieces on several workers against the same passes chained through one reader,
-// for arbitrary text, piece sizes, worker counts and chains: the same bytes, the same counts.
-// The reference reads and writes text mode by the plain rule: CR LF becomes a newline, a
-// Ctrl-Z ends the text, every newline is written as CR LF.
+// for arbitrary text, piece sizes, worker counts and chains: the same bytes, the same counts,
+// the same line ends found. The reference reads and writes text mode by the plain rule: CR LF
+// becomes a newline, a Ctrl-Z ends the text, every newline is written as CR LF (or kept as it
+// is, for an output that keeps line feeds).
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,13 @@ std::string WriteAsText(std::string_view text) {
   return raw;
 }
 
+// Whether a CR LF pair, and a line feed alone, end a line of the text before any Ctrl-Z.
+void LineEndsOf(std::string_view raw, bool& crlf, bool& lone_lf) {
+  crlf = lone_lf = false;
+  for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i)
+    if (raw[i] == '\n') (i != 0 && raw[i - 1] == '\r' ? crlf : lone_lf) = true;
+}
+
 struct Transforms {
   std::vector<std::unique_ptr<LineTransform>> lines;
   std::vector<std::unique_ptr<BlockTransform>> blocks;
@@ -71,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   const std::uint8_t pick = in.Byte();
   const std::size_t piece = 2 + in.Byte() % 64 * (1 + in.Byte() % 8);
-  const unsigned workers = 1 + in.Byte() % 4;
+  const std::uint8_t how = in.Byte();
+  const unsigned workers = 1 + how % 4;
+  const bool keep_newlines = (how & 4) != 0;
   const int tab_width = 1 + in.Byte() % 9;
   WidthGroupOptions width;
   width.hiragana = in.Option();
@@ -116,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string written;
   PieceIo io;
   io.mode = Mode::Text;
+  io.output_mode = keep_newlines ? Mode::Binary : Mode::Text;
+  // Now and then a size known beforehand, right or wrong: it only bounds the workers.
+  if (how & 8) io.size_hint = raw.size() >> (how >> 6);
   io.read = [&](char* dst, std::size_t max) {
     // Now and then fewer bytes than asked for, as a pipe gives them.
     const std::size_t n = std::min({max, raw.size() - at, 1 + (at * 7 + max) % 300});
@@ -127,7 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io.index_chunks = (pick & 1) != 0;
   const PieceCounts counts = RunPieces(io, chains, piece);
 
-  FUZZ_CHECK(written == WriteAsText(expected_text.bytes));
+  FUZZ_CHECK(written == (keep_newlines ? expected_text.bytes : WriteAsText(expected_text.bytes)));
+  bool crlf = false;
+  bool lone_lf = false;
+  LineEndsOf(raw, crlf, lone_lf);
+  FUZZ_CHECK(counts.read_crlf == crlf);
+  FUZZ_CHECK(counts.read_lone_lf == lone_lf);
   if (first_line != nullptr) {
     FUZZ_CHECK(counts.chunks_read == first_read);
     FUZZ_CHECK(counts.chunks_written == last_line->chunks_written());

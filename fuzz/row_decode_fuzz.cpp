@@ -2,7 +2,8 @@
 // - no byte vanishes: a row of n bytes gives at least n/2 characters, a lone lead byte at its
 //   end a mark of its own;
 // - a row decoded without a mark encodes back, and decodes again to the same text;
-// - a well-formed row decodes as its parts do when cut between two characters.
+// - a well-formed row decodes as its parts do when cut between two characters;
+// - control bytes stand for themselves: the row shows the same control characters, in order.
 
 #include <QString>
 #include <string>
@@ -39,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool dangling = !row.empty() && last_start == row.size() - 1 && IsLeadByte(row.back());
   if (dangling) FUZZ_CHECK(text.endsWith(QChar(0xFFFD)));
+
+  std::u16string controls_in;
+  for (const char byte : row) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x20 || b == 0x7F) controls_in.push_back(b);
+  }
+  std::u16string controls_out;
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) controls_out.push_back(c.unicode());
+  FUZZ_CHECK(controls_in == controls_out);
 
   if (!text.contains(QChar(0xFFFD))) {
     const std::optional<std::string> back = ui::QStringToSjis(text);

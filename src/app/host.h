@@ -10,13 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialog_values.h"
 #include "app/settings.h"
 
 namespace kuvane {
 
-enum class Buttons { Ok, YesNo };
+// YesNo and YesNoCancel answer Enter with Yes, YesNoDefaultNo with No; Cancel is also Escape.
+enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
 enum class Icon { None, Stop, Exclamation };
 enum class Reply { Ok, Cancel, Yes, No };
 
@@ -24,6 +26,14 @@ enum class Reply { Ok, Cancel, Yes, No };
 struct FileChoice {
   std::string path;
   std::string title;
+};
+
+// One row of a report shown as a table: what is counted or found, and its value.
+struct ReportRow {
+  std::string item;
+  std::string value;
+
+  friend bool operator==(const ReportRow&, const ReportRow&) = default;
 };
 
 class Host {
@@ -58,11 +68,21 @@ class Host {
   virtual bool RunSymbolDialog(SymbolGroupOptions& options) = 0;  // 117
   virtual bool RunCaseDialog(std::int16_t& case_mode) = 0;        // 109
   virtual bool RunKanaDialog(std::int16_t& kana_mode) = 0;        // 118
+  // The duplicate-code unification: says what it does and ends with 実行 or ｷｬﾝｾﾙ.
+  virtual bool RunUnifyCodesDialog() = 0;
+  // The JIS X 0208 conversion: letters and digits of the result, 0 half and 1 full width.
+  virtual bool RunJisX0208Dialog(std::int16_t& width) = 0;
+  // The long-vowel mark and hyphen rules, each a check box.
+  virtual bool RunDashDialog(DashOptions& options) = 0;
   // 110 offers the widths 2, 4, 6, 8 and 10; with none chosen the width stays as it was.
   virtual bool RunTabWidthDialog(std::int16_t& tab_width) = 0;
   virtual bool RunCipherDialog(CipherDialogValues& values) = 0;  // 113
   // 104: the dialog edits the list through `model` while it is open.
   virtual bool RunDelListDialog(DelListDialogModel& model) = 0;
+  // A modal report under `caption`: `heading` (a file name, say) above a table of `rows`,
+  // closed with OK.
+  virtual void ShowReport(std::string_view caption, std::string_view heading,
+                          const std::vector<ReportRow>& rows) = 0;
 
   // Long work: told every few dozen milliseconds how many of `total` bytes of input a pass has
   // read, on the thread that runs the command, so the window may show it and keep painting.

@@ -16,6 +16,7 @@ constexpr char kUpLow[] = "UP_LOW";
 constexpr char kChgStr[] = "CHG_STR";
 constexpr char kChgKigou[] = "CHG_KIGOU";
 constexpr char kChgHiragana[] = "CHG_HIRAGANA";
+constexpr char kChgNorm[] = "CHG_NORM";
 constexpr char kWindow[] = "WINDOW";
 constexpr char kRecentFileList[] = "Recent File List";
 constexpr char kSettings[] = "Settings";
@@ -79,6 +80,13 @@ constexpr Setting kStoredSettings[] = {
     {kChgKigou, "SW6", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 5>},
     {kChgKigou, "SW7", 0, Stored::AtExit, Element<&ConversionSettings::SymbolOptions, 6>},
     {kChgHiragana, "SW1", 0, Stored::AtExit, Field<&ConversionSettings::KanaMode>},
+    {kChgNorm, "JIS_WIDTH", 0, Stored::AtExit, Field<&ConversionSettings::JisWidth>},
+    {kChgNorm, "DASH_KANA", 1, Stored::AtExit,
+     Field<&ConversionSettings::Dashes, &DashOptions::kana>},
+    {kChgNorm, "DASH_NO", 1, Stored::AtExit,
+     Field<&ConversionSettings::Dashes, &DashOptions::digits>},
+    {kChgNorm, "DASH_JOIN", 0, Stored::AtExit,
+     Field<&ConversionSettings::Dashes, &DashOptions::join>},
     {kDelList1, kDelNull, 0, Stored::ByItsDialog, Field<&ConversionSettings::DelNullOption1>},
     {kDelList2, kDelNull, 0, Stored::ByItsDialog, Field<&ConversionSettings::DelNullOption2>},
 };

@@ -23,6 +23,14 @@ struct WidthGroupOptions {
 // The symbol conversion's choice for each of the groups 1 to 7.
 using SymbolGroupOptions = std::array<std::int16_t, 7>;
 
+// The dash conversion's rules, each 0 for off and any other value for on.
+struct DashOptions {
+  std::int16_t kana = 0;    // a hyphen after kana becomes the long-vowel mark
+  std::int16_t digits = 0;  // a dash between digits becomes a hyphen
+  std::int16_t join = 0;    // a run of long-vowel marks after kana becomes one
+  bool operator==(const DashOptions&) const = default;
+};
+
 // The tab width of a profile that holds none, and the width that stands in for a stored width
 // below 1, which gives no tab stops.
 inline constexpr std::int16_t kDefaultTabWidth = 4;
@@ -35,6 +43,8 @@ struct ConversionSettings {
   SymbolGroupOptions SymbolOptions{};
   std::int16_t CaseMode = 0;
   std::int16_t KanaMode = 0;
+  std::int16_t JisWidth = 0;  // letters and digits of vendor characters: 0 half, other full
+  DashOptions Dashes;
   std::int16_t DelNullOption1 = 0;  // stored by the list's own command, not at exit
   std::int16_t DelNullOption2 = 0;
   bool operator==(const ConversionSettings&) const = default;

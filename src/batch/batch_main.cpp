@@ -1,19 +1,28 @@
 #include "batch/batch_main.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
-#include "batch/pass_chain.h"
+#include "batch/file_jobs.h"
+#include "batch/job_runner.h"
+#include "batch/locale_text.h"
 #include "batch/pin_input.h"
 #include "batch/progress_line.h"
+#include "batch/tree_walk.h"
 #include "cipher/cipher.h"
 #include "cipher/pin_validation.h"
+#include "commands/recipe.h"
+#include "encoding/inspection.h"
 #include "kuvane_version.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
@@ -22,23 +31,13 @@
 namespace kuvane::batch {
 namespace {
 
-constexpr char kProgram[] = "kuvane-batch";
-constexpr char kStdinName[] = "standard input";
-constexpr char kStdoutName[] = "standard output";
-
 // An error line or the help text that cannot be written has nowhere else to go: the exit
 // status still tells.
 void WriteText(int fd, std::string_view text) { (void)TryWriteAll(fd, text.data(), text.size()); }
 
 void ReportError(const StandardStreams& streams, std::string_view subject,
                  std::string_view reason) {
-  std::string line = std::string(kProgram) + ": ";
-  if (!subject.empty()) line += std::string(subject) + ": ";
-  line += reason;
-  // One line, whatever a reason from the system holds.
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  WriteText(streams.err, line + "\n");
+  WriteText(streams.err, ErrorLine(subject, reason));
 }
 
 // Reports the exception being handled as one error line.
@@ -50,70 +49,151 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   } catch (const MemoryError& e) {
     // Its text names the file already.
     ReportError(streams, {}, e.what());
+  } catch (const std::system_error& e) {
+    // Only a thread that cannot start throws it here; the input is not to blame.
+    ReportError(streams, {}, std::string("cannot start a thread: ") + e.code().message());
   } catch (const std::bad_alloc&) {
     ReportError(streams, options.input.empty() ? kStdinName : options.input, "out of memory");
   } catch (const std::exception& e) {
-    // A thread that cannot be started, say: still one line, still a failure.
+    // Anything else: still one line, still a failure.
     ReportError(streams, options.input.empty() ? kStdinName : options.input, e.what());
   }
 }
 
-// The size of the input file; 0 for standard input that is no file, whose size is not known.
-std::uint64_t InputSize(const Options& options, const StandardStreams& streams) {
-  struct stat info {};
-  const bool known = options.input.empty() ? ::fstat(streams.in, &info) == 0
-                                           : ::stat(options.input.c_str(), &info) == 0;
-  return known && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+std::string StatsLine(std::string_view name, const LineFigures& f) {
+  return std::string(name) + ": " + std::to_string(f.lines_read) + " lines read, " +
+         std::to_string(f.lines_written) + " written, " + std::to_string(f.lines_deleted) +
+         " deleted, " + std::to_string(f.bytes_changed) + " bytes changed\n";
 }
 
-int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
-  std::unique_ptr<FileReader> input =
-      options.input.empty() ? std::make_unique<FileReader>(streams.in, kStdinName, Mode::Text)
-                            : std::make_unique<FileReader>(options.input, Mode::Text);
-  const std::string* target = options.output     ? &*options.output
-                              : options.in_place ? &options.input
-                                                 : nullptr;
-  // A file target is written beside itself and renamed into place only when the whole result
-  // is there, so a failure leaves it, and the input, as they were.
-  FileWriter output = target != nullptr ? FileWriter(*target, Mode::Text, Create::ReplaceAtomically)
-                                        : FileWriter(streams.out, kStdoutName, Mode::Text);
-  bool reported = false;
-  std::optional<ProgressLine> progress;
-  if (ProgressLine::Wanted(streams.err)) progress.emplace(streams.err, InputSize(options, streams));
-  try {
-    // Stopping the workers waits for the one that may sit in a read of a standard input that is
-    // open and idle: the failure is reported first, not when input next comes.
-    RunPassesInPieces(
-        *input, output, options.passes, profile, DefaultPieceSettings(),
-        [&](std::exception_ptr failure) {
-          if (progress) progress->Finish();
-          try {
-            std::rethrow_exception(failure);
-          } catch (...) {
-            ReportCurrentFailure(streams, options);
-          }
-          reported = true;
-        },
-        [&](std::uint64_t done) {
-          if (progress) progress->Update(done);
-          return true;
-        });
-  } catch (...) {
-    if (progress) progress->Finish();
-    if (!reported) ReportCurrentFailure(streams, options);
-    return kExitFileFailed;
+int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams,
+            TextConverter from_sjis) {
+  std::vector<FileJob> jobs;
+  if (options.inputs.empty()) {
+    jobs.push_back({});  // standard input
+  } else {
+    try {
+      jobs = CollectJobs(options);
+    } catch (const UsageError& e) {
+      ReportError(streams, {}, e.what());
+      return kExitUsage;
+    }
   }
-  if (progress) progress->Finish();
-  output.Commit();
-  return kExitSuccess;
+  JobSettings settings;
+  settings.passes = &options.passes;
+  settings.profile = &profile;
+  settings.compare = options.compare;
+  settings.output = options.output;
+  settings.output_dir = options.output_dir;
+  settings.in_place = options.in_place;
+  settings.backup_suffix = options.backup_suffix;
+  settings.stats = options.stats;
+  settings.stdin_fd = streams.in;
+  settings.stdout_fd = streams.out;
+  settings.decode = from_sjis;
+  settings.from = options.from;
+  settings.to = options.to;
+  settings.transcode = options.transcode;
+  settings.line_ends = options.line_ends;
+  // One file reports its failure as it happens; many report theirs in order.
+  if (jobs.size() == 1) {
+    settings.err_fd = streams.err;
+    settings.end_at_failure = streams.end_at_failure;
+  }
+
+  std::uint64_t total_bytes = 0;
+  for (const FileJob& job : jobs) total_bytes += job.size;
+  std::optional<ProgressLine> progress;
+  if (options.progress.value_or(ProgressLine::Wanted(streams.err)) && !jobs.empty())
+    progress.emplace(streams.err, jobs.size(), total_bytes);
+  // One file alone shows its bytes as the passes read them.
+  if (jobs.size() == 1 && progress) settings.progress = &*progress;
+
+  bool failed = false;
+  bool changed = false;
+  std::string stats;
+  LineFigures total;
+  std::size_t counted = 0;
+  const unsigned workers =
+      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // Files converted at the same time are each one worker's, on their job's thread: threads
+  // started for every file would cost more than they bring.
+  if (std::min<std::size_t>(workers, jobs.size()) > 1) settings.piece_workers = 1;
+  RunJobs(
+      jobs, settings, workers,
+      [&](std::size_t index, FileOutcome& outcome) {
+        failed |= outcome.failed;
+        changed |= outcome.changed;
+        if (!outcome.err.empty()) {
+          if (progress) progress->Clear();
+          WriteText(streams.err, outcome.err);
+        }
+        if (!outcome.out.empty()) WriteText(streams.out, outcome.out);
+        if (options.stats && !outcome.failed) {
+          stats += StatsLine(jobs[index].path, outcome.figures);
+          total.lines_read += outcome.figures.lines_read;
+          total.lines_written += outcome.figures.lines_written;
+          total.lines_deleted += outcome.figures.lines_deleted;
+          total.bytes_changed += outcome.figures.bytes_changed;
+          ++counted;
+        }
+      },
+      [&](std::size_t files_done, std::uint64_t bytes_done) {
+        if (progress) progress->Update(files_done, bytes_done);
+      });
+  if (progress) {
+    // All done, however soon: the runner may not have waited once.
+    progress->Update(jobs.size(), total_bytes);
+    progress->Clear();
+  }
+  if (options.stats) {
+    stats += StatsLine("total (" + std::to_string(counted) + " files)", total);
+    WriteText(streams.err, stats);
+  }
+  if (options.compare != Compare::None)
+    return failed ? kExitCompareFailed : changed ? kExitWouldChange : kExitSuccess;
+  return failed ? kExitFileFailed : kExitSuccess;
+}
+
+// Reports on every file, and every file below a directory with -r, going on after one that
+// cannot be read.
+int Inspect(const Options& options, const StandardStreams& streams) {
+  std::vector<FileJob> jobs;
+  try {
+    jobs = CollectJobs(options);
+  } catch (const UsageError& e) {
+    ReportError(streams, {}, e.what());
+    return kExitUsage;
+  }
+  int status = kExitSuccess;
+  for (const FileJob& job : jobs) {
+    if (!job.failure.empty()) {
+      ReportError(streams, job.path, job.failure);
+      status = kExitFileFailed;
+      continue;
+    }
+    try {
+      const encoding::InspectionReport report = encoding::InspectFile(job.path);
+      WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
+                                          : encoding::FormatInspectionText(report));
+    } catch (...) {
+      Options one = options;
+      one.input = job.path;
+      ReportCurrentFailure(streams, one);
+      status = kExitFileFailed;
+    }
+  }
+  return status;
 }
 
 int Cipher(const Options& options, const PrivateProfile& profile, const StandardStreams& streams) {
   // A missing file is reported before the PIN is asked for, not after.
   struct stat info {};
   if (::stat(options.input.c_str(), &info) != 0) ThrowFileError(options.input, "open");
-  if (S_ISDIR(info.st_mode)) {
-    ReportError(streams, options.input, "is a directory");
+  if (!S_ISREG(info.st_mode)) {
+    // A pipe or a device would be read until it ends, and cannot be replaced.
+    ReportError(streams, options.input,
+                S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
     return kExitFileFailed;
   }
 
@@ -144,12 +224,24 @@ int Cipher(const Options& options, const PrivateProfile& profile, const Standard
 }  // namespace
 
 int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
-              const PrivateProfile& profile, const StandardStreams& streams) {
+              const PrivateProfile& profile, const StandardStreams& streams,
+              TextConverter from_sjis) {
   Options options;
   try {
     options = ParseOptions(args, to_sjis);
   } catch (const UsageError& e) {
     ReportError(streams, {}, std::string(e.what()) + " (see --help)");
+    return kExitUsage;
+  }
+  try {
+    LoadRecipes(options);
+    if (options.action == Action::SaveRecipe && options.passes.empty())
+      throw UsageError("--save-recipe: no conversion to save");
+  } catch (const UsageError& e) {
+    ReportError(streams, {}, e.what());
+    return kExitUsage;
+  } catch (const FileError& e) {
+    ReportError(streams, e.path(), e.what());
     return kExitUsage;
   }
   try {
@@ -163,8 +255,13 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
       case Action::Encrypt:
       case Action::Restore:
         return Cipher(options, profile, streams);
+      case Action::SaveRecipe:
+        WriteRecipe(*options.recipe_out, options.passes);
+        return kExitSuccess;
       case Action::Convert:
-        return Convert(options, profile, streams);
+        return Convert(options, profile, streams, from_sjis);
+      case Action::Inspect:
+        return Inspect(options, streams);
     }
   } catch (...) {
     ReportCurrentFailure(streams, options);

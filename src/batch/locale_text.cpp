@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <cwchar>
 #include <stdexcept>
 
 namespace kuvane::batch {
@@ -58,6 +59,42 @@ std::optional<std::string> ConvertFromShiftJis(std::string_view text, const char
 
 std::optional<std::string> LocaleToShiftJis(std::string_view text) {
   return ConvertToShiftJis(text, nl_langinfo(CODESET));
+}
+
+std::string EscapeForLocale(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  std::mbstate_t state{};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    wchar_t wide = 0;
+    const std::size_t n = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
+    const bool valid = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2);
+    const bool control =
+        valid && ((wide < 0x20 && wide != '\t') || wide == 0x7F || (wide >= 0x80 && wide < 0xA0));
+    if (valid && !control) {
+      const std::size_t size = n == 0 ? 1 : n;  // a NUL counts as one byte
+      out.append(text.data() + i, size);
+      i += size;
+      continue;
+    }
+    if (!valid) state = std::mbstate_t{};
+    // A control character is escaped byte by byte, as an invalid byte is.
+    const std::size_t size = valid && n != 0 ? n : 1;
+    for (std::size_t k = 0; k < size; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+    i += size;
+  }
+  return out;
+}
+
+std::optional<std::string> LocaleFromShiftJis(std::string_view text) {
+  return ConvertFromShiftJis(text, nl_langinfo(CODESET));
 }
 
 }  // namespace kuvane::batch

@@ -20,5 +20,11 @@ std::optional<std::string> ConvertFromShiftJis(std::string_view text, const char
 
 // The same from the encoding of the current locale (setlocale(LC_ALL, "") must have run).
 std::optional<std::string> LocaleToShiftJis(std::string_view text);
+std::optional<std::string> LocaleFromShiftJis(std::string_view text);
+
+// `text` with every byte that is not part of a valid character of the current locale, and every
+// control character but the tab, written as \xHH, so that a message shows what a file name or
+// an argument holds without the terminal taking it as text or as a command.
+std::string EscapeForLocale(std::string_view text);
 
 }  // namespace kuvane::batch

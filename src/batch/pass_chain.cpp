@@ -19,10 +19,13 @@ void PassChain::Build(const std::vector<PassRequest>& passes, const PrivateProfi
   AddThread();
   for (const PassRequest& pass : passes) {
     PassTransform transform = pass.pass->make(pass, profile);
-    if (transform.line) {
-      AddLinePass(std::move(transform.line));
-    } else {
-      AddBlockPass(std::move(transform.block));
+    switch (pass.pass->variant) {
+      case PassVariant::Line:
+        AddLinePass(std::move(transform.line));
+        break;
+      case PassVariant::Block:
+        AddBlockPass(std::move(transform.block));
+        break;
     }
   }
 }
@@ -58,23 +61,24 @@ void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
   last_ = sources_.back().get();
 }
 
-PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
-                              const std::vector<PassRequest>& passes, const PrivateProfile& profile,
-                              const PieceSettings& settings,
-                              std::function<void(std::exception_ptr)> failing,
-                              std::function<bool(std::uint64_t)> progress) {
+PieceCounts RunPassesInPieces(const PieceIo& io, const std::vector<PassRequest>& passes,
+                              const PrivateProfile& profile, const PieceSettings& settings) {
   std::vector<PassTransform> transforms;
-  std::vector<StageChain> chains(std::max(settings.workers, 1u));
+  std::vector<StageChain> chains(
+      UsableWorkers(io, std::max(settings.workers, 1u), settings.piece_bytes));
   for (StageChain& chain : chains) {
     for (const PassRequest& pass : passes) {
       transforms.push_back(pass.pass->make(pass, profile));
       chain.push_back({transforms.back().line.get(), transforms.back().block.get()});
     }
   }
-  PieceIo io = FilePieceIo(input, output);
-  io.failing = std::move(failing);
-  io.progress = std::move(progress);
   return RunPieces(io, chains, settings.piece_bytes);
+}
+
+PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
+                              const std::vector<PassRequest>& passes, const PrivateProfile& profile,
+                              const PieceSettings& settings) {
+  return RunPassesInPieces(FilePieceIo(input, output), passes, profile, settings);
 }
 
 }  // namespace kuvane::batch

@@ -8,8 +8,6 @@
 // gives back the very bytes the pass produced; the chain skips that round trip and so gives the
 // same bytes.
 
-#include <exception>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,14 +49,13 @@ class PassChain {
   ByteSource* last_;
 };
 
-// The passes of one call over pieces of `input` on `settings.workers` threads, each with
-// transforms of its own, into `output`: the bytes PassChain gives, written as the text-mode
-// writer writes them. `failing` is told a failure before the threads are waited for,
-// `progress` the bytes read so far now and then (see PieceIo).
+// The passes of one call over pieces of the input on `settings.workers` threads, each with
+// transforms of its own: the bytes PassChain gives, translated as `io` says (see PieceIo).
+PieceCounts RunPassesInPieces(const PieceIo& io, const std::vector<PassRequest>& passes,
+                              const PrivateProfile& profile, const PieceSettings& settings);
+// The same from `input` into `output`, as the files hold them.
 PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
                               const std::vector<PassRequest>& passes, const PrivateProfile& profile,
-                              const PieceSettings& settings,
-                              std::function<void(std::exception_ptr)> failing = {},
-                              std::function<bool(std::uint64_t)> progress = {});
+                              const PieceSettings& settings);
 
 }  // namespace kuvane::batch

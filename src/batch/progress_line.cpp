@@ -2,59 +2,82 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/file_io.h"
 
 namespace kuvane::batch {
-
 namespace {
 
+// One file's line waits this long before it shows; then it is redrawn at most this often.
 constexpr auto kQuiet = std::chrono::milliseconds(500);
-constexpr auto kEvery = std::chrono::milliseconds(250);
-constexpr char kEraseLine[] = "\r\033[K";
+constexpr auto kEvery = std::chrono::milliseconds(100);
 
-void Put(int fd, const std::string& text) { (void)TryWriteAll(fd, text.data(), text.size()); }
-
-}  // namespace
-
-std::string ProgressText(std::uint64_t done, std::uint64_t total, double seconds) {
-  const double mb = static_cast<double>(done) / 1e6;
-  const double rate = seconds > 0 ? mb / seconds : 0;
-  char text[160];
-  if (total == 0) {
-    std::snprintf(text, sizeof text, "%.1f MB, %.1f MB/s", mb, rate);
-    return text;
-  }
-  const std::uint64_t shown = done < total ? done : total;
-  const auto percent = static_cast<unsigned>(shown * 100 / total);
-  const double left_mb = static_cast<double>(total - shown) / 1e6;
-  const auto left = static_cast<unsigned long>(rate > 0 ? left_mb / rate + 0.5 : 0);
-  std::snprintf(text, sizeof text, "%.1f MB of %.1f MB (%u%%), %.1f MB/s, %lu:%02lu left", mb,
-                static_cast<double>(total) / 1e6, percent, rate, left / 60, left % 60);
+std::string Megabytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1e6);
   return text;
 }
 
-ProgressLine::ProgressLine(int fd, std::uint64_t total) : fd_(fd), total_(total) {}
+std::string Duration(double seconds) {
+  const auto whole = static_cast<long>(std::lround(seconds));
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  }
+  return text;
+}
 
-ProgressLine::~ProgressLine() { Finish(); }
+}  // namespace
+
+ProgressLine::ProgressLine(int fd, std::size_t files, std::uint64_t bytes)
+    : fd_(fd), files_(files), bytes_(bytes) {}
 
 bool ProgressLine::Wanted(int fd) { return ::isatty(fd) == 1; }
 
-void ProgressLine::Update(std::uint64_t done) {
-  if (finished_) return;
-  const Clock::time_point now = Clock::now();
-  if (now - start_ < kQuiet || (shown_ && now - last_ < kEvery)) return;
-  last_ = now;
-  shown_ = true;
-  const double seconds = std::chrono::duration<double>(now - start_).count();
-  Put(fd_, kEraseLine + ProgressText(done, total_, seconds));
+std::string ProgressLine::Text(std::size_t files_done, std::size_t files, std::uint64_t bytes_done,
+                               std::uint64_t bytes, double seconds) {
+  std::string text;
+  if (files != 1) text = std::to_string(files_done) + "/" + std::to_string(files) + " files, ";
+  // A total below what is done is no total: standard input, or a file that grew.
+  const bool known = bytes >= bytes_done;
+  text += Megabytes(bytes_done);
+  if (known) text += "/" + Megabytes(bytes);
+  text += " MB";
+  if (known && bytes != 0)
+    text += " (" + std::to_string(static_cast<unsigned>(bytes_done * 100 / bytes)) + "%)";
+  if (seconds > 0 && bytes_done > 0) {
+    const double rate = static_cast<double>(bytes_done) / seconds;
+    text += ", " + Megabytes(static_cast<std::uint64_t>(rate)) + " MB/s";
+    if (known) text += ", " + Duration(static_cast<double>(bytes - bytes_done) / rate) + " left";
+  }
+  return text;
 }
 
-void ProgressLine::Finish() {
-  if (finished_) return;
-  finished_ = true;
-  if (shown_) Put(fd_, kEraseLine);
+void ProgressLine::Update(std::size_t files_done, std::uint64_t bytes_done) {
+  const Clock::time_point now = Clock::now();
+  const bool last = files_ != 1 && files_done == files_;
+  if (!last && (now - drawn_ < kEvery || (files_ == 1 && now - start_ < kQuiet))) return;
+  drawn_ = now;
+  std::string text = Text(files_done, files_, bytes_done, bytes_,
+                          std::chrono::duration<double>(now - start_).count());
+  const std::size_t length = text.size();
+  if (length < shown_) text.append(shown_ - length, ' ');
+  text.insert(0, 1, '\r');
+  (void)TryWriteAll(fd_, text.data(), text.size());
+  shown_ = length;
+}
+
+void ProgressLine::Clear() {
+  if (shown_ == 0) return;
+  const std::string blank = "\r" + std::string(shown_, ' ') + "\r";
+  (void)TryWriteAll(fd_, blank.data(), blank.size());
+  shown_ = 0;
+  drawn_ = {};
 }
 
 }  // namespace kuvane::batch

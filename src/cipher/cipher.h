@@ -1,7 +1,7 @@
 #pragma once
 
-// The file cipher: every byte of a file is replaced in place by its transform under one 8-bit
-// key byte derived from a numeric PIN. Same length, no header, no marker, no check value.
+// The file cipher: every byte of a file is replaced by its transform under one 8-bit key byte
+// derived from a numeric PIN. Same length, no header, no marker, no check value.
 //
 // This hides text from a casual reader; it is no protection against anyone who tries.
 
@@ -47,11 +47,13 @@ constexpr std::uint8_t RestoreByte(std::uint8_t b, std::uint8_t k) {
   return static_cast<std::uint8_t>(SwapHalves(b) ^ k);
 }
 
-// Transforms the whole file at `path` in place: EncryptByte to encrypt, RestoreByte to restore. The
-// file is read whole into memory first, so a file it cannot open or that is longer than
-// kCipherMaxFileSize is left untouched. When a write fails on the way back, the bytes already
-// rewritten are put back as they were before the failure is thrown. Throws FileError or
-// MemoryError.
+// Transforms the whole file at `path`: EncryptByte to encrypt, RestoreByte to restore. The file is
+// read whole into memory first, so a file that is no regular file, that it cannot open or that is
+// longer than kCipherMaxFileSize is left untouched. The result takes the file's place as a whole
+// (AtomicReplace: same name, mode, owner where permitted, attributes), so that whatever happens
+// the file is wholly as it was or wholly transformed; a file the user may not write, one with
+// other hard links, and one that another program changed while it was read are refused, left
+// as they are. Throws FileError or MemoryError.
 void CipherFile(const std::string& path, std::uint8_t key, CipherMode mode);
 
 // Section "CIPHER", key "KEY_ADDEND": a decimal 0..65535; a missing or other value gives

@@ -1,5 +1,7 @@
 #include "cipher/cipher_command.h"
 
+#include <sys/stat.h>
+
 #include "cipher/cipher.h"
 #include "cipher/texts.h"
 
@@ -14,6 +16,16 @@ void OnFileCipher(Host& host, std::uint16_t key_addend) {
   if (!choice) {
     host.Beep();
     host.ShowMessage(texts::kCipherCancelled, texts::kNoFileCaption, Buttons::Ok, Icon::None);
+    return;
+  }
+
+  // A file the cipher cannot hold is refused before the PIN is asked, with the limit named.
+  struct stat status {};
+  if (::stat(choice->path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<unsigned long long>(status.st_size) > kCipherMaxFileSize) {
+    host.Beep();
+    host.ShowMessage(texts::kFileTooLarge, texts::kCipherConfirmCaption, Buttons::Ok,
+                     Icon::Exclamation);
     return;
   }
 

@@ -50,61 +50,21 @@ std::optional<CipherRefusal> CheckPinText(std::string_view text, std::uint16_t& 
   return std::nullopt;
 }
 
-std::size_t ShiftJisLength(std::string_view utf8) {
-  std::size_t length = 0;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t count = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-      count = 1;
-      code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      count = 2;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      count = 3;
-      code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      count = 4;
-      code = lead & 0x07;
-    }
-    bool well_formed = count > 0 && i + count <= utf8.size();
-    for (std::size_t j = 1; well_formed && j < count; ++j) {
-      const auto next = static_cast<unsigned char>(utf8[i + j]);
-      well_formed = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and codes past U+10FFFF are no characters.
-    if (well_formed) {
-      well_formed = !(count == 3 && code < 0x800) && !(count == 4 && code < 0x10000) &&
-                    !(code >= 0xD800 && code <= 0xDFFF) && code <= 0x10FFFF;
-    }
-    if (!well_formed) {
-      ++length;
-      ++i;
-      continue;
-    }
-    const bool single = code < 0x80 || (code >= 0xFF61 && code <= 0xFF9F);
-    length += single ? 1 : 2;
-    i += count;
-  }
-  return length;
-}
-
-std::optional<CipherRefusal> CheckCipherPath(std::string_view utf8_path) {
-  if (ShiftJisLength(utf8_path) <= kCipherPathMax) return std::nullopt;
-  return CipherRefusal{CipherField::File,
-                       Substitute(texts::kPathTooLong, std::to_string(kCipherPathMax), ""),
-                       Icon::Exclamation};
+std::optional<CipherRefusal> CheckPinConfirmation(std::string_view confirm_text,
+                                                  std::uint16_t pin) {
+  std::uint16_t again = 0;
+  if (!CheckPinText(confirm_text, again) && again == pin) return std::nullopt;
+  return CipherRefusal{CipherField::Confirmation, texts::kPinMismatch, Icon::Exclamation};
 }
 
 std::optional<CipherRefusal> CheckCipherDialog(std::string_view pin_text,
-                                               std::string_view utf8_path, std::uint16_t& pin) {
+                                               std::string_view confirm_text, CipherMode mode,
+                                               std::uint16_t& pin) {
   std::uint16_t value = 0;
   if (auto refusal = CheckPinText(pin_text, value)) return refusal;
-  if (auto refusal = CheckCipherPath(utf8_path)) return refusal;
+  if (mode == CipherMode::Encrypt) {
+    if (auto refusal = CheckPinConfirmation(confirm_text, value)) return refusal;
+  }
   pin = value;
   return std::nullopt;
 }

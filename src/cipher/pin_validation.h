@@ -11,10 +11,11 @@
 #include <string_view>
 
 #include "app/host.h"
+#include "cipher/cipher.h"
 
 namespace kuvane {
 
-enum class CipherField { Pin, File };
+enum class CipherField { Pin, Confirmation };
 
 // Why OK was refused: the box to give the focus (with its text selected) and the message box.
 struct CipherRefusal {
@@ -24,23 +25,20 @@ struct CipherRefusal {
 };
 
 inline constexpr std::uint16_t kPinMax = 9999;
-// The longest path the file box accepts, in the bytes of its Shift-JIS form.
-inline constexpr std::size_t kCipherPathMax = 80;
 
 // The PIN box: an unsigned decimal number fitting 16 bits, blanks and tabs around it allowed,
 // then no more than kPinMax. On acceptance `pin` holds the value; on refusal it is untouched.
 std::optional<CipherRefusal> CheckPinText(std::string_view text, std::uint16_t& pin);
 
-// The file box: at most kCipherPathMax bytes once the UTF-8 path is written in Shift-JIS.
-std::optional<CipherRefusal> CheckCipherPath(std::string_view utf8_path);
+// The second PIN box of encryption: the same number once more, or the PIN is refused as
+// mistyped, since a file encrypted under a PIN nobody knows is lost.
+std::optional<CipherRefusal> CheckPinConfirmation(std::string_view confirm_text, std::uint16_t pin);
 
-// Both checks in the dialog's order, the PIN first.
+// The dialog's checks in its order: the PIN, then, when encrypting, its confirmation. On
+// acceptance `pin` holds the value; on refusal it is untouched.
 std::optional<CipherRefusal> CheckCipherDialog(std::string_view pin_text,
-                                               std::string_view utf8_path, std::uint16_t& pin);
-
-// The number of bytes `utf8` takes in Shift-JIS: one for ASCII and half-width katakana, two for
-// any other character. A byte that is not part of a well-formed UTF-8 sequence counts as one.
-std::size_t ShiftJisLength(std::string_view utf8);
+                                               std::string_view confirm_text, CipherMode mode,
+                                               std::uint16_t& pin);
 
 // Shows the refusal's message box under the application title, with an OK button.
 void ShowCipherRefusal(Host& host, const CipherRefusal& refusal);

@@ -22,6 +22,9 @@ inline constexpr const char kRestoredCaption[] = "復元終了";
 // The dialog's refusals; %1 and %2 stand for the limits.
 inline constexpr const char kPinNotAnInteger[] = "整数値を入力してください。";
 inline constexpr const char kPinOutOfRange[] = "%1 と %2 の２つ整数値を入力してください。";
-inline constexpr const char kPathTooLong[] = "%1 文字数よりも少なく入力してください。";
+inline constexpr const char kPinMismatch[] = "暗証番号が一致しません。入力し直してください。";
+// A file the cipher cannot hold in memory, named with its limit.
+inline constexpr const char kFileTooLarge[] =
+    "ﾌｧｲﾙが大きすぎます。暗号化・復元できるのは 64,512 ﾊﾞｲﾄまでのﾌｧｲﾙです。";
 
 }  // namespace kuvane::texts

@@ -1,15 +1,18 @@
 #pragma once
 
-// The conversions that run as passes, each declared once: its option spelling and help, how an
-// option value becomes a PassRequest and a PassRequest its spelling again, and the factory of its
-// transform. kuvane-batch parses, documents and chains passes from this table alone.
+// How a conversion runs as a pass: its option spelling and help, how an option value becomes a
+// PassRequest and a PassRequest its spelling again, and the factory of its transform. Each pass
+// is declared with its command in the one table of command_registry.cpp; kuvane-batch parses,
+// documents and chains passes, and the window runs its conversions, from that table alone.
 
 #include <any>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/option_text.h"
 #include "platform/profile.h"
@@ -20,7 +23,8 @@ namespace kuvane {
 struct PassInfo;
 
 // One pass with the values its dialog would have ended with. Each pass keeps its own type of
-// values (see the table in pass_registry.cpp); Values<T>() throws std::bad_any_cast for another.
+// values (see the table in command_registry.cpp); Values<T>() throws std::bad_any_cast for
+// another.
 struct PassRequest {
   const PassInfo* pass = nullptr;
   std::any values;
@@ -31,7 +35,10 @@ struct PassRequest {
   }
 };
 
-// A pass's transform: a line transform or a block transform, never both.
+// Whether a pass reads chunks (text mode) or changes blocks in place (binary mode).
+enum class PassVariant { Line, Block };
+
+// A pass's transform: the line transform of a line pass, the block transform of a block pass.
 struct PassTransform {
   std::unique_ptr<LineTransform> line;
   std::unique_ptr<BlockTransform> block;
@@ -39,25 +46,38 @@ struct PassTransform {
 
 enum class OptionValue { None, Required, Optional };
 
+// A count a pass keeps as it runs, read from its transform once the pass has completed: the
+// window shows it in the status bar, kuvane-batch's statistics name it.
+struct PassCount {
+  std::string_view name = {};  // kuvane-batch's name of the count: "unconverted"
+  const char* status = "";     // the window's status text, UTF-8, followed by the count
+  std::int64_t (*read)(const PassTransform& transform) = nullptr;
+};
+
 struct PassInfo {
-  std::string_view option;  // "--width"
-  OptionValue value;
-  std::string_view value_name;  // shown in the help text
-  std::string_view help;
+  std::string_view option = {};  // "--width"; empty for a command that runs no pass
+  OptionValue value = OptionValue::None;
+  std::string_view value_name = {};  // shown in the help text
+  std::string_view help = {};
   // The request of the option given `value` (nullopt when the option stood alone). Throws
   // UsageError. `to_sjis` converts a text given on the command line.
   PassRequest (*parse)(const PassInfo& pass, std::optional<std::string_view> value,
-                       TextConverter to_sjis);
+                       TextConverter to_sjis) = nullptr;
   // The value text that parses back to `request`; nullopt for a pass without a value. Throws
   // UsageError when a text has no form in the locale encoding (`from_sjis`).
-  std::optional<std::string> (*format)(const PassRequest& request, TextConverter from_sjis);
-  // A fresh transform for `request`; stored lists are read from `profile`. Each call gives a
-  // transform of its own, so each reader of a chain may hold one.
-  PassTransform (*make)(const PassRequest& request, const PrivateProfile& profile);
+  std::optional<std::string> (*format)(const PassRequest& request,
+                                       TextConverter from_sjis) = nullptr;
+  // A fresh transform for `request`, of the pass's variant; stored lists are read from
+  // `profile`. Each call gives a transform of its own, so each reader of a chain may hold one.
+  PassTransform (*make)(const PassRequest& request, const PrivateProfile& profile) = nullptr;
+  PassVariant variant = PassVariant::Line;
+  // How the window recounts the lines after a line pass.
+  Recount recount = Recount::None;
+  PassCount count = {};  // read empty for a pass that counts nothing
 };
 
 // Every pass, in the order of the help text.
-std::span<const PassInfo> Passes();
+const std::vector<std::reference_wrapper<const PassInfo>>& Passes();
 const PassInfo* FindPass(std::string_view option);
 
 // "--width=alpha=half,digit=half": the option that gives `request`.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "encoding/repertoire.h"
+#include "platform/shift_jis.h"
 
 namespace kuvane::encoding {
 
@@ -92,7 +93,7 @@ SjisReading ReadSjis(Bytes text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char b = text[i];
-    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    const bool lead = IsLeadByte(b);
     if (!lead) {
       if (!codes.test(b)) ++r.errors;
       ++i;

@@ -1,19 +1,24 @@
 #include "encoding/inspection.h"
 
+#include <fcntl.h>
+
 #include <bitset>
 #include <cstdio>
 
 #include "encoding/detect_encoding.h"
 #include "encoding/repertoire.h"
 #include "encoding/transcoder.h"
-#include "workfiles/byte_stream.h"
+#include "platform/file_io.h"
+#include "platform/shift_jis.h"
 
 namespace kuvane::encoding {
 
 namespace {
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+// Reads go through one buffer of this size; it holds the recognition's prefix too.
+constexpr std::size_t kInspectBuffer = 128 * 1024;
+static_assert(kInspectBuffer >= kDetectPrefix);
+
 bool Within(unsigned code, unsigned first, unsigned last) { return code >= first && code <= last; }
 
 }  // namespace
@@ -87,7 +92,7 @@ struct Inspector::Impl {
     for (const char c : bytes) {
       const auto b = static_cast<unsigned char>(c);
       if (lead >= 0) {
-        if (IsTrail(b)) {
+        if (IsTrailByte(b)) {
           Pair(static_cast<unsigned>(lead) * 256 + b);
           lead = -1;
           Advance(b);
@@ -96,7 +101,7 @@ struct Inspector::Impl {
         Invalid(lead_at);  // a lead byte without its trail byte; this byte stands alone
         lead = -1;
       }
-      if (IsLead(b)) {
+      if (IsLeadByte(b)) {
         lead = b;
         lead_at = {line, column};
       } else {
@@ -135,12 +140,13 @@ void Inspector::Feed(std::string_view bytes) { impl_->Feed(bytes); }
 InspectionReport Inspector::Finish() { return impl_->Finish(); }
 
 InspectionReport InspectFile(const std::string& path) {
-  FileReader reader(path, Mode::Binary);
-  std::string buffer(kStreamBuffer, '\0');
+  const FileDescriptor file = OpenFile(path, O_RDONLY, "open");
+  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::string buffer(kInspectBuffer, '\0');
   // The recognition looks at the first bytes; they are then inspected like the rest.
   std::size_t have = 0;
   while (have < kDetectPrefix) {
-    const std::size_t n = reader.Read(buffer.data() + have, kDetectPrefix - have);
+    const std::size_t n = ReadSome(file.get(), buffer.data() + have, kDetectPrefix - have, path);
     if (n == 0) break;
     have += n;
   }
@@ -159,7 +165,7 @@ InspectionReport InspectFile(const std::string& path) {
   };
   inspect(std::string_view(buffer.data(), have));
   for (;;) {
-    const std::size_t n = reader.Read(buffer.data(), buffer.size());
+    const std::size_t n = ReadSome(file.get(), buffer.data(), buffer.size(), path);
     if (n == 0) break;
     inspect(std::string_view(buffer.data(), n));
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "encoding/iconv_codec.h"
+#include "platform/shift_jis.h"
 
 namespace kuvane::encoding {
 
@@ -89,7 +90,7 @@ CodeSet BuildCp932Codes() {
   char32_t out[2];
   for (unsigned code = 0; code < 0x10000; ++code) {
     const unsigned lead = code >> 8;
-    if (lead != 0 && !((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC))) continue;
+    if (lead != 0 && !IsLeadByte(static_cast<std::uint8_t>(lead))) continue;
     const char bytes[2] = {static_cast<char>(lead), static_cast<char>(code & 0xFF)};
     const char* in = lead == 0 ? bytes + 1 : bytes;
     std::size_t written = 0;

@@ -7,15 +7,13 @@
 
 #include "encoding/iconv_codec.h"
 #include "encoding/repertoire.h"
+#include "platform/shift_jis.h"
 
 namespace kuvane::encoding {
 
 namespace {
 
 constexpr char32_t kGeta = U'\u3013';
-
-bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsSjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 // How many bytes at `p` (of `left`) one problem covers when the decoder refuses them: the
 // unit the source encoding's own structure suggests, so that a bad pair is one problem, never a
@@ -25,7 +23,7 @@ std::size_t InvalidLength(Encoding from, const char* p, std::size_t left) {
   std::size_t length = 1;
   switch (from) {
     case Encoding::ShiftJis:
-      if (left >= 2 && IsSjisLead(byte(0)) && IsSjisTrail(byte(1))) length = 2;
+      if (left >= 2 && IsLeadByte(byte(0)) && IsTrailByte(byte(1))) length = 2;
       break;
     case Encoding::Utf8:
       if (byte(0) >= 0xC2 && byte(0) <= 0xF4)

@@ -1,30 +1,28 @@
 #pragma once
 
-// The commands of the tab and line passes: each asks its question through the Host and runs its
-// pass over the work files. Each throws FileError when a file fails; RunCommand reports it.
+// The questions of the tab and line commands, and the tab-width command. The passes they lead
+// to are run by the command table (src/commands/). Each throws FileError when a file fails;
+// RunCommand reports it.
+
+#include <cstdint>
 
 #include "app/host.h"
 #include "app/settings.h"
 #include "platform/profile.h"
-#include "workfiles/work_file_set.h"
 
 namespace kuvane {
 
-void OnTabToSpace(Host& host, WorkFileSet& files, const ConversionSettings& settings);
-void OnTabToComma(Host& host, WorkFileSet& files);
-void OnCommaToTab(Host& host, WorkFileSet& files);
+// A Yes/No question without an icon; only Yes proceeds.
+bool Confirm(Host& host, const char* text, const char* caption);
+
 // The tab-width dialog; the view is repainted however it ends, as its tab spacing follows
 // TabWidth.
 void OnTabWidth(Host& host, ConversionSettings& settings);
 
-void OnDeleteEmptyLines(Host& host, WorkFileSet& files);
-void OnDeleteBlankLines(Host& host, WorkFileSet& files);
-
-// The list dialog edits the list in the profile; OK then deletes the lines that begin with one
-// of its entries. The list's option value is stored in the profile however the dialog ends.
-void OnDeleteByList1(Host& host, WorkFileSet& files, ConversionSettings& settings,
-                     PrivateProfile& profile);
-void OnDeleteByList2(Host& host, WorkFileSet& files, ConversionSettings& settings,
-                     PrivateProfile& profile);
+// The list dialog of the deletion list in `section`: it edits the list in the profile, and its
+// option value is kept in `option` and stored in the profile however the dialog ends. True when
+// it ended with OK, which deletes the lines that begin with one of the list's entries.
+bool AskDeletionList(Host& host, PrivateProfile& profile, const char* section,
+                     std::int16_t& option);
 
 }  // namespace kuvane

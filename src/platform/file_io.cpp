@@ -1,11 +1,20 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -158,45 +167,296 @@ mode_t NewFileBits(AtomicReplace::NewFile new_file) {
   return 0666 & ~mask;
 }
 
+// The signals that would end the process are held off while a temporary name comes into being
+// and is registered for removal, so that none falls between the two.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~HoldEndingSignals() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+constexpr char kTemporaryPrefix[] = ".kuvane-";
+constexpr std::size_t kTemporaryLetters = 12;
+
+// A short name unlikely to be taken: the prefix and kTemporaryLetters letters or digits of
+// randomness.
+std::string TemporaryName() {
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kTemporaryLetters];
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<unsigned> counter{0};
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 1000003u + counter++;
+    seed ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& r : random) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      r = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  std::string name = kTemporaryPrefix;
+  for (const unsigned char r : random) name += kDigits[r % (sizeof kDigits - 1)];
+  return name;
+}
+
 }  // namespace
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                      info.st_mtim.tv_nsec};
+}
+
+FileIdentity IdentityOf(int fd, const std::string& name) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) ThrowFileError(name, "stat");
+  return IdentityOf(info);
+}
+
+std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
+FileDescriptor OpenRegularFile(const std::filesystem::path& path, const char* action) {
+  FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, action);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) ThrowFileError(path.string(), "stat");
+  if (!S_ISREG(info.st_mode)) {
+    throw FileError(path.string(), S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file",
+                    EINVAL);
+  }
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    ThrowFileError(path.string(), action);
+  return file;
+}
+
+bool AtomicReplace::IsTemporaryName(std::string_view file_name) {
+  constexpr std::string_view kPrefix = kTemporaryPrefix;
+  if (!file_name.starts_with(kPrefix) || file_name.size() != kPrefix.size() + kTemporaryLetters)
+    return false;
+  return std::all_of(file_name.begin() + kPrefix.size(), file_name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 AtomicReplace::AtomicReplace(const std::filesystem::path& target, NewFile new_file)
-    : name_(target.string()), target_(FollowLink(target)) {
+    : name_(target.string()), target_(FollowLink(target)), leaf_(target_.filename().string()) {
+  try {
+    Create(new_file);
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+void AtomicReplace::Create(NewFile new_file) {
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    file_ = OpenFile(target_, O_WRONLY | O_TRUNC, "open");
+    file_ = OpenFile(target_, O_WRONLY | O_TRUNC | O_NOCTTY, "open");
     return;
   }
-  std::string name = ".";  // appended piecewise: "." + string trips a false -Wrestrict at -O3
-  name.append(target_.filename().string()).append(".kuvane-XXXXXX");
-  std::string pattern = (DirectoryOf(target_) / name).string();
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) ThrowFileError(name_, "create a temporary file");
+  if (exists) RefuseProtected(info);
+  directory_ = FileDescriptor(OpenDescriptor(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0));
+  if (!directory_.is_open()) ThrowFileError(name_, "open the directory");
+
+  const mode_t bits = exists ? info.st_mode & 07777 : NewFileBits(new_file);
+  int fd = -1;
+  // Linking an unnamed file into place goes through /proc; without it, a named temporary.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    do {
+      fd = ::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd >= 0) {
+    unnamed_ = true;
+  } else {
+    const HoldEndingSignals hold;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+      temporary_ = TemporaryName();
+      fd = ::openat(directory_.get(), temporary_.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+    }
+    if (fd < 0) {
+      temporary_.clear();
+      ThrowFileError(name_, "create a temporary file");
+    }
+    guard_.emplace(directory_.get(), temporary_.c_str());
+  }
   file_ = FileDescriptor(fd);
-  temporary_ = std::move(pattern);
-  if (exists) KeepOwner(fd, info, name_);
-  if (::fchmod(fd, exists ? info.st_mode & 07777 : NewFileBits(new_file)) != 0)
-    ThrowFileError(name_, "set permissions");
+  if (exists) {
+    KeepOwner(fd, info, name_);
+    CopyAttributes(fd);
+  }
+  if (::fchmod(fd, bits) != 0) ThrowFileError(name_, "set permissions");
+}
+
+void AtomicReplace::RefuseProtected(const struct stat& info) const {
+  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    ThrowFileError(name_, "write-protected");
+  // Root may write anything, but a file that nobody may write was made so on purpose.
+  if ((info.st_mode & 0222) == 0)
+    throw FileError(name_, "write-protected: no one may write it", EACCES);
+  if (info.st_nlink > 1) {
+    throw FileError(name_,
+                    "has " + std::to_string(info.st_nlink) +
+                        " hard links; replacing it would give the new contents to this name "
+                        "alone, so it is left as it is",
+                    EMLINK);
+  }
+}
+
+void AtomicReplace::CopyAttributes(int fd) const {
+  std::vector<char> names;
+  for (;;) {
+    const ssize_t size = ::listxattr(target_.c_str(), nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return;
+    if (size < 0) ThrowFileError(name_, "read extended attributes");
+    names.resize(static_cast<std::size_t>(size));
+    if (size == 0) return;
+    const ssize_t got = ::listxattr(target_.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) ThrowFileError(name_, "read extended attributes");
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string attribute(names.data() + at);
+    at += attribute.size() + 1;
+    ssize_t size = ::getxattr(target_.c_str(), attribute.c_str(), nullptr, 0);
+    if (size >= 0) {
+      value.resize(static_cast<std::size_t>(size));
+      size = ::getxattr(target_.c_str(), attribute.c_str(), value.data(), value.size());
+    }
+    if (size < 0) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      throw FileError(name_, "read extended attribute " + attribute + ": " + std::strerror(errno),
+                      errno);
+    }
+    if (::fsetxattr(fd, attribute.c_str(), value.data(), static_cast<std::size_t>(size), 0) == 0)
+      continue;
+    // A label of the system's security modules is the system's to give, not this user's; the
+    // user's own attributes and the access lists must come along.
+    const bool system_kept = !attribute.starts_with("user.") &&
+                             !attribute.starts_with("system.posix_acl_") &&
+                             (errno == EPERM || errno == ENOTSUP || errno == EACCES);
+    if (!system_kept)
+      throw FileError(name_, "keep extended attribute " + attribute + ": " + std::strerror(errno),
+                      errno);
+  }
+}
+
+void AtomicReplace::CheckUnchanged() const {
+  if (!expected_) return;
+  if (IdentityAt(target_) != expected_) {
+    throw FileError(name_,
+                    "changed by another program while it was read; it is left as that program "
+                    "left it",
+                    EBUSY);
+  }
+}
+
+void AtomicReplace::Discard() noexcept {
+  file_ = FileDescriptor();
+  if (!temporary_.empty() && directory_.is_open())
+    ::unlinkat(directory_.get(), temporary_.c_str(), 0);
+  temporary_.clear();
+  guard_.reset();
 }
 
 AtomicReplace::~AtomicReplace() {
-  file_ = FileDescriptor();
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_) Discard();
+}
+
+// Gives the unnamed temporary a short name of its own beside the target.
+void AtomicReplace::Link() {
+  const std::string through = "/proc/self/fd/" + std::to_string(file_.get());
+  const HoldEndingSignals hold;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    guard_.emplace(directory_.get(), name.c_str());
+    if (::linkat(AT_FDCWD, through.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      temporary_ = std::move(name);
+      unnamed_ = false;
+      return;
+    }
+    const int error = errno;
+    guard_.reset();
+    if (error != EEXIST) ThrowFileError(name_, "link the new file", error);
+  }
+  ThrowFileError(name_, "link the new file", EEXIST);
 }
 
 void AtomicReplace::Commit() {
-  if (!temporary_.empty() && ::fsync(file_.get()) != 0) ThrowFileError(name_, "sync");
-  if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
-  if (temporary_.empty()) {
+  if (!directory_.is_open()) {  // written as it stands
+    if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
     committed_ = true;
     return;
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) ThrowFileError(name_, "rename");
+  if (::fsync(file_.get()) != 0) ThrowFileError(name_, "sync");
+  if (!unnamed_) {
+    if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
+  }
+  CheckUnchanged();
+  // An unnamed temporary gets its name only now, right before the rename, so that the moment in
+  // which a kill (no signal handler sees it) would leave it behind is as short as can be.
+  if (unnamed_) Link();
+  if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), leaf_.c_str()) != 0)
+    ThrowFileError(name_, "rename");
   committed_ = true;
+  temporary_.clear();
+  guard_.reset();
+  // The data is on disk since the sync, so a failing close of the now named file loses nothing.
+  (void)file_.Close();
   // Make the rename itself durable; the data already is, so a failure here loses nothing.
-  const FileDescriptor directory(OpenDescriptor(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0));
-  if (directory.is_open()) ::fsync(directory.get());
+  ::fsync(directory_.get());
+}
+
+}  // namespace kuvane
+
+namespace kuvane {
+
+namespace {
+
+struct flock OneByte(short type, off_t at) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = at;
+  lock.l_len = 1;
+  return lock;
+}
+
+}  // namespace
+
+int TryShareLockByte(int fd, off_t at) {
+  struct flock lock = OneByte(F_RDLCK, at);
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+void UnlockByte(int fd, off_t at) {
+  struct flock lock = OneByte(F_UNLCK, at);
+  ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool ByteLockedElsewhere(int fd, off_t at, const std::string& name) {
+  // An exclusive lock conflicts with every lock of another open, shared ones included.
+  struct flock probe = OneByte(F_WRLCK, at);
+  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) ThrowFileError(name, "lock");
+  return probe.l_type != F_UNLCK;
 }
 
 }  // namespace kuvane

@@ -8,11 +8,17 @@
 // The Try forms return the error number instead, for callers with a rule of their own (an error
 // line that cannot be shown, the write-back of the cipher, a profile that may be missing).
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/process_guard.h"
 
 namespace kuvane {
 
@@ -42,6 +48,10 @@ class FileDescriptor {
 // the call. Throws FileError(path, action).
 FileDescriptor OpenFile(const std::filesystem::path& path, int flags, const char* action,
                         mode_t mode = 0666);
+// Opens `path` for reading as OpenFile does, and refuses anything but a regular file (a pipe, a
+// device, a directory) with FileError(path, "not a regular file") before reading a byte of it:
+// opening a pipe never waits for a writer. For commands that rewrite the file they read.
+FileDescriptor OpenRegularFile(const std::filesystem::path& path, const char* action);
 // A close-on-exec duplicate of an open descriptor (standard input or output), so that closing it
 // leaves the original open; `name` stands for it in failures.
 FileDescriptor DuplicateDescriptor(int fd, const std::string& name);
@@ -75,15 +85,42 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& file);
 // is no link, or a link that leads nowhere.
 std::filesystem::path FollowLink(const std::filesystem::path& file);
 
+// Which file a name held, and how it stood: a file written meanwhile (appended to, truncated,
+// rewritten) or replaced by another under its name no longer has the identity taken before.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+FileIdentity IdentityOf(const struct stat& info);
+// Of an open descriptor. Throws FileError(name, "stat").
+FileIdentity IdentityOf(int fd, const std::string& name);
+// Of the file a path names (links followed); nullopt when there is none.
+std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
+
 // Puts new contents in place of a file so that at every moment it is either wholly old or wholly
 // new. The bytes go to a temporary file beside the target; Commit flushes it to disk and renames
 // it over the target; an object destroyed uncommitted removes the temporary and leaves the target
-// as it was. Through a symbolic link the file it names is replaced and the link stays. The new
-// file keeps the target's permission bits and, where the user may give them, its owner and group.
-// A target that exists but is no regular file (a device, a pipe) cannot be renamed over: it is
-// opened and written as it stands.
+// as it was. Where the file system allows it the temporary has no name at all until Commit (so
+// that not even a kill leaves it behind); otherwise it has a short name of its own, which a
+// signal ending the process removes (PrepareProcess), and which fits beside any target name.
+// Through a symbolic link the file it names is replaced and the link stays. The new file keeps
+// the target's permission bits, extended attributes (ACLs among them) and, where the user may
+// give them, its owner and group.
+//
+// An existing target is refused, unchanged, when the user may not write it (root too, when no
+// one may: its write protection is taken as meant), and when it has more than one hard link,
+// since the new file would be seen by this name only. A target that exists but is no regular
+// file (a device, a pipe) cannot be renamed over: it is opened and written as it stands.
 class AtomicReplace {
  public:
+  // Whether `file_name` (a name without its directory) is that of a temporary file the
+  // replacement writes, left behind only when the program is killed midway.
+  static bool IsTemporaryName(std::string_view file_name);
+
   // The permission bits of a file that did not exist before.
   enum class NewFile {
     kUmask,      // as any program's new file: 0666 less the umask
@@ -101,16 +138,50 @@ class AtomicReplace {
   const std::string& name() const { return name_; }
   void Write(const void* data, std::size_t size) { WriteAll(fd(), data, size, name_); }
 
+  // Makes Commit fail, leaving the target as it then is, unless the target still has
+  // `identity`: for a file rewritten from its own contents, taken when reading began, so that
+  // what another writer did meanwhile is not overwritten.
+  void ExpectUnchanged(const FileIdentity& identity) { expected_ = identity; }
+
   // Flushes, closes and renames into place; then makes the rename itself durable. Throws
   // FileError; the target is then as it was.
   void Commit();
 
  private:
-  std::string name_;                 // the target as the caller named it, for failures
-  std::filesystem::path target_;     // the file replaced: the one a link names
-  std::filesystem::path temporary_;  // empty when the target is written as it stands
+  void Create(NewFile new_file);
+  void RefuseProtected(const struct stat& info) const;
+  void CopyAttributes(int fd) const;
+  void CheckUnchanged() const;
+  void Link();
+  void Discard() noexcept;
+
+  std::string name_;                      // the target as the caller named it, for failures
+  std::filesystem::path target_;          // the file replaced: the one a link names
+  std::string leaf_;                      // its name in its directory
+  FileDescriptor directory_;              // not open when the target is written as it stands
+  std::string temporary_;                 // the temporary's name in the directory, while it has one
+  std::optional<RemovedOnSignal> guard_;  // removes that name should a signal end the process
+  bool unnamed_ = false;                  // the temporary has no name yet (O_TMPFILE)
   FileDescriptor file_;
+  std::optional<FileIdentity> expected_;
   bool committed_ = false;
 };
+
+}  // namespace kuvane
+
+namespace kuvane {
+
+// Locks on single bytes of an open file (a directory too), held by its open file description:
+// two opens of one file exclude each other within one process as between processes, and the
+// lock goes when the last descriptor of that open is closed, however the process ends.
+//
+// A shared lock on byte `at`; never waits. Returns 0, or the error number (EAGAIN or EACCES:
+// another open holds an exclusive lock there).
+int TryShareLockByte(int fd, off_t at);
+// Drops this open's lock on byte `at`.
+void UnlockByte(int fd, off_t at);
+// Whether another open of the file holds any lock on byte `at`. Throws FileError(name, "lock")
+// when the file system keeps no locks.
+bool ByteLockedElsewhere(int fd, off_t at, const std::string& name);
 
 }  // namespace kuvane

@@ -19,7 +19,13 @@ class PrivateProfile {
   class Document;  // the parsed file
 
  public:
-  explicit PrivateProfile(std::filesystem::path file);
+  // What a file that exists but cannot be read (no permission, a directory) gives.
+  enum class Unreadable {
+    kGivesDefaults,  // every value its default, as a missing file
+    kFails,          // FileError from every read, so that no default stands in for a stored value
+  };
+  explicit PrivateProfile(std::filesystem::path file,
+                          Unreadable unreadable = Unreadable::kGivesDefaults);
 
   // $XDG_CONFIG_HOME/kuvane/KUVANE.INI, or ~/.config/kuvane/KUVANE.INI when that variable is
   // unset, empty or not an absolute path.
@@ -27,12 +33,16 @@ class PrivateProfile {
 
   const std::filesystem::path& path() const { return file_; }
 
+  // Whether the file is there but cannot be read (no permission, not a regular file): its
+  // values then read as the defaults, and a caller that must not lose them asks this first.
+  bool ExistsUnreadable() const;
+
   // A missing file or key gives the default; so does a value that is not a decimal integer
   // (blanks around it, an optional sign, digits) or that does not fit 64 bits.
   std::int64_t GetInt(std::string_view section, std::string_view key,
                       std::int64_t default_value) const;
   // The value is every byte after the key's "=", exactly as stored. A file that exists but cannot
-  // be read gives the defaults as well: reading never fails.
+  // be read gives the defaults as well, or throws FileError when so constructed.
   std::string GetString(std::string_view section, std::string_view key,
                         std::string_view default_value) const;
 
@@ -75,6 +85,7 @@ class PrivateProfile {
 
  private:
   std::filesystem::path file_;
+  Unreadable unreadable_;
 };
 
 }  // namespace kuvane

@@ -24,6 +24,8 @@ class ScratchFile {
   void Rewind();
   // Reads exactly `size` bytes. Throws FileError, also when fewer bytes remain.
   void Read(char* dst, std::size_t size);
+  // The file itself, for a stream of its own over it (after Rewind, it stands at the start).
+  int descriptor() const { return fd_; }
 
  private:
   void Flush();

@@ -23,4 +23,8 @@ constexpr bool IsLeadByte(std::uint8_t byte) {
 }
 constexpr bool IsLeadByte(char byte) { return IsLeadByte(static_cast<std::uint8_t>(byte)); }
 
+// The bytes that may follow a lead byte in a character code page 932 defines.
+inline constexpr ByteRange kTrailBytes = {0x40, 0xFC};
+constexpr bool IsTrailByte(std::uint8_t byte) { return kTrailBytes.Contains(byte) && byte != 0x7F; }
+
 }  // namespace kuvane

@@ -1,6 +1,8 @@
 #include "ui/cipher_dlg.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -9,23 +11,30 @@
 namespace kuvane::ui {
 
 CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent)
-    : ValuesDialog(values, parent, {"ﾌｧｲﾙの暗号化･復元", kFaceSystem, 10, 64, 36, 152, 68}),
+    : ValuesDialog(values, parent, {"ﾌｧｲﾙの暗号化･復元", kFaceSystem, 10, 64, 36, 152, 84}),
       host_(host) {
   // Template order, which is the tab order.
   pin_ = AddEdit(120, 71, 20, 24, 12);
   pin_->setEchoMode(QLineEdit::Password);
+  // Encryption asks the PIN twice: a mistyped PIN would lock the file for good.
+  confirm_ = AddEdit(129, 71, 35, 24, 12);
+  confirm_->setEchoMode(QLineEdit::Password);
   mode_ = NewRadioGroup();
-  AddRadio(mode_, 127, "暗号化", 7, 49, 35, 10);
-  AddRadio(mode_, 128, "復  元", 50, 49, 33, 10);
-  AddGroupBox("group_mode", "変換ﾓｰﾄﾞ", 3, 36, 98, 29);
-  // OK is a plain button, yet Enter still means OK, as in every dialog without a default one.
-  AddButton(kOk, "OK", 105, 20, 43, 16, false)->setAutoDefault(true);
+  AddRadio(mode_, 127, "暗号化", 7, 65, 35, 10);
+  AddRadio(mode_, 128, "復  元", 50, 65, 33, 10);
+  AddGroupBox("group_mode", "変換ﾓｰﾄﾞ", 3, 52, 98, 29);
+  // OK is a plain button, yet Enter in a box still means OK: it comes first of the buttons.
+  AddButton(kOk, "OK", 105, 20, 43, 16, false);
   AddButton(kCancel, "ｷｬﾝｾﾙ", 105, 47, 43, 16, false);
   AddLabel("label_file", "変換ﾌｧｲﾙ:", 6, 6, 39, 8);
   file_ = AddEdit(126, 49, 5, 101, 12);
   file_->setReadOnly(true);
   file_->setFocusPolicy(Qt::ClickFocus);  // no tab stop
   AddLabel("label_pin", "0～9999の数字:", 6, 22, 59, 8);
+  AddLabel("label_confirm", "入力し直し:", 6, 37, 59, 8);
+  // Restoring asks the PIN once.
+  connect(mode_, &QButtonGroup::idToggled, this,
+          [this](int, bool) { confirm_->setEnabled(RadioIndex(mode_) == kEncryptButton); });
   pin_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -33,31 +42,30 @@ CCipherDlg::~CCipherDlg() {
   // The PIN leaves no trace in the dialog's memory beyond its lifetime.
   values_.m_nPin = 0;
   pin_->clear();
+  confirm_->clear();
 }
 
 bool CCipherDlg::DoDataExchange(bool save) {
   if (!save) {
     pin_->setText(QString::number(values_.m_nPin));
-    file_->setText(QString::fromStdString(values_.m_strFile));
+    confirm_->clear();
+    // The name as the file system holds it, whatever its length; the box only shows it.
+    file_->setText(QFile::decodeName(QByteArray::fromStdString(values_.m_strFile)));
     SetRadioIndex(mode_, values_.m_nCipherMode);
+    confirm_->setEnabled(RadioIndex(mode_) == kEncryptButton);
     return true;
   }
-  const std::string pin_text = pin_->text().toStdString();
+  const std::int16_t mode = RadioIndex(mode_);
   std::uint16_t pin = values_.m_nPin;
-  if (std::optional<CipherRefusal> refusal = CheckPinText(pin_text, pin)) {
+  if (std::optional<CipherRefusal> refusal =
+          CheckCipherDialog(pin_->text().toStdString(), confirm_->text().toStdString(),
+                            CipherModeOfButton(mode), pin)) {
     ShowCipherRefusal(host_, *refusal);
-    FailField(pin_);
-    return false;
-  }
-  const std::string file = file_->text().toStdString();
-  if (std::optional<CipherRefusal> refusal = CheckCipherPath(file)) {
-    ShowCipherRefusal(host_, *refusal);
-    FailField(file_);
+    FailField(refusal->field == CipherField::Pin ? pin_ : confirm_);
     return false;
   }
   values_.m_nPin = pin;
-  values_.m_strFile = file;
-  values_.m_nCipherMode = RadioIndex(mode_);
+  values_.m_nCipherMode = mode;
   return true;
 }
 

@@ -20,6 +20,7 @@ class CCipherDlg : public ValuesDialog<CipherDialogValues> {
  private:
   Host& host_;
   QLineEdit* pin_ = nullptr;
+  QLineEdit* confirm_ = nullptr;
   QLineEdit* file_ = nullptr;
   QButtonGroup* mode_ = nullptr;
 };

@@ -11,6 +11,22 @@ constexpr MenuItem kFileMenu[] = {
      "A\x1fﾅ)...",
      ID_FILE_SAVE_AS},
     {nullptr, 0},
+    {"ファイルの診断(\x1eI)...", ID_FILE_INSPECT},
+    {nullptr, 0},
+    // The recent files: each item's text is the file's, shown only while the entry is set.
+    {"\x1e"
+     "1",
+     ID_FILE_MRU_FILE1},
+    {"\x1e"
+     "2",
+     ID_FILE_MRU_FILE2},
+    {"\x1e"
+     "3",
+     ID_FILE_MRU_FILE3},
+    {"\x1e"
+     "4",
+     ID_FILE_MRU_FILE4},
+    {nullptr, 0},
     {"終了(\x1eX\x1fﾘ)", ID_APP_EXIT},
 };
 constexpr MenuItem kConvertMenu[] = {
@@ -20,11 +36,18 @@ constexpr MenuItem kConvertMenu[] = {
     {"半角記号変換(\x1eG)...", ID_CONVERT_SYMBOL},
     {"大文字←→小文字(\x1eU)...", ID_CONVERT_CASE},
     {"カタカナ←→ひらがな(\x1eH)...", ID_CONVERT_KANA},
+    {"機種依存文字の統一(\x1e"
+     "D)...",
+     ID_CONVERT_UNIFY_CODES},
+    {"JIS第一・第二水準へ(\x1eJ)...", ID_CONVERT_JIS_X0208},
+    {"長音・ハイフンの統一(\x1eL)...", ID_CONVERT_DASHES},
     {nullptr, 0},
     {"ﾀﾌﾞ→ｽﾍﾟｰｽ(\x1eT)", ID_TAB_TO_SPACE},
     {nullptr, 0},
     {"ﾀﾌﾞ→ｶﾝﾏ(\x1eM)", ID_TAB_TO_COMMA},
     {"ｶﾝﾏ→ﾀﾌﾞ(\x1eK)", ID_COMMA_TO_TAB},
+    {nullptr, 0},
+    {"レシピを実行(\x1eR)...", ID_RUN_RECIPE},
     {nullptr, 0},
     {"ﾌｧｲﾙの暗号化(\x1e"
      "A)...",
@@ -44,11 +67,20 @@ constexpr MenuItem kViewMenu[] = {
      "C)",
      ID_VIEW_CONVERTED},
     {"ソースファイル表示(\x1eM)", ID_VIEW_SOURCE},
+    {"変換の記録(\x1eR)...", ID_VIEW_APPLIED},
     {nullptr, 0},
     {"ﾌｧｲﾙ先頭に(\x1eU)", ID_GOTO_TOP},
     {"ﾌｧｲﾙ最終行に(\x1e"
      "E)",
      ID_GOTO_LAST},
+    {"行へ移動(\x1eG)...\tCtrl+G", ID_GOTO_ROW},
+    {nullptr, 0},
+    {"検索(\x1e"
+     "F)...\tCtrl+F",
+     ID_EDIT_FIND},
+    {"次を検索(\x1eN)\tF3", ID_EDIT_REPEAT},
+    {"前を検索(\x1eP)\tShift+F3", ID_EDIT_FIND_PREVIOUS},
+    {"選択行をコピー(\x1eY)\tCtrl+C", ID_EDIT_COPY},
     {nullptr, 0},
     {"タブ設定(\x1e"
      "B)...",

@@ -20,11 +20,16 @@ std::string EntryBytes(const QLineEdit* edit) {
 std::int16_t CheckValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
 }  // namespace
 
-CDelListDlg::CDelListDlg(DelListDialogModel& model, QWidget* parent)
+CDelListDlg::CDelListDlg(DelListDialogModel& model, std::function<void()> beep, QWidget* parent)
     : DialogBase(parent, {"不要行削除BOX", kFaceMincho, 12, 36, 32, 202, 86}), model_(model) {
   // Template order, which is the tab order.
   entry_ = AddEdit(120, 105, 5, 90, 14);
   entry_->setValidator(new SjisByteLimitValidator(static_cast<int>(kMaxEntryBytes), entry_));
+  // A character Shift-JIS cannot hold, or one past the limit, is refused with a beep, never
+  // dropped in silence.
+  connect(entry_, &QLineEdit::inputRejected, this, [beep = std::move(beep)] {
+    if (beep) beep();
+  });
   QPushButton* add = AddButton(121, "ﾘｽﾄﾎﾞｯｸｽに追加", 105, 25, 90, 14, false);
   QPushButton* remove = AddButton(123, "ﾘｽﾄﾎﾞｯｸｽから削除", 105, 45, 90, 14, false);
   AddButton(kOk, "実行", 155, 65, 40, 14, true);

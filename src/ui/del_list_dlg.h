@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/dialog_values.h"
 #include "ui/dialog_base.h"
 
@@ -12,7 +14,8 @@ namespace kuvane::ui {
 class CDelListDlg : public DialogBase {
   Q_OBJECT
  public:
-  CDelListDlg(DelListDialogModel& model, QWidget* parent);
+  // `beep` sounds when the entry box refuses a character.
+  CDelListDlg(DelListDialogModel& model, std::function<void()> beep, QWidget* parent);
 
   void OnAddEntry();     // button 121
   void OnRemoveEntry();  // button 123

@@ -1,14 +1,18 @@
 #include "ui/dialog_base.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
 
 #include "ui/modal.h"
@@ -25,6 +29,33 @@ DialogUnits DialogUnits::ForFont(const QFont& font) {
 }
 
 QString ControlName(int id) { return QString::number(id); }
+
+namespace {
+// The style measures a group's caption by the ink of its glyphs, which is narrower than the
+// room they take: a caption of full-width punctuation ("：；・") lost its last character.
+class WholeCaptionStyle : public QProxyStyle {
+ public:
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget) const override {
+    QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+    if (control != CC_GroupBox || part != SC_GroupBoxLabel) return rect;
+    if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+      const int advance = option->fontMetrics.horizontalAdvance(box->text) + 2;
+      if (rect.width() < advance) rect.setWidth(advance);
+    }
+    return rect;
+  }
+};
+
+QStyle* GroupBoxStyle() {
+  static QPointer<QStyle> style;
+  if (style.isNull()) {
+    style = new WholeCaptionStyle;
+    style->setParent(qApp);
+  }
+  return style;
+}
+}  // namespace
 
 namespace {
 QFont DialogFont(const DialogTemplate& t) {
@@ -54,6 +85,17 @@ DialogBase::DialogBase(QWidget* parent, const DialogTemplate& t)
 int DialogBase::DoModal() {
   DoDataExchange(false);
   OnInitDialog();
+  // A dialog that opens on a radio group gives the focus to the group's checked button.
+  if (focusWidget() == nullptr) {
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabledTo(this)) continue;
+      auto* radio = qobject_cast<QRadioButton*>(w);
+      if (radio != nullptr && radio->group() != nullptr &&
+          radio->group()->checkedButton() != nullptr)
+        radio->group()->checkedButton()->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
   const int result = RunModal(*this);
   return result == kOk ? kOk : kCancel;
 }
@@ -74,7 +116,9 @@ QPushButton* DialogBase::AddButton(int id, const char* text, int x, int y, int w
   button->setObjectName(ControlName(id));
   Place(button, x, y, width, height);
   button->setDefault(is_default);
-  button->setAutoDefault(is_default);
+  // Enter presses the button that has the focus; the default button answers it only while the
+  // focus is on no button.
+  button->setAutoDefault(true);
   if (id == kOk) connect(button, &QPushButton::clicked, this, &DialogBase::accept);
   if (id == kCancel) connect(button, &QPushButton::clicked, this, &DialogBase::reject);
   return button;
@@ -97,6 +141,7 @@ QGroupBox* DialogBase::AddGroupBox(const char* name, const char* text, int x, in
   box->setObjectName(QString::fromUtf8(name));
   Place(box, x, y, width, height);
   box->setFocusPolicy(Qt::NoFocus);
+  box->setStyle(GroupBoxStyle());
   box->lower();  // behind the buttons it frames, which are its siblings
   return box;
 }

@@ -31,12 +31,13 @@ void CKuvaneApp::SetUpLocale(QTranslator* translator) {
   }
 }
 
-bool CKuvaneApp::InitInstance() {
+bool CKuvaneApp::InitInstance(const std::optional<std::string>& file) {
   SetUpLocale(&translator_);
   QApplication::setApplicationName(QStringLiteral("kuvane"));
   QApplication::setFont(QFont(QString::fromLatin1(kGothic), 10));
   frame_ = std::make_unique<CMainFrame>(profile_, LoadFrameworkSettings(profile_));
   frame_->show();
+  if (file) frame_->OpenPath(*file);
   return true;
 }
 

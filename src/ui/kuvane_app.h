@@ -5,9 +5,11 @@
 
 #include <QTranslator>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "platform/profile.h"
 
 namespace kuvane::ui {
 
@@ -18,9 +20,9 @@ class CKuvaneApp {
   CKuvaneApp();
   ~CKuvaneApp();
 
-  // Sets up the language, the fonts and the main window, and shows it. Call with a
-  // QApplication running.
-  bool InitInstance();
+  // Sets up the language, the fonts and the main window, shows it and opens `file` in it, as
+  // Open would. Call with a QApplication running.
+  bool InitInstance(const std::optional<std::string>& file = std::nullopt);
 
   CMainFrame* MainFrame() const { return frame_.get(); }
   PrivateProfile& Profile() { return profile_; }

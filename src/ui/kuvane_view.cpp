@@ -1,21 +1,24 @@
 #include "ui/kuvane_view.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string_view>
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "ui/row_reader.h"
 #include "ui/sjis_text.h"
-#include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
 #include "workfiles/file_commands.h"
-#include "workfiles/viewer_index.h"
 
 namespace kuvane::ui {
 
@@ -27,31 +30,11 @@ std::string FormatLine(const char* format, std::int64_t value) {
   return text;
 }
 
-}  // namespace
-
-QFont CKuvaneView::DisplayFont() {
-  QFont font(QStringLiteral("system"));
-  font.setPixelSize(CKuvaneView::kFontHeight);
-  font.setFixedPitch(true);
-  font.setStyleHint(QFont::SansSerif);
-  return font;
-}
-
-namespace {
-
-// The text of a row: the chunk up to its first NUL, without its final newline.
-std::string_view RowText(std::string_view chunk) {
-  const std::size_t nul = chunk.find('\0');
-  if (nul != std::string_view::npos) chunk = chunk.substr(0, nul);
-  if (!chunk.empty() && chunk.back() == '\n') chunk.remove_suffix(1);
-  return chunk;
-}
-
 // One row in one tabbed output: each tab byte advances to the next multiple of `tab_stop`.
-// A tab byte is never the trail byte of a double-byte character, so the bytes can be split
-// at tabs before decoding.
-void DrawTabbedRow(QPainter& painter, const QFontMetrics& metrics, int baseline,
-                   std::string_view text, int tab_stop) {
+// A tab byte is never part of a double-byte character, so the bytes can be split at tabs
+// before decoding. Returns where the row ends.
+int DrawTabbedRow(QPainter& painter, const QFontMetrics& metrics, int baseline,
+                  std::string_view text, int tab_stop) {
   int x = 0;
   while (true) {
     const std::size_t tab = text.find('\t');
@@ -65,9 +48,28 @@ void DrawTabbedRow(QPainter& painter, const QFontMetrics& metrics, int baseline,
     x = (x / tab_stop + 1) * tab_stop;
     text.remove_prefix(tab + 1);
   }
+  return x;
+}
+
+// A scroll bar counts in int: a longer file is shown to scale.
+int ToBar(std::int64_t value, std::int64_t maximum) {
+  if (maximum <= INT_MAX) return static_cast<int>(value);
+  return static_cast<int>(static_cast<long double>(value) * INT_MAX / maximum);
+}
+std::int64_t FromBar(int value, std::int64_t maximum) {
+  if (maximum <= INT_MAX) return value;
+  return static_cast<std::int64_t>(static_cast<long double>(value) * maximum / INT_MAX);
 }
 
 }  // namespace
+
+QFont CKuvaneView::DisplayFont() {
+  QFont font(QStringLiteral("system"));
+  font.setPixelSize(CKuvaneView::kFontHeight);
+  font.setFixedPitch(true);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
 
 CKuvaneView::CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent)
     : QWidget(parent), host_(host), profile_(profile) {
@@ -81,8 +83,9 @@ CKuvaneView::CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent)
   LoadSettings(profile_, settings_);
 }
 
-void CKuvaneView::OnDestroy(const WindowRect& window) {
+void CKuvaneView::OnDestroy(const WindowRect& window, bool keep_profile) {
   RemoveWorkFiles(host_, files_);
+  if (keep_profile) return;
   try {
     SaveSettings(profile_, settings_, window);
   } catch (const std::exception&) {
@@ -90,7 +93,50 @@ void CKuvaneView::OnDestroy(const WindowRect& window) {
   }
 }
 
+void CKuvaneView::SetScrollBars(QScrollBar* vertical, QScrollBar* horizontal) {
+  vertical_ = vertical;
+  horizontal_ = horizontal;
+  connect(vertical_, &QScrollBar::valueChanged, this, [this](int value) {
+    files_.ShownTopLine() =
+        std::clamp<std::int64_t>(FromBar(value, bar_rows_), 0, files_.ShownLineCount());
+    RepaintAll();
+  });
+  connect(horizontal_, &QScrollBar::valueChanged, this, [this](int value) {
+    x_offset_ = std::max(value, 0);
+    RepaintAll();
+  });
+  SyncScrollBars();
+}
+
+void CKuvaneView::SyncScrollBars() {
+  const std::int64_t top = files_.ShownTopLine();
+  if (vertical_ != nullptr) {
+    const QSignalBlocker quiet(vertical_);
+    bar_rows_ = files_.m_bLoaded ? std::max(LastPageTop(), top) : 0;
+    vertical_->setRange(0, ToBar(bar_rows_, bar_rows_));
+    vertical_->setPageStep(std::max<int>(lines_per_page_, 1));
+    vertical_->setValue(ToBar(top, bar_rows_));
+  }
+  if (horizontal_ != nullptr) {
+    const QSignalBlocker quiet(horizontal_);
+    const int limit = files_.m_bLoaded ? std::max(widest_row_ - width(), x_offset_) : 0;
+    if (!files_.m_bLoaded) x_offset_ = 0;
+    horizontal_->setRange(0, std::max(limit, 0));
+    horizontal_->setPageStep(std::max(width(), 1));
+    horizontal_->setSingleStep(kColumnPixels);
+    horizontal_->setValue(x_offset_);
+  }
+}
+
 void CKuvaneView::RepaintAll() { host_.RequestRepaint(true); }
+
+const std::string& CKuvaneView::ShownPath() const {
+  return files_.m_bShowConverted ? files_.m_strCurrentWork : files_.m_strSourcePath;
+}
+
+std::int64_t CKuvaneView::LastPageTop() const {
+  return std::max<std::int64_t>(files_.ShownLineCount() - lines_per_page_, 0);
+}
 
 void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
   tab_stop_pixels_ = static_cast<std::int16_t>(EffectiveTabWidth(settings_.TabWidth) * 8);
@@ -100,28 +146,59 @@ void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
   const std::int64_t top = files_.ShownTopLine();
   host_.SetStatusPane(1, FormatLine("Bottom Line=%lld", files_.ShownLineCount()));
   host_.SetStatusPane(2, FormatLine("Top Line=%lld", top));
-  if (!files_.m_bLoaded) return;
-  lines_per_page_ = static_cast<std::int16_t>(std::max(height() / RowHeight, 0));
-  const std::string& path =
-      files_.m_bShowConverted ? files_.m_strCurrentWork : files_.m_strSourcePath;
-  try {
-    PaintRows(painter, path, top);
-  } catch (const std::exception&) {
-    // The file on display is gone, moved or unreadable: the rows drawn so far stay, and the
-    // next change of the view tries again.
+  if (files_.m_bLoaded) {
+    lines_per_page_ = static_cast<std::int16_t>(std::clamp(height() / RowHeight, 0, 0x7FFF));
+    try {
+      PaintRows(painter, ShownPath(), top);
+    } catch (const std::exception&) {
+      // The file on display is gone, moved or unreadable: the rows drawn so far stay, and the
+      // next change of the view tries again.
+    }
   }
+  SyncScrollBars();
 }
 
 void CKuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int64_t top) {
-  FileReader reader(path, Mode::Text);
-  if (SeekToChunk(reader, path, top) < top) return;
+  RowReader reader(path);
+  if (!reader.Seek(top)) return;
   const QFontMetrics metrics(painter.font());
-  Chunk chunk;
-  for (int row = 0; row <= lines_per_page_; ++row) {
-    if (!ReadChunk(reader, chunk)) break;
-    DrawTabbedRow(painter, metrics, row * RowHeight + metrics.ascent(), RowText(chunk.view()),
-                  tab_stop_pixels_);
+  const std::optional<RowRange> selected = Selection();
+  const QColor text = palette().color(QPalette::WindowText);
+  painter.translate(-x_offset_, 0);
+  widest_row_ = 0;
+  RowReader::Row row;
+  for (int shown = 0; shown <= lines_per_page_; ++shown) {
+    if (!reader.Next(row)) break;
+    const std::int64_t number = top + shown;
+    const int y = shown * RowHeight;
+    const bool marked = selected && number >= selected->first && number <= selected->last;
+    if (marked) {
+      painter.fillRect(QRect(x_offset_, y, width(), RowHeight),
+                       palette().color(QPalette::Highlight));
+      painter.setPen(palette().color(QPalette::HighlightedText));
+    }
+    widest_row_ = std::max(widest_row_, DrawTabbedRow(painter, metrics, y + metrics.ascent(),
+                                                      row.bytes, tab_stop_pixels_));
+    if (marked) painter.setPen(text);
   }
+}
+
+void CKuvaneView::ScrollRows(std::int64_t rows) {
+  std::int64_t& top = files_.ShownTopLine();
+  const std::int64_t moved = rows < 0 ? std::max<std::int64_t>(top + rows, 0)
+                                      : std::min(top + rows, std::max(LastPageTop(), top));
+  if (moved == top) return;
+  top = moved;
+  RepaintAll();
+}
+
+void CKuvaneView::ScrollColumns(int pixels) {
+  const int limit = std::max(widest_row_ - width(), 0);
+  const int moved = pixels < 0 ? std::max(x_offset_ + pixels, 0)
+                               : std::min(x_offset_ + pixels, std::max(limit, x_offset_));
+  if (moved == x_offset_) return;
+  x_offset_ = moved;
+  RepaintAll();
 }
 
 void CKuvaneView::keyPressEvent(QKeyEvent* event) {
@@ -146,10 +223,12 @@ void CKuvaneView::keyPressEvent(QKeyEvent* event) {
       }
       break;
     case Qt::Key_PageUp:
-      top = std::max<std::int64_t>(files_.ShownLineCount() - lines_per_page_, 0);
+    case Qt::Key_End:
+      top = LastPageTop();
       RepaintAll();
       break;
     case Qt::Key_PageDown:
+    case Qt::Key_Home:
       top = 0;
       RepaintAll();
       break;
@@ -157,6 +236,90 @@ void CKuvaneView::keyPressEvent(QKeyEvent* event) {
       break;
   }
   QWidget::keyPressEvent(event);
+}
+
+void CKuvaneView::wheelEvent(QWheelEvent* event) {
+  QPoint delta = event->angleDelta();
+  // Shift turns the wheel sideways where the system has not done so already.
+  if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = QPoint(delta.y(), 0);
+  wheel_rest_ += delta;
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  const int rows = wheel_rest_.y() / kNotch;
+  const int columns = wheel_rest_.x() / kNotch;
+  wheel_rest_ -= QPoint(columns * kNotch, rows * kNotch);
+  const int lines = QApplication::wheelScrollLines();
+  if (rows != 0) ScrollRows(-static_cast<std::int64_t>(rows) * lines);
+  if (columns != 0) ScrollColumns(-columns * lines * kColumnPixels);
+  event->accept();
+}
+
+std::int64_t CKuvaneView::RowAt(int y) {
+  const int step = y >= 0 ? y / RowHeight : (y - RowHeight + 1) / RowHeight;
+  return files_.ShownTopLine() + step;
+}
+
+void CKuvaneView::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  if (event->button() != Qt::LeftButton || !files_.m_bLoaded || files_.ShownLineCount() == 0)
+    return;
+  const std::int64_t row = std::clamp<std::int64_t>(RowAt(event->position().toPoint().y()), 0,
+                                                    files_.ShownLineCount() - 1);
+  const std::optional<RowRange> selected = Selection();
+  if ((event->modifiers() & Qt::ShiftModifier) && selected)
+    SelectRows(selection_->anchor, row);
+  else
+    SelectRows(row, row);
+}
+
+void CKuvaneView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || !Selection()) return;
+  const int y = event->position().toPoint().y();
+  // Dragging past an edge scrolls a row at a time.
+  if (y < 0) ScrollRows(-1);
+  if (y >= height()) ScrollRows(1);
+  const std::int64_t last_shown = files_.ShownTopLine() + std::max<int>(lines_per_page_, 1) - 1;
+  const std::int64_t row =
+      std::clamp<std::int64_t>(std::clamp(RowAt(y), files_.ShownTopLine(), last_shown),
+                               std::int64_t{0}, files_.ShownLineCount() - 1);
+  SelectRows(selection_->anchor, row);
+}
+
+std::optional<CKuvaneView::RowRange> CKuvaneView::Selection() const {
+  if (!selection_ || selection_->converted != files_.m_bShowConverted || !files_.m_bLoaded)
+    return std::nullopt;
+  return RowRange{std::min(selection_->anchor, selection_->end),
+                  std::max(selection_->anchor, selection_->end)};
+}
+
+void CKuvaneView::SelectRows(std::int64_t anchor, std::int64_t end) {
+  selection_ = Selected{files_.m_bShowConverted, anchor, end};
+  RepaintAll();
+}
+
+void CKuvaneView::ClearSelection() {
+  if (!selection_) return;
+  selection_.reset();
+  RepaintAll();
+}
+
+QString CKuvaneView::SelectedText() const {
+  const std::optional<RowRange> selected = Selection();
+  if (!selected) return {};
+  RowReader reader(ShownPath());
+  if (!reader.Seek(selected->first)) return {};
+  std::string bytes;
+  RowReader::Row row;
+  for (std::int64_t k = selected->first; k <= selected->last && reader.Next(row); ++k) {
+    bytes += row.bytes;
+    if (row.ends_line) bytes += '\n';
+  }
+  return SjisToQString(bytes);
+}
+
+void CKuvaneView::ShowRow(std::int64_t row) {
+  std::int64_t& top = files_.ShownTopLine();
+  if (row < top || row >= top + std::max<int>(lines_per_page_, 1)) top = row;
+  SelectRows(row, row);
 }
 
 }  // namespace kuvane::ui

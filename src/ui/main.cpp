@@ -1,11 +1,18 @@
 #include <QApplication>
+#include <optional>
+#include <string>
 
+#include "platform/process_guard.h"
 #include "ui/kuvane_app.h"
 
 int main(int argc, char* argv[]) {
+  kuvane::PrepareProcess();
   QApplication application(argc, argv);
-  // The program takes no arguments: it always starts with no file open.
+  // Qt has taken its own options out of argv; what is left is the file to open, if any, as the
+  // desktop entry passes it. Its bytes are used as they are, whatever the locale.
+  std::optional<std::string> file;
+  if (argc >= 2) file = argv[1];
   kuvane::ui::CKuvaneApp app;
-  if (!app.InitInstance()) return 1;
+  if (!app.InitInstance(file)) return 1;
   return QApplication::exec();
 }

@@ -1,26 +1,47 @@
 #include "ui/main_frame.h"
 
+#include <unistd.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+#include <algorithm>
+#include <tuple>
 
 #include "app/command.h"
 #include "app/texts.h"
 #include "commands/command_registry.h"
+#include "commands/recipe.h"
 #include "ui/about_dlg.h"
+#include "ui/applied_dlg.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/menu_caption.h"
+#include "ui/modal.h"
+#include "ui/sjis_text.h"
 #include "ui/toolbar_images.h"
+#include "ui/utf8_text.h"
+#include "ui/window_texts.h"
+#include "workfiles/file_commands.h"
 
 namespace kuvane::ui {
 
@@ -36,16 +57,79 @@ class LinePane : public QLabel {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
   QSize sizeHint() const override {
+    // A quarter of the screen, but never more than the longest count needs, so the prompt
+    // pane keeps its room on a wide screen.
     const QScreen* screen = this->screen();
-    const int width = screen != nullptr ? screen->geometry().width() / 4 : 160;
-    return {width, QLabel::sizeHint().height()};
+    const int quarter = screen != nullptr ? screen->geometry().width() / 4 : 160;
+    const int needed = fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000")) +
+                       2 * frameWidth() + 8;
+    return {std::min(quarter, needed), QLabel::sizeHint().height()};
   }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 };
 
 constexpr const char kIdleText[] = "ﾚﾃﾞｨ";
 
+// What tells one content of the view from another: when it changes, a selection or a match of
+// the rows before means nothing any more.
+auto ContentKey(const WorkFileSet& files) {
+  return std::make_tuple(files.m_bLoaded, files.m_strSourcePath, files.m_strCurrentWork,
+                         files.m_bShowConverted, files.m_nConvertedLines, files.m_nSourceLines,
+                         files.m_bConverted);
+}
+
+// A path as a file dialog would have returned it: absolute, with its file name as title.
+FileChoice ChoiceOf(const std::string& path) {
+  FileChoice choice;
+  choice.path = path;
+  if (!path.empty() && path.front() != '/') {
+    std::string directory(4096, '\0');
+    if (::getcwd(directory.data(), directory.size()) != nullptr) {
+      directory.resize(std::char_traits<char>::length(directory.c_str()));
+      choice.path = directory + (directory.back() == '/' ? "" : "/") + path;
+    }
+  }
+  const std::size_t slash = choice.path.rfind('/');
+  choice.title = slash == std::string::npos ? choice.path : choice.path.substr(slash + 1);
+  return choice;
+}
+
 }  // namespace
+
+WindowRect PlaceOnScreens(const WindowRect& stored, const QList<QRect>& screens) {
+  int width = stored.right - stored.left;
+  int height = stored.bottom - stored.top;
+  if (width <= 0 || height <= 0) {
+    const WindowRect fallback;
+    width = fallback.right - fallback.left;
+    height = fallback.bottom - fallback.top;
+  }
+  const QRect rect(stored.left, stored.top, width, height);
+  // Enough of the window to take hold of it.
+  constexpr int kVisible = 48;
+  const QRect* nearest = nullptr;
+  long long nearest_distance = 0;
+  for (const QRect& screen : screens) {
+    const QRect shown = screen.intersected(rect);
+    if (shown.width() >= std::min(kVisible, width) && shown.height() >= std::min(kVisible, height))
+      return {rect.left(), rect.top(), rect.left() + width, rect.top() + height};
+    const long long dx = static_cast<long long>(screen.center().x()) - rect.center().x();
+    const long long dy = static_cast<long long>(screen.center().y()) - rect.center().y();
+    if (nearest == nullptr || dx * dx + dy * dy < nearest_distance) {
+      nearest = &screen;
+      nearest_distance = dx * dx + dy * dy;
+    }
+  }
+  if (nearest == nullptr)
+    return {rect.left(), rect.top(), rect.left() + width, rect.top() + height};
+  width = std::min(width, nearest->width());
+  height = std::min(height, nearest->height());
+  const int left =
+      std::clamp(rect.left(), nearest->left(), nearest->left() + nearest->width() - width);
+  const int top =
+      std::clamp(rect.top(), nearest->top(), nearest->top() + nearest->height() - height);
+  return {left, top, left + width, top + height};
+}
 
 std::string RetitledCaption(std::string_view caption) {
   std::string_view kept = caption;
@@ -58,21 +142,40 @@ std::string RetitledCaption(std::string_view caption) {
 }
 
 CMainFrame::CMainFrame(PrivateProfile& profile, const FrameworkSettings& framework)
-    : profile_(profile), framework_(framework), placement_(LoadWindowRect(profile)), host_(*this) {
+    : profile_(profile), framework_(framework), host_(*this) {
   setObjectName(QStringLiteral("mainframe"));
   setWindowIcon(ProgramIcon());
-  // The placement is taken as stored: no minimum size and no check that it lies on the screen.
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  placement_ = PlaceOnScreens(LoadWindowRect(profile), screens);
   move(placement_.left, placement_.top);
   resize(placement_.right - placement_.left, placement_.bottom - placement_.top);
 
-  view_ = new CKuvaneView(host_, profile_, this);
-  setCentralWidget(view_);
+  auto* area = new QWidget(this);
+  area->setObjectName(QStringLiteral("viewArea"));
+  auto* grid = new QGridLayout(area);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  view_ = new CKuvaneView(host_, profile_, area);
+  auto* vertical = new QScrollBar(Qt::Vertical, area);
+  vertical->setObjectName(QStringLiteral("verticalScrollBar"));
+  auto* horizontal = new QScrollBar(Qt::Horizontal, area);
+  horizontal->setObjectName(QStringLiteral("horizontalScrollBar"));
+  for (QScrollBar* bar : {vertical, horizontal}) bar->setFocusPolicy(Qt::NoFocus);
+  grid->addWidget(view_, 0, 0);
+  grid->addWidget(vertical, 0, 1);
+  grid->addWidget(horizontal, 1, 0);
+  view_->SetScrollBars(vertical, horizontal);
+  setCentralWidget(area);
+  setAcceptDrops(true);
+  if (!framework_.recent_files[0].empty()) host_.SetStartDirectory(framework_.recent_files[0]);
   CreateActions();
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
   CreateAccelerators();
   setContextMenuPolicy(Qt::NoContextMenu);
+  UpdateRecentFiles();
 
   document_.OnNewDocument();
   setWindowTitle(QString::fromUtf8(texts::kAppTitle) + QStringLiteral(" - ") +
@@ -151,6 +254,8 @@ void CMainFrame::CreateToolBar() {
     }
     QAction* action = Action(id);
     action->setIcon(ToolbarIcon(id));
+    // In a menu an image would stand where the check mark goes: checkable items show the mark.
+    if (action->isCheckable()) action->setIconVisibleInMenu(false);
     toolbar_->addAction(action);
   }
   // The bar's own visibility drives the check mark of its toggle.
@@ -230,9 +335,185 @@ void CMainFrame::Dispatch(int id) {
     UpdateCommands();
     return;
   }
-  CommandContext context{host_, view_->files(), view_->settings(), profile_, *this};
-  RunCommand(host_, [&] { info->handler(context); });
+  // What a pass reported belongs to that pass: the next command starts from the idle text.
+  SetPaneText(0, QString::fromUtf8(kIdleText));
+  CommandContext context = Context();
+  RunWindowCommand([&] { Execute(*info, context); });
   UpdateCommands();
+}
+
+void CMainFrame::RunWindowCommand(const std::function<void()>& command) {
+  WorkFileSet& files = view_->files();
+  const auto before = ContentKey(files);
+  if (!RunCommand(host_, command)) {
+    // The view and the caption show what the failure left, not what was there before.
+    if (files.m_bLoaded) host_.SetCaption(files.m_strCaption);
+    view_->update();
+  }
+  if (ContentKey(files) == before) return;
+  view_->ClearSelection();
+  last_match_.reset();
+  if (files.m_bLoaded && std::get<1>(before) != files.m_strSourcePath)
+    AddRecentFile(files.m_strSourcePath);
+}
+
+CommandContext CMainFrame::Context() {
+  return CommandContext{host_, view_->files(), view_->settings(), profile_, *this, applied_};
+}
+
+void CMainFrame::OpenPath(const std::string& path) {
+  CommandContext context = Context();
+  RunWindowCommand(
+      [&] { OpenAfresh(context, [&] { OnFileOpenPath(host_, view_->files(), ChoiceOf(path)); }); });
+  UpdateCommands();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+  if (index < 0 || index >= static_cast<int>(framework_.recent_files.size())) return;
+  const std::string path = framework_.recent_files[static_cast<std::size_t>(index)];
+  if (!path.empty()) OnFileOpenPath(host_, view_->files(), ChoiceOf(path));
+}
+
+void CMainFrame::AddRecentFile(const std::string& path) {
+  auto& list = framework_.recent_files;
+  auto found = std::find(list.begin(), list.end(), path);
+  if (found == list.end()) found = list.end() - 1;
+  std::rotate(list.begin(), found, found + 1);
+  list.front() = path;
+  host_.SetStartDirectory(path);
+  UpdateRecentFiles();
+}
+
+void CMainFrame::UpdateRecentFiles() {
+  for (std::size_t i = 0; i < framework_.recent_files.size(); ++i) {
+    QAction* action = Action(ID_FILE_MRU_FILE1 + static_cast<int>(i));
+    const std::string& path = framework_.recent_files[i];
+    QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+    action->setVisible(!path.empty());
+  }
+}
+
+void CMainFrame::CopySelection() {
+  const QString text = view_->SelectedText();
+  if (text.isEmpty()) {
+    host_.Beep();
+    return;
+  }
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void CMainFrame::Find(FindStep step) {
+  if (step == FindStep::Ask || find_text_.isEmpty()) {
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("find"));
+    dialog.setWindowTitle(FromUtf8(window_texts::kFindCaption));
+    dialog.setLabelText(FromUtf8(window_texts::kFindLabel));
+    dialog.setTextValue(find_text_);
+    ApplyDialogColours(dialog);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.textValue().isEmpty()) return;
+    find_text_ = dialog.textValue();
+    last_match_.reset();
+    if (step == FindStep::Ask) step = FindStep::Next;
+  }
+  const std::optional<std::string> needle = QStringToSjis(find_text_);
+  if (!needle || needle->find('\n') != std::string::npos) {
+    host_.Beep();
+    host_.ShowMessage(window_texts::kFindNotShiftJis, window_texts::kFindCaption, Buttons::Ok,
+                      Icon::Exclamation);
+    return;
+  }
+  WorkFileSet& files = view_->files();
+  const std::string& path = files.m_bShowConverted ? files.m_strCurrentWork : files.m_strSourcePath;
+  const TextPosition top{files.ShownTopLine(), 0};
+  std::optional<TextPosition> found;
+  {
+    WaitCursor wait(host_);
+    if (step == FindStep::Next) {
+      const TextPosition from =
+          last_match_ ? TextPosition{last_match_->row, last_match_->offset + 1} : top;
+      found = FindNext(path, *needle, from);
+    } else {
+      found = FindPrevious(path, *needle, last_match_ ? *last_match_ : top);
+    }
+  }
+  if (!found) {
+    host_.Beep();
+    const std::string text =
+        QString::fromUtf8(window_texts::kFindNotFound).arg(find_text_).toStdString();
+    host_.ShowMessage(text, window_texts::kFindCaption, Buttons::Ok, Icon::None);
+    return;
+  }
+  last_match_ = found;
+  view_->ShowRow(found->row);
+}
+
+void CMainFrame::GoToRow() {
+  const std::int64_t last = std::max<std::int64_t>(view_->files().ShownLineCount() - 1, 0);
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("goto"));
+  dialog.setWindowTitle(FromUtf8(window_texts::kGoToCaption));
+  dialog.setLabelText(QString::fromUtf8(window_texts::kGoToLabel).arg(last));
+  dialog.setTextValue(QString::number(view_->files().ShownTopLine()));
+  ApplyDialogColours(dialog);
+  if (RunModal(dialog) != QDialog::Accepted) return;
+  bool number = false;
+  const qlonglong row = dialog.textValue().trimmed().toLongLong(&number);
+  if (!number || row < 0 || row > last) {
+    host_.Beep();
+    const std::string text = QString::fromUtf8(window_texts::kGoToRange).arg(last).toStdString();
+    host_.ShowMessage(text, window_texts::kGoToCaption, Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  view_->ShowRow(row);
+}
+
+CloseAnswer CMainFrame::AskToSave() {
+  QMessageBox box(view_);
+  box.setWindowTitle(FromUtf8(window_texts::kSaveOnCloseCaption));
+  box.setText(FromUtf8(window_texts::kSaveOnClose));
+  box.setTextFormat(Qt::PlainText);
+  box.setIcon(QMessageBox::NoIcon);
+  QPushButton* save = box.addButton(FromUtf8(window_texts::kSave), QMessageBox::AcceptRole);
+  save->setObjectName(QStringLiteral("save"));
+  QPushButton* discard =
+      box.addButton(FromUtf8(window_texts::kDontSave), QMessageBox::DestructiveRole);
+  discard->setObjectName(QStringLiteral("discard"));
+  QPushButton* cancel = box.addButton(FromUtf8(window_texts::kCancel), QMessageBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  ApplyDialogColours(box);
+  RunModal(box);
+  if (box.clickedButton() == save) return CloseAnswer::Save;
+  if (box.clickedButton() == discard) return CloseAnswer::Discard;
+  return CloseAnswer::Cancel;
+}
+
+void CMainFrame::WarnIfProfileUnreadable() {
+  if (profile_warned_ || !profile_.ExistsUnreadable()) return;
+  profile_warned_ = true;
+  keep_profile_ = true;
+  const std::string text =
+      QString::fromUtf8(window_texts::kProfileUnreadable)
+          .arg(QFile::decodeName(QByteArray::fromStdString(profile_.path().string())))
+          .toStdString();
+  host_.ShowMessage(text, texts::kAppTitle, Buttons::Ok, Icon::Exclamation);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  const std::string path = QFile::encodeName(urls.front().toLocalFile()).toStdString();
+  // Opened once the drop is over, so that its questions do not hold up the file manager.
+  QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
 }
 
 void CMainFrame::Close() { close(); }
@@ -247,6 +528,21 @@ void CMainFrame::ShowAbout() {
 }
 
 std::int64_t CMainFrame::LinesPerPage() const { return view_->LinesPerPage(); }
+
+void CMainFrame::ShowAppliedPasses() {
+  std::vector<std::string> options;
+  for (const PassRequest& pass : applied_)
+    options.push_back(FormatPass(pass, ShiftJisToRecipeText));
+  const std::vector<PassRequest> passes = applied_;
+  CAppliedDlg dialog(
+      this, options, BatchCommandLine(passes, view_->files().m_strSourcePath), [this, passes] {
+        RunCommand(host_, [&] {
+          if (const std::optional<FileChoice> choice = host_.ChooseFileToSave(texts::kRecipeFilter))
+            WriteRecipe(choice->path, passes);
+        });
+      });
+  RunModal(dialog);
+}
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   // The half-width kana access keys: typed while a menu (or the menu bar) is active, the kana
@@ -276,6 +572,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (placed_) return;
   placed_ = true;
+  QTimer::singleShot(0, this, &CMainFrame::WarnIfProfileUnreadable);
   // The stored rectangle is the outer one; once the frame's own size is known, the inner
   // size gives way to it.
   const QSize frame = frameGeometry().size() - geometry().size();
@@ -288,14 +585,36 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (!destroyed_) {
+    WorkFileSet& files = view_->files();
+    if (files.m_bConverted && !files.m_bSaved) {
+      switch (AskToSave()) {
+        case CloseAnswer::Cancel:
+          event->ignore();
+          return;
+        case CloseAnswer::Save: {
+          // A save that fails keeps the window, and the work, open.
+          bool saved = false;
+          if (!RunCommand(host_, [&] { saved = SaveOverSource(host_, files); }) || !saved) {
+            event->ignore();
+            return;
+          }
+          break;
+        }
+        case CloseAnswer::Discard:
+          break;
+      }
+    }
     destroyed_ = true;
     const QRect outer = frameGeometry();
     view_->OnDestroy(WindowRect{outer.left(), outer.top(), outer.left() + outer.width(),
-                                outer.top() + outer.height()});
-    try {
-      SaveFrameworkSettings(profile_, framework_);
-    } catch (const std::exception&) {
-      ReportFailure(host_, texts::kInternalError);
+                                outer.top() + outer.height()},
+                     keep_profile_);
+    if (!keep_profile_) {
+      try {
+        SaveFrameworkSettings(profile_, framework_);
+      } catch (const std::exception&) {
+        ReportFailure(host_, texts::kInternalError);
+      }
     }
   }
   event->accept();

@@ -59,9 +59,14 @@ Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view cap
       box.setIcon(QMessageBox::Warning);
       break;
   }
-  if (buttons == Buttons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  if (buttons == Buttons::YesNoCancel) {
+    // Escape and the window's close button mean Cancel.
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+  } else if (buttons != Buttons::Ok) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(buttons == Buttons::YesNo ? QMessageBox::Yes : QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
@@ -71,6 +76,8 @@ Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view cap
   QAbstractButton* pressed = box.clickedButton();
   if (buttons == Buttons::Ok) return Reply::Ok;
   if (pressed == box.button(QMessageBox::Yes)) return Reply::Yes;
+  if (buttons == Buttons::YesNoCancel && pressed != box.button(QMessageBox::No))
+    return Reply::Cancel;
   return Reply::No;
 }
 

@@ -1,9 +1,12 @@
 #include "ui/qt_host.h"
 
+#include "ui/report_dlg.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 #include "ui/cipher_dlg.h"
 #include "ui/conversion_dialogs.h"
@@ -11,6 +14,7 @@
 #include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui/modal.h"
+#include "ui/normalisation_dialogs.h"
 #include "ui/utf8_text.h"
 
 namespace kuvane::ui {
@@ -56,8 +60,19 @@ void QtHost::Beep() {
   QApplication::beep();
 }
 
+void QtHost::SetStartDirectory(const std::string& path) {
+  start_directory_ = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath();
+}
+
 std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save) {
+  // Qt's dialog keeps the folders it visited in its own settings file; that file belongs beside
+  // the profile, with nothing of the program's written elsewhere.
+  const QString settings =
+      QFile::decodeName(QByteArray::fromStdString(frame_.profile().path().parent_path().string()));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
   QFileDialog dialog(frame_.view());
+  if (!start_directory_.isEmpty()) dialog.setDirectory(start_directory_);
   // Qt's own dialog speaks the program's language and can be answered by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -80,6 +95,7 @@ std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save)
   FileChoice choice;
   choice.path = QFile::encodeName(path).toStdString();
   choice.title = QFile::encodeName(QFileInfo(path).fileName()).toStdString();
+  SetStartDirectory(choice.path);
   return choice;
 }
 
@@ -146,6 +162,21 @@ bool QtHost::RunKanaDialog(std::int16_t& kana_mode) {
   return RunValuesDialog(dialog, kana_mode);
 }
 
+bool QtHost::RunUnifyCodesDialog() {
+  CUnifyCodesDlg dialog(frame_.view());
+  return dialog.DoModal() == DialogBase::kOk;
+}
+
+bool QtHost::RunJisX0208Dialog(std::int16_t& width) {
+  CJisX0208Dlg dialog(width, frame_.view());
+  return RunValuesDialog(dialog, width);
+}
+
+bool QtHost::RunDashDialog(DashOptions& options) {
+  CDashDlg dialog(options, frame_.view());
+  return RunValuesDialog(dialog, options);
+}
+
 bool QtHost::RunTabWidthDialog(std::int16_t& tab_width) {
   CTabWidthDlg dialog(tab_width, frame_.view());
   return RunValuesDialog(dialog, tab_width);
@@ -157,8 +188,15 @@ bool QtHost::RunCipherDialog(CipherDialogValues& values) {
 }
 
 bool QtHost::RunDelListDialog(DelListDialogModel& model) {
-  CDelListDlg dialog(model, frame_.view());
+  CDelListDlg dialog(
+      model, [this] { Beep(); }, frame_.view());
   return dialog.DoModal() == DialogBase::kOk;
+}
+
+void QtHost::ShowReport(std::string_view caption, std::string_view heading,
+                        const std::vector<ReportRow>& rows) {
+  CReportDlg dialog(caption, heading, rows, frame_.view());
+  RunModal(dialog);
 }
 
 }  // namespace kuvane::ui

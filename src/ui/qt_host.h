@@ -3,7 +3,9 @@
 // The Host of the window program: message boxes owned by the view, the file dialogs, the wait
 // cursor, the caption, the status panes, the view's repaint and the program's dialogs.
 
+#include <QString>
 #include <QStringList>
+#include <string>
 #include <string_view>
 
 #include "app/host.h"
@@ -31,13 +33,21 @@ class QtHost final : public Host {
   bool RunSymbolDialog(SymbolGroupOptions& options) override;
   bool RunCaseDialog(std::int16_t& case_mode) override;
   bool RunKanaDialog(std::int16_t& kana_mode) override;
+  bool RunUnifyCodesDialog() override;
+  bool RunJisX0208Dialog(std::int16_t& width) override;
+  bool RunDashDialog(DashOptions& options) override;
   bool RunTabWidthDialog(std::int16_t& tab_width) override;
   bool RunCipherDialog(CipherDialogValues& values) override;
   bool RunDelListDialog(DelListDialogModel& model) override;
+  void ShowReport(std::string_view caption, std::string_view heading,
+                  const std::vector<ReportRow>& rows) override;
   bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override;
 
   // How often the bell has rung; a beep leaves no other trace a caller could see.
   int beeps() const { return beeps_; }
+
+  // The file dialogs start in the directory of `path`, the last file opened or saved.
+  void SetStartDirectory(const std::string& path);
 
  private:
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
@@ -45,6 +55,7 @@ class QtHost final : public Host {
   CMainFrame& frame_;
   PassProgress progress_;
   int beeps_ = 0;
+  QString start_directory_;
 };
 
 // "text|patterns|text|patterns||" as Qt name filters, in order. Each filter keeps its text as

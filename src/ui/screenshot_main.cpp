@@ -17,6 +17,7 @@
 
 #include "ui/command_table.h"
 #include "ui/kuvane_app.h"
+#include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui/modal.h"
 #include "ui/sjis_text.h"
@@ -71,6 +72,10 @@ int main(int argc, char* argv[]) {
       dialog.findChild<QAbstractButton*>(QString::fromLatin1(id))->click();
     dialog.findChild<QAbstractButton*>(QStringLiteral("1"))->click();
   });
+  // At the end the work is left unsaved: the question at closing is answered 保存しない.
+  answers.push_back([](QDialog& dialog) {
+    dialog.findChild<QAbstractButton*>(QStringLiteral("discard"))->click();
+  });
   kuvane::ui::SetModalHook([&](QDialog& dialog) {
     if (answers.empty()) {
       dialog.reject();
@@ -85,6 +90,8 @@ int main(int argc, char* argv[]) {
   QTimer::singleShot(0, frame, [&] {
     frame->Dispatch(kuvane::ID_FILE_OPEN);
     frame->Dispatch(kuvane::ID_CONVERT_WIDTH);
+    // The price table selected, as a drag over its rows leaves it.
+    frame->view()->SelectRows(3, 5);
     QTimer::singleShot(300, frame, [&] {
       status = frame->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
       frame->close();

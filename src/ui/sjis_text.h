@@ -11,16 +11,21 @@
 
 namespace kuvane::ui {
 
-// A whole Shift-JIS text for display; a malformed byte becomes a replacement mark.
+// A whole Shift-JIS text for display; a malformed byte becomes a replacement mark, a lead byte
+// alone at the end too. Control bytes stand for themselves.
 QString SjisToQString(std::string_view bytes);
 
 // The Shift-JIS bytes of `text`, or nothing when a character of it has no Shift-JIS form.
 std::optional<std::string> QStringToSjis(const QString& text);
 
-// One row of the viewer: like SjisToQString, but a lead byte left alone at the end of the row
-// (its trail byte begins the next chunk) is drawn as a replacement mark too, so every byte of
-// the row shows.
+// One row of the viewer, decoded as SjisToQString does, so every byte of the row shows.
 QString DecodeRow(std::string_view bytes);
+
+// Whether `bytes`, walked from a character start, end with a lead byte whose trail byte is not
+// among them.
+bool EndsInsideCharacter(std::string_view bytes);
+// Whether the first of `next` can be the trail byte of a lead byte just before it.
+bool ContinuesCharacter(std::string_view next);
 
 // Limits an edit box to texts of at most `max_bytes` Shift-JIS bytes (not characters), and to
 // characters that Shift-JIS can hold.

@@ -38,7 +38,18 @@ struct FileReader::Impl {
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
-  std::uint64_t file_read = 0;  // bytes read from the file so far
+  std::uint64_t file_read = 0;  // bytes read from the file so far, `before` included
+  std::string before;           // bytes read from the file before this reader, handed out first
+  std::size_t before_at = 0;
+  bool read_crlf = false;     // a CR LF pair has been read
+  bool read_lone_lf = false;  // a LF without a CR before it has been read
+
+  std::size_t TakeBefore(char* dst, std::size_t max) {
+    const std::size_t n = std::min(max, before.size() - before_at);
+    std::memcpy(dst, before.data() + before_at, n);
+    before_at += n;
+    return n;
+  }
 
   // Makes at least one byte available; false at the end of input. In text mode the buffer
   // holds raw bytes cut at a Ctrl-Z, and never ends with a CR whose next byte is still unread,
@@ -53,7 +64,10 @@ struct FileReader::Impl {
         carry_cr = false;
       }
       char* const b = buffer.get() + start;
-      const std::size_t n = ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
+      const std::size_t n =
+          before_at < before.size()
+              ? TakeBefore(buffer.get() + kBufferAlign, kStreamBuffer)
+              : ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
       file_read += n;
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
@@ -100,6 +114,7 @@ struct FileReader::Impl {
         const bool pair = k != 0 && p[k - 1] == '\r';
         const std::size_t text = pair ? k : k + 1;  // bytes of text up to the newline
         if (text <= room) {
+          (pair ? read_crlf : read_lone_lf) = true;
           if (dst != nullptr) {
             std::memcpy(dst + done, p, pair ? k - 1 : k);
             dst[done + text - 1] = '\n';
@@ -127,10 +142,11 @@ FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_uni
   ::posix_fadvise(impl_->file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-FileReader::FileReader(int fd, const std::string& name, Mode mode)
+FileReader::FileReader(int fd, const std::string& name, Mode mode, std::string before)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = name;
   impl_->mode = mode;
+  impl_->before = std::move(before);
   impl_->file = DuplicateDescriptor(fd, name);
 }
 
@@ -148,7 +164,8 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
     return done;
   }
   while (done < max) {
-    if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer) {
+    if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer &&
+        s.before_at == s.before.size()) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
       const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
       s.file_read += n;
@@ -180,6 +197,7 @@ std::string_view FileReader::TakeLine(std::size_t max) {
     const bool pair = text && k != 0 && p[k - 1] == '\r';
     const std::size_t size = pair ? k : k + 1;
     if (size <= max) {
+      if (text) (pair ? s.read_crlf : s.read_lone_lf) = true;
       if (pair) p[k - 1] = '\n';  // the pair becomes its newline where it stands
       s.pos += k + 1;
       return {p, size};
@@ -191,8 +209,10 @@ std::string_view FileReader::TakeLine(std::size_t max) {
 }
 
 std::size_t FileReader::ReadRaw(char* dst, std::size_t max) {
-  const std::size_t n = ReadSome(impl_->file.get(), dst, max, impl_->path);
-  impl_->file_read += n;
+  Impl& s = *impl_;
+  const std::size_t n = s.before_at < s.before.size() ? s.TakeBefore(dst, max)
+                                                      : ReadSome(s.file.get(), dst, max, s.path);
+  s.file_read += n;
   return n;
 }
 
@@ -209,9 +229,14 @@ void FileReader::Seek(std::uint64_t offset) {
   s.pos = s.end = 0;
   s.at_end = false;
   s.carry_cr = false;
+  s.before_at = s.before.size();
 }
 
 Mode FileReader::mode() const { return impl_->mode; }
+
+LineEndStyle FileReader::line_ends() const {
+  return impl_->read_lone_lf && !impl_->read_crlf ? LineEndStyle::Lf : LineEndStyle::CrLf;
+}
 
 std::int64_t FileReader::SkipLines(std::int64_t count, std::size_t max) {
   std::int64_t skipped = 0;
@@ -298,10 +323,20 @@ struct FileWriter::Impl {
   }
 };
 
-FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
+namespace {
+
+// Newlines kept as line feeds need no translation: the text is written as it stands.
+Mode WriterMode(Mode mode, LineEndStyle line_ends) {
+  return line_ends == LineEndStyle::Lf ? Mode::Binary : mode;
+}
+
+}  // namespace
+
+FileWriter::FileWriter(const std::string& path, Mode mode, Create create, LineEndStyle line_ends)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
-  impl_->mode = mode;
+  impl_->mode = WriterMode(mode, line_ends);
+  mode = impl_->mode;
   if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   if (create == Create::TruncateNoFollow) {
     impl_->file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, "create");
@@ -311,10 +346,11 @@ FileWriter::FileWriter(const std::string& path, Mode mode, Create create)
   }
 }
 
-FileWriter::FileWriter(int fd, const std::string& name, Mode mode)
+FileWriter::FileWriter(int fd, const std::string& name, Mode mode, LineEndStyle line_ends)
     : impl_(std::make_unique<Impl>()) {
   impl_->path = name;
-  impl_->mode = mode;
+  impl_->mode = WriterMode(mode, line_ends);
+  mode = impl_->mode;
   if (mode == Mode::Text) impl_->stage.reset(new char[kTextStage]);
   impl_->file = DuplicateDescriptor(fd, name);
   impl_->fd = impl_->file.get();
@@ -366,6 +402,8 @@ void FileWriter::WriteRaw(const char* data, std::size_t size) {
   }
   s.Append(data, size);
 }
+
+Mode FileWriter::mode() const { return impl_->mode; }
 
 void FileWriter::Commit() {
   Impl& s = *impl_;

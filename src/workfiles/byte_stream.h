@@ -4,7 +4,8 @@
 // program's files have always been read and written: on reading, CR LF becomes one newline (a
 // lone CR stays) and a Ctrl-Z byte ends the input; on writing, every newline becomes CR LF.
 // Every failure throws FileError. Buffers are kStreamBuffer bytes, so a pass makes one system
-// call per buffer, not per chunk.
+// call per buffer, not per chunk. A text-mode writer may instead keep each newline a line feed,
+// for a file that came with line feeds alone.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,7 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/line_ends.h"
+
 namespace kuvane {
+
+using encoding::LineEndStyle;
 
 inline constexpr std::size_t kStreamBuffer = 128 * 1024;
 
@@ -59,8 +64,8 @@ class FileReader final : public ByteSource {
  public:
   FileReader(const std::string& path, Mode mode);
   // Reads an open descriptor (standard input) from where it stands, through a duplicate of it;
-  // `name` stands for it in failures.
-  FileReader(int fd, const std::string& name, Mode mode);
+  // `name` stands for it in failures. `before` are bytes already read from it, which come first.
+  FileReader(int fd, const std::string& name, Mode mode, std::string before = {});
   ~FileReader() override;
   std::size_t Read(char* dst, std::size_t max) override;
   std::size_t ReadLine(char* dst, std::size_t max) override;
@@ -72,7 +77,7 @@ class FileReader final : public ByteSource {
   // caller then reads it with ReadLine.
   std::string_view TakeLine(std::size_t max);
   // The file's bytes as it holds them, untranslated, in one system call; 0 at its end. For a
-  // reader that translates them itself, before any other read.
+  // reader that translates them itself, before any other read; line_ends() does not see them.
   std::size_t ReadRaw(char* dst, std::size_t max);
   Mode mode() const;
   // The offset in the file of the first byte not yet read.
@@ -80,6 +85,9 @@ class FileReader final : public ByteSource {
   // Reads on from `offset` in the file, which in text mode must be where a line or a chunk
   // begins.
   void Seek(std::uint64_t offset);
+  // Text mode: how the line ends read so far were written; CR LF while none was read. A file
+  // read to its end gives the style to write it back in.
+  LineEndStyle line_ends() const;
 
  private:
   struct Impl;
@@ -97,18 +105,24 @@ enum class Create {
   ReplaceAtomically,
 };
 
+// In text mode each newline is written as `line_ends` says; binary mode ignores it.
 class FileWriter final : public ByteSink {
  public:
-  FileWriter(const std::string& path, Mode mode, Create create);
+  FileWriter(const std::string& path, Mode mode, Create create,
+             LineEndStyle line_ends = LineEndStyle::CrLf);
   // Writes to an open descriptor (standard output) through a duplicate of it, which Commit
   // flushes and closes; `name` stands for it in failures.
-  FileWriter(int fd, const std::string& name, Mode mode);
+  FileWriter(int fd, const std::string& name, Mode mode,
+             LineEndStyle line_ends = LineEndStyle::CrLf);
   ~FileWriter() override;
   void Write(const char* data, std::size_t size) override;
   void WriteChunk(const char* data, std::size_t size) override;
   void Flush() override;
   // Bytes as the file is to hold them, past any translation, after what was written before.
   void WriteRaw(const char* data, std::size_t size);
+  // Text when each newline becomes CR LF; Binary when the bytes are written as they stand
+  // (binary mode, or newlines kept as line feeds).
+  Mode mode() const;
   // Flushes, closes and (for ReplaceAtomically) renames into place. Throws FileError.
   void Commit();
 

@@ -10,6 +10,7 @@
 
 #include "platform/scratch_file.h"
 #include "workfiles/piece_pipeline.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane {
 
@@ -164,36 +165,35 @@ std::size_t BlockTransformedSource::ReadLine(char* dst, std::size_t max) {
 
 namespace {
 
-// A pass reads the current work file and writes the other one; the roles are exchanged only
-// once the whole new result is written. Until then the current file stays the last complete
-// result, which the viewer shows while a long pass lets the window paint, and a failed or
-// stopped pass leaves it current, with its line count, so that the next pass, the viewer and
-// Save never read the file the pass left half written.
+// A pass reads the current work file and writes the other one, a new file of the set's claim;
+// the roles are exchanged only once the whole new result is written. Until then the current
+// file stays the last complete result, which the viewer shows while a long pass lets the window
+// paint, and a failed or stopped pass removes what it wrote and leaves the current file current,
+// with its line count, so that the next pass, the viewer and Save never read a half-written
+// file.
 template <typename Pass>
 void ExchangeWhenWritten(WorkFileSet& files, Pass pass) {
   const std::int64_t lines = files.m_nConvertedLines;
   try {
     pass(files.m_strCurrentWork, files.m_strOtherWork);
   } catch (...) {
+    DropChunkIndex(files.m_strOtherWork);
+    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
     files.m_nConvertedLines = lines;
     throw;
   }
   std::swap(files.m_strCurrentWork, files.m_strOtherWork);
 }
 
-}  // namespace
-
-namespace {
-
 // Each worker's chain holds one pass.
 template <typename Transform>
-std::vector<StageChain> ChainsOf(const std::vector<std::unique_ptr<Transform>>& transforms) {
+std::vector<StageChain> ChainsOf(std::span<Transform* const> transforms) {
   std::vector<StageChain> chains;
-  for (const auto& transform : transforms) {
+  for (Transform* transform : transforms) {
     if constexpr (std::is_base_of_v<LineTransform, Transform>) {
-      chains.push_back({{transform.get(), nullptr}});
+      chains.push_back({{transform, nullptr}});
     } else {
-      chains.push_back({{nullptr, transform.get()}});
+      chains.push_back({{nullptr, transform}});
     }
   }
   return chains;
@@ -204,6 +204,13 @@ auto MakeEach(const Maker& make, unsigned workers) {
   std::vector<decltype(make())> transforms;
   for (unsigned i = 0; i < workers; ++i) transforms.push_back(make());
   return transforms;
+}
+
+template <typename T>
+std::vector<T*> PointersTo(const std::vector<std::unique_ptr<T>>& owned) {
+  std::vector<T*> pointers;
+  for (const auto& p : owned) pointers.push_back(p.get());
+  return pointers;
 }
 
 // True when the pass ran to its end; false when the host stopped it.
@@ -223,6 +230,7 @@ PieceIo PassIo(Host& host, FileReader& input, FileWriter& output, const std::str
   PieceIo io = FilePieceIo(input, output);
   std::error_code error;
   const std::uint64_t total = std::filesystem::file_size(path, error);
+  if (!error) io.size_hint = total;
   io.progress = [&host, total](std::uint64_t done) { return host.ShowPassProgress(done, total); };
   return io;
 }
@@ -233,7 +241,8 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
   const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
     FileReader input(from, Mode::Text);
     DropChunkIndex(to);
-    FileWriter output(to, Mode::Text, Create::TruncateNoFollow);
+    const FileDescriptor created = CreateWorkFile(files, to);
+    FileWriter output(created.get(), to, Mode::Text);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
     PieceIo io = PassIo(host, input, output, from);
     io.index_chunks = true;
@@ -258,7 +267,8 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
   const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
     FileReader input(from, Mode::Binary);
     DropChunkIndex(to);
-    FileWriter output(to, Mode::Binary, Create::TruncateNoFollow);
+    const FileDescriptor created = CreateWorkFile(files, to);
+    FileWriter output(created.get(), to, Mode::Binary);
     RunPieces(PassIo(host, input, output, from), chains, piece_bytes);
     output.Commit();
     // A block pass moves no byte: the chunks start where they started.
@@ -274,25 +284,32 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
 }  // namespace
 
 void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
-  const StageChain chain{{&transform, nullptr}};
-  RunLineChains(host, files, {&chain, 1}, DefaultPieceSettings().piece_bytes, recount);
+  LineTransform* const one[] = {&transform};
+  RunLinePass(host, files, one, recount);
 }
 
 void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
-  const StageChain chain{{nullptr, &transform}};
-  RunBlockChains(host, files, {&chain, 1}, DefaultPieceSettings().piece_bytes);
+  BlockTransform* const one[] = {&transform};
+  RunBlockPass(host, files, one);
+}
+
+void RunLinePass(Host& host, WorkFileSet& files, std::span<LineTransform* const> transforms,
+                 Recount recount) {
+  RunLineChains(host, files, ChainsOf(transforms), DefaultPieceSettings().piece_bytes, recount);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, std::span<BlockTransform* const> transforms) {
+  RunBlockChains(host, files, ChainsOf(transforms), DefaultPieceSettings().piece_bytes);
 }
 
 void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount) {
-  const PieceSettings settings = DefaultPieceSettings();
-  const auto transforms = MakeEach(make, settings.workers);
-  RunLineChains(host, files, ChainsOf(transforms), settings.piece_bytes, recount);
+  const auto transforms = MakeEach(make, DefaultPieceSettings().workers);
+  RunLinePass(host, files, PointersTo(transforms), recount);
 }
 
 void RunBlockPass(Host& host, WorkFileSet& files, const BlockTransformMaker& make) {
-  const PieceSettings settings = DefaultPieceSettings();
-  const auto transforms = MakeEach(make, settings.workers);
-  RunBlockChains(host, files, ChainsOf(transforms), settings.piece_bytes);
+  const auto transforms = MakeEach(make, DefaultPieceSettings().workers);
+  RunBlockPass(host, files, PointersTo(transforms));
 }
 
 }  // namespace kuvane

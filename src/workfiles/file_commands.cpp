@@ -1,19 +1,24 @@
 #include "workfiles/file_commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include "app/command.h"
 #include "app/texts.h"
 #include "platform/failure.h"
+#include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/piece_pipeline.h"
+#include "workfiles/source_encoding.h"
 #include "workfiles/texts.h"
 #include "workfiles/viewer_index.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane {
 
@@ -28,108 +33,243 @@ bool SameFile(const struct stat& a, const std::string& path) {
   return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Copying a work file onto itself would truncate it before it is read, and the first pass would
-// overwrite it: such a file is refused before anything changes.
-void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directory) {
-  const std::string work1 = directory + kWorkFile1;
-  const std::string work2 = directory + kWorkFile2;
-  bool refused = choice.title == kWorkFile1 || choice.title == kWorkFile2;
+// A work file, of this window or of another, is no source: its copy would stand beside it under
+// another work-file name, and the window that owns it may rewrite it at any moment. Such a file
+// is refused before anything changes, by its name or through a link to it.
+void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directory,
+                            const WorkFileSet& files) {
+  bool refused = IsWorkFileName(choice.title);
   struct stat source {};
-  if (!refused && ::stat(choice.path.c_str(), &source) == 0)
-    refused = SameFile(source, work1) || SameFile(source, work2);
+  if (!refused && ::stat(choice.path.c_str(), &source) == 0) {
+    for (int n = 1; !refused && n <= 2 * kWorkFilePairs; ++n)
+      refused = SameFile(source, directory + "___WORK" + std::to_string(n) + ".TMP");
+    if (files.m_bLoaded)
+      refused = refused || SameFile(source, files.m_strCurrentWork) ||
+                SameFile(source, files.m_strOtherWork);
+  }
   if (refused) throw FileError(choice.path, "a work file cannot be opened as the source", EINVAL);
 }
 
+// Save writes over the source only while it is the file that Open read: another program that
+// wrote, replaced or truncated it since keeps what it wrote. A source that is gone holds nothing
+// to lose.
+void RefuseChangedSource(const std::string& path, const FileIdentity& opened) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    ThrowFileError(path, "look up");
+  }
+  if (IdentityOf(info) != opened)
+    throw FileError(path, "changed by another program since it was opened", EBUSY);
+}
+
 // Copies the current result over `target` through a temporary file, so that the target is
-// either the old file or the whole new one.
-void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string& target) {
+// either the old file or the whole new one, with the source's line ends and in `encoding`. With
+// `unchanged`, the target must still be that file when the copy is complete.
+void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string& target,
+                         const FileIdentity* unchanged, encoding::TextEncoding encoding) {
   WaitCursor wait(host);
-  FileReader input(files.m_strCurrentWork, Mode::Binary);
+  // The work file has CR LF; read as text, its line ends become line feeds.
+  const bool lf = files.m_LineEnds == LineEndStyle::Lf;
+  FileReader input(files.m_strCurrentWork, lf ? Mode::Text : Mode::Binary);
   FileWriter output(target, Mode::Binary, Create::ReplaceAtomically);
-  Pump(input, output);
+  if (encoding == encoding::kShiftJis)
+    Pump(input, output);
+  else
+    WriteInEncoding(input, encoding, {}, output, target);
+  if (unchanged != nullptr) RefuseChangedSource(target, *unchanged);
   output.Commit();
+}
+
+// After the source itself has been written, Save compares with what it wrote.
+void StampSource(WorkFileSet& files) {
+  struct stat info {};
+  if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = IdentityOf(info);
+}
+
+// Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
+// The source must be a regular file (a pipe or a device would never end) that does not change
+// while it is read.
+void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
+  const std::string& path = next.m_strSourcePath;
+  // O_NONBLOCK: opening a pipe that no one writes must not wait.
+  const FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK, "open");
+  struct stat before {};
+  if (::fstat(file.get(), &before) != 0) ThrowFileError(path, "look up");
+  if (!S_ISREG(before.st_mode)) throw FileError(path, "open: not a regular file", EINVAL);
+  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  ShiftJisText text(file.get(), path, from);
+  FileReader& source = text.reader();
+  DropChunkIndex(next.m_strCurrentWork);
+  const FileDescriptor created = CreateWorkFile(next, next.m_strCurrentWork);
+  FileWriter work(created.get(), next.m_strCurrentWork, Mode::Text);
+  // The text copied in pieces on several cores and counted, and where each chunk starts in the
+  // work file noted for the viewer, and in the source when the viewer shows its own bytes.
+  PieceIo io = FilePieceIo(source, work);
+  io.index_chunks = true;
+  const bool converted = from != encoding::kShiftJis;
+  io.index_source = !converted;
+  if (!converted) io.size_hint = static_cast<std::uint64_t>(before.st_size);
+  io.progress = [&host, &before](std::uint64_t done) {
+    return host.ShowPassProgress(done, static_cast<std::uint64_t>(before.st_size));
+  };
+  const PieceSettings settings = DefaultPieceSettings();
+  PieceCounts counts =
+      RunPieces(io, std::vector<StageChain>(settings.workers), settings.piece_bytes);
+  work.Commit();
+  next.m_nSourceLines = counts.chunks;
+  next.m_LineEnds = text.line_ends().value_or(counts.line_ends());
+  next.m_SourceEncoding = from;
+  struct stat after {};
+  if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
+  if (IdentityOf(after) != IdentityOf(before))
+    throw FileError(path, "changed by another program while it was read", EBUSY);
+  next.m_SourceStamp = IdentityOf(after);
+  StoreChunkIndex(next.m_strCurrentWork, std::move(counts.marks));
+  if (converted) {
+    DropChunkIndex(path);
+  } else {
+    StoreChunkIndex(path, std::move(counts.source_marks));
+  }
 }
 
 }  // namespace
 
-void OnFileOpen(Host& host, WorkFileSet& files) {
+namespace {
+
+// Unsaved work is given up only when the user says so; the question defaults to keeping it.
+bool MayDiscardConverted(Host& host, WorkFileSet& files) {
   if (!files.m_bSaved && files.m_bConverted) {
     host.Beep();
-    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption, Buttons::YesNo,
-                         Icon::None) != Reply::Yes)
-      return;
+    if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption,
+                         Buttons::YesNoDefaultNo, Icon::None) != Reply::Yes)
+      return false;
     files.m_bConverted = false;
     files.m_bSaved = false;
+    // The discarded result's predecessor is never read again: the next pass writes that name
+    // anew, and nothing else looks at it.
+    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
   }
+  return true;
+}
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice);
+
+}  // namespace
+
+void OnFileOpen(Host& host, WorkFileSet& files) {
+  if (!MayDiscardConverted(host, files)) return;
   const std::optional<FileChoice> choice = host.ChooseFileToOpen(kSourceFileFilter);
   if (!choice) return;
-  const std::size_t title_at =
-      choice->path.size() >= choice->title.size() ? choice->path.size() - choice->title.size() : 0;
-  const std::string directory = choice->path.substr(0, title_at);
-  RefuseWorkFileAsSource(*choice, directory);
-
-  files.m_nConvertedTop = 0;
-  files.m_nSourceTop = 0;
-  files.m_nConvertedLines = 0;
-  files.m_nSourceLines = 0;
-  files.m_bConverted = false;
-  files.m_bLoaded = true;
-  files.m_bSaved = false;
-
-  files.m_strSourcePath = choice->path;
-  files.m_strSourceTitle = choice->title;
-  files.m_strDirectory = directory;
-  files.m_strCurrentWork = directory + kWorkFile1;
-  files.m_strOtherWork = directory + kWorkFile2;
-  files.m_strCaption = std::string(texts::kCaptionPrefix) + files.m_strSourceTitle;
-  host.SetCaption(files.m_strCaption);
-
-  {
-    WaitCursor wait(host);
-    FileReader source(files.m_strSourcePath, Mode::Text);
-    DropChunkIndex(files.m_strCurrentWork);
-    FileWriter work(files.m_strCurrentWork, Mode::Text, Create::TruncateNoFollow);
-    // The text copied in pieces on every core, counted, and where each chunk starts in the
-    // source and in the work file noted for the viewer.
-    PieceIo io = FilePieceIo(source, work);
-    io.index_chunks = true;
-    io.index_source = true;
-    const PieceSettings settings = DefaultPieceSettings();
-    PieceCounts counts =
-        RunPieces(io, std::vector<StageChain>(settings.workers), settings.piece_bytes);
-    work.Commit();
-    files.m_nSourceLines = counts.chunks;
-    StoreChunkIndex(files.m_strCurrentWork, std::move(counts.marks));
-    StoreChunkIndex(files.m_strSourcePath, std::move(counts.source_marks));
-    host.SetStatusPane(1, "Bottom Line=" + std::to_string(files.m_nSourceLines));
-    files.m_nConvertedLines = files.m_nSourceLines;
-    host.RequestRepaint(true);
-  }
+  LoadSource(host, files, *choice);
 }
+
+void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice) {
+  if (!MayDiscardConverted(host, files)) return;
+  LoadSource(host, files, choice);
+}
+
+namespace {
+
+void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
+  const std::size_t title_at =
+      choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
+  const std::string directory = choice.path.substr(0, title_at);
+  RefuseWorkFileAsSource(choice, directory, files);
+  const std::optional<encoding::TextEncoding> from = AskSourceEncoding(host, choice.path);
+  if (!from) return;
+
+  // The new file is loaded into a set of its own, so that a failure anywhere leaves the
+  // previous file loaded as it was, and its partial work file goes with the claim.
+  std::shared_ptr<WorkFileClaim> claim = WorkFileClaim::Take(host, directory);
+  if (!claim) return;
+  WorkFileSet next = files;
+  ++next.m_nOpens;
+  next.m_nConvertedTop = 0;
+  next.m_nSourceTop = 0;
+  next.m_nConvertedLines = 0;
+  next.m_nSourceLines = 0;
+  next.m_bConverted = false;
+  next.m_bLoaded = true;
+  next.m_bSaved = false;
+
+  next.m_strSourcePath = choice.path;
+  next.m_strSourceTitle = choice.title;
+  next.m_strDirectory = directory;
+  next.m_strCurrentWork = claim->first();
+  next.m_strOtherWork = claim->second();
+  next.m_strCaption = std::string(texts::kCaptionPrefix) + next.m_strSourceTitle;
+  next.m_pClaim = std::move(claim);
+
+  WaitCursor wait(host);
+  try {
+    CopySource(host, next, *from);
+  } catch (const TranscodeFailure& failure) {
+    ShowTranscodeFailure(host, failure, texts::kCannotOpen);
+    return;
+  } catch (const PiecesStopped&) {
+    // Stopped: the file before stays loaded, and the partial copy goes with the new claim.
+    return;
+  }
+  host.SetCaption(next.m_strCaption);
+  host.SetStatusPane(1, "Bottom Line=" + std::to_string(next.m_nSourceLines));
+  next.m_nConvertedLines = next.m_nSourceLines;
+  // The earlier file's work files are no longer current: they go now, not at shut-down.
+  const std::shared_ptr<WorkFileClaim> previous = std::move(files.m_pClaim);
+  files = std::move(next);
+  if (previous) previous->RemoveAll();
+  host.RequestRepaint(true);
+}
+
+}  // namespace
 
 void OnFileSave(Host& host, WorkFileSet& files) {
   if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
                        Icon::None) != Reply::Yes)
     return;
-  CopyCurrentResultTo(host, files, files.m_strSourcePath);
+  SaveOverSource(host, files);
+}
+
+bool SaveOverSource(Host& host, WorkFileSet& files) {
+  try {
+    CopyCurrentResultTo(host, files, files.m_strSourcePath, &files.m_SourceStamp,
+                        files.m_SourceEncoding);
+  } catch (const TranscodeFailure& failure) {
+    ShowTranscodeFailure(host, failure, texts::kCannotSave);
+    return false;
+  }
+  StampSource(files);
   files.m_bSaved = true;
+  return true;
 }
 
 void OnFileSaveAs(Host& host, WorkFileSet& files) {
   const std::optional<FileChoice> choice = host.ChooseFileToSave(kSourceFileFilter);
   if (!choice) return;
-  CopyCurrentResultTo(host, files, choice->path);
+  std::optional<encoding::TextEncoding> encoding = encoding::kShiftJis;
+  if (files.m_SourceEncoding != encoding::kShiftJis) {
+    encoding = AskSaveEncoding(host, files.m_SourceEncoding);
+    if (!encoding) return;
+  }
+  struct stat target {};
+  const bool is_source = ::stat(choice->path.c_str(), &target) == 0 &&
+                         target.st_dev == files.m_SourceStamp.device &&
+                         target.st_ino == files.m_SourceStamp.inode;
+  try {
+    CopyCurrentResultTo(host, files, choice->path, nullptr, *encoding);
+  } catch (const TranscodeFailure& failure) {
+    ShowTranscodeFailure(host, failure, texts::kCannotSave);
+    return;
+  }
+  if (is_source) {
+    StampSource(files);
+    files.m_SourceEncoding = *encoding;  // what the source now holds
+  }
   files.m_bSaved = true;
 }
 
 void RemoveWorkFiles(Host& host, const WorkFileSet& files) {
-  bool failed = false;
-  const auto remove = [&](const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) failed = true;
-  };
-  if (files.m_bLoaded) remove(files.m_strCurrentWork);
-  if (files.m_bConverted || files.m_bSaved) remove(files.m_strOtherWork);
-  if (!failed) return;
+  if (!files.m_pClaim || files.m_pClaim->RemoveAll() == 0) return;
   try {
     ReportFailure(host, texts::kInternalError);
   } catch (...) {

@@ -48,11 +48,12 @@ class Stage {
 };
 
 // A piece's result as the file is to hold it: in memory up to a limit, the rest before it in a
-// scratch file (the widest tab stops can make megabytes of one line).
+// scratch file (the widest tab stops can make megabytes of one line). With `crlf` each newline
+// is written as CR LF.
 class PieceResult final : public Stage, public ByteSink {
  public:
-  PieceResult(bool text, std::size_t limit, bool index)
-      : text_(text), index_(text && index), limit_(limit) {}
+  PieceResult(bool crlf, std::size_t limit, bool index)
+      : text_(crlf), index_(index), limit_(limit) {}
 
   void Feed(char* data, std::size_t size) override { Put(data, size); }
   void EndPiece(bool) override {}
@@ -123,8 +124,8 @@ class PieceResult final : public Stage, public ByteSink {
     used_ = 0;
   }
 
-  // Counts the chunks of the text as ReadChunk would cut them; each newline is two bytes in the
-  // file.
+  // Counts the chunks of the text as ReadChunk would cut them; with CR LF each newline is two
+  // bytes in the file.
   void Index(const char* data, std::size_t size) {
     const char* p = data;
     const char* const end = data + size;
@@ -132,8 +133,8 @@ class PieceResult final : public Stage, public ByteSink {
     while (p != end) {
       if (partial_ == 0) {
         if (starts_ % kIndexEvery == 0)
-          marks_.push_back(
-              {starts_, spilled_ + used_ + static_cast<std::uint64_t>(p - data) + newlines});
+          marks_.push_back({starts_, spilled_ + used_ + static_cast<std::uint64_t>(p - data) +
+                                         (text_ ? newlines : 0)});
         ++starts_;
       }
       const std::size_t window =
@@ -316,13 +317,15 @@ struct Piece {
 // One worker's chain, its input buffer and its result.
 class Worker {
  public:
-  // A piece's result is kept in memory up to twice the piece, as text mode may double it.
-  Worker(const StageChain& chain, bool text, std::size_t piece, bool index, bool index_source)
+  // A piece's result is kept in memory up to twice the piece, as CR LF may double it.
+  Worker(const StageChain& chain, bool text, bool crlf, std::size_t piece, bool index,
+         bool index_source)
       : text_(text),
-        index_(index),
+        crlf_(crlf),
+        index_(text && index),
         index_source_(text && index_source),
         piece_(piece),
-        result_(text, 2 * piece, index) {
+        result_(crlf, 2 * piece, text && index) {
     Stage* next = &result_;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (it->line != nullptr) {
@@ -355,12 +358,20 @@ class Worker {
       source_.Start();
       source_.Count(p, n);
     }
-    raw_ = stages_.empty() && text_ && !index_ && scan::NewlinesAllPaired(p, n);
+    scan::LineEnds ends;
+    if (text_) {
+      ends = scan::FindLineEnds(p, n);
+      read_crlf_ |= ends.crlf;
+      read_lone_lf_ |= ends.lone_lf;
+    }
+    // Without a pass, bytes that the translations in and out give back unchanged are written
+    // as they were read.
+    raw_ = stages_.empty() && !index_ && (text_ ? (crlf_ ? !ends.lone_lf : !ends.crlf) : !crlf_);
     if (raw_) {
       raw_size_ = n;
       return;
     }
-    if (text_) n = scan::DropCrOfCrLf(p, n);
+    if (text_ && ends.crlf) n = scan::DropCrOfCrLf(p, n);
     if (n != 0) first_->Feed(p, n);
     first_->EndPiece(piece.last);
   }
@@ -384,9 +395,14 @@ class Worker {
   std::int64_t chunks_written() const {
     return last_line_ != nullptr ? last_line_->chunks_written() : 0;
   }
+  bool read_crlf() const { return read_crlf_; }
+  bool read_lone_lf() const { return read_lone_lf_; }
 
  private:
   bool text_;
+  bool crlf_;
+  bool read_crlf_ = false;
+  bool read_lone_lf_ = false;
   bool index_;
   bool index_source_;
   std::size_t piece_;
@@ -408,16 +424,34 @@ class Run {
       : io_(io),
         text_(io.mode == Mode::Text),
         // Two bytes at least: a CR held back at a piece's end then never fills the next piece
-        // alone.
-        piece_(std::max<std::size_t>(piece_bytes, 2)) {}
+        // alone. An input known to be smaller takes a buffer of its size.
+        piece_(std::max<std::size_t>(io.size_hint != 0
+                                         ? std::min<std::uint64_t>(piece_bytes, io.size_hint + 1)
+                                         : piece_bytes,
+                                     2)) {}
 
   std::size_t piece() const { return piece_; }
   bool text() const { return text_; }
 
+  // The calling thread does all the work: the progress is told between pieces.
+  void WorkAlone(Worker& worker) {
+    alone_ = true;
+    Work(worker, 0);
+  }
+  std::exception_ptr failure() const { return failure_; }
+
   void Work(Worker& worker, int index) {
     try {
       Piece piece;
+      auto told = std::chrono::steady_clock::now();
       while (Take(worker, index, piece)) {
+        if (alone_ && io_.progress) {
+          const auto now = std::chrono::steady_clock::now();
+          if (now - told >= kProgressInterval) {
+            told = now;
+            if (!io_.progress(bytes_read_.load(std::memory_order_relaxed))) throw PiecesStopped();
+          }
+        }
         worker.Process(piece);
         {
           std::unique_lock lock(out_mutex_);
@@ -544,6 +578,7 @@ class Run {
 
   const PieceIo& io_;
   bool text_;
+  bool alone_ = false;
   std::size_t piece_;  // a piece holds at most this much input
 
   std::mutex in_mutex_;
@@ -587,31 +622,48 @@ PieceSettings DefaultPieceSettings() {
   return settings;
 }
 
+std::size_t UsableWorkers(const PieceIo& io, std::size_t workers, std::size_t piece_bytes) {
+  if (io.size_hint == 0) return workers;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(workers, io.size_hint / std::max<std::size_t>(piece_bytes, 2) + 1));
+}
+
 PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
                       std::size_t piece_bytes) {
   static const StageChain kCopy;
   if (chains.empty()) chains = {&kCopy, 1};
   Run run(io, piece_bytes);
+  const std::size_t used = UsableWorkers(io, chains.size(), piece_bytes);
+  const bool crlf = io.output_mode == Mode::Text;
   std::vector<std::unique_ptr<Worker>> workers;
-  for (const StageChain& chain : chains)
-    workers.push_back(
-        std::make_unique<Worker>(chain, run.text(), run.piece(), io.index_chunks, io.index_source));
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t i = 0; i < workers.size(); ++i)
-      threads.emplace_back(&Run::Work, &run, std::ref(*workers[i]), static_cast<int>(i));
-  } catch (...) {
-    run.Fail(std::current_exception());
+  for (std::size_t i = 0; i < used; ++i)
+    workers.push_back(std::make_unique<Worker>(chains[i], run.text(), crlf, run.piece(),
+                                               io.index_chunks, io.index_source));
+  std::exception_ptr failure;
+  if (workers.size() == 1) {
+    run.WorkAlone(*workers.front());
+    failure = run.failure();
+    if (failure && io.failing) io.failing(failure);
+  } else {
+    std::vector<std::thread> threads;
+    try {
+      for (std::size_t i = 0; i < workers.size(); ++i)
+        threads.emplace_back(&Run::Work, &run, std::ref(*workers[i]), static_cast<int>(i));
+    } catch (...) {
+      run.Fail(std::current_exception());
+    }
+    failure = run.Wait(static_cast<int>(threads.size()));
+    if (failure && io.failing) io.failing(failure);
+    for (std::thread& thread : threads) thread.join();
   }
-  const std::exception_ptr failure = run.Wait(static_cast<int>(threads.size()));
-  if (failure && io.failing) io.failing(failure);
-  for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
 
   PieceCounts counts;
   for (const auto& worker : workers) {
     counts.chunks_read += worker->chunks_read();
     counts.chunks_written += worker->chunks_written();
+    counts.read_crlf |= worker->read_crlf();
+    counts.read_lone_lf |= worker->read_lone_lf();
   }
   counts.bytes_read = run.bytes_read();
   counts.marks = run.TakeMarks();
@@ -623,6 +675,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
 PieceIo FilePieceIo(FileReader& input, FileWriter& output) {
   PieceIo io;
   io.mode = input.mode();
+  io.output_mode = output.mode();
   io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
   io.write = [&output](const char* data, std::size_t size) { output.WriteRaw(data, size); };
   return io;

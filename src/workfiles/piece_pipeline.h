@@ -7,10 +7,13 @@
 // A line longer than a piece is cut where the piece ends and its later pieces go to the same
 // worker, so its transforms carry on where they stopped.
 //
-// The input is read and the output written as the file holds them: in text mode the worker
-// translates a piece's line ends itself (CR LF to one newline on the way in, as FileReader
-// does, every newline to CR LF on the way out, as FileWriter does), and a Ctrl-Z ends the
-// input.
+// The input is read and the output written as the files hold them: the worker translates a
+// piece's line ends itself (in text mode CR LF to one newline on the way in, as FileReader does,
+// and a Ctrl-Z ends the input; every newline to CR LF on the way out where the output is in text
+// mode, as FileWriter does).
+//
+// A run with one worker, or over an input known to fit in one piece, starts no thread: the
+// calling thread does the work itself.
 
 #include <atomic>
 #include <chrono>
@@ -53,21 +56,31 @@ struct PieceCounts {
   ChunkMarks marks;                 // the output's chunk index, when it was asked for
   std::int64_t chunks = 0;          // the output's chunks, then
   ChunkMarks source_marks;          // the input's chunk index, when it was asked for
+  // Text mode: whether a CR LF pair, and a line feed alone, ended a line of the input.
+  bool read_crlf = false;
+  bool read_lone_lf = false;
+  // The input's line-end style as FileReader::line_ends() tells it.
+  LineEndStyle line_ends() const {
+    return read_lone_lf && !read_crlf ? LineEndStyle::Lf : LineEndStyle::CrLf;
+  }
 };
 
 // Where the pieces come from and go to. `read` is called under a lock, one call at a time;
 // `write` in input order, one call at a time.
 struct PieceIo {
-  Mode mode = Mode::Text;
+  Mode mode = Mode::Text;         // of the input
+  Mode output_mode = Mode::Text;  // Text: each newline written as CR LF; Binary: as it stands
+  // The input's size when it is known, else 0: an input that fits in one piece needs no thread.
+  std::uint64_t size_hint = 0;
   // Text mode: record where the output's chunks start (ChunkMarks), for the viewer.
   bool index_chunks = false;
   // Text mode: record where the input's chunks start too.
   bool index_source = false;
   std::function<std::size_t(char* dst, std::size_t max)> read;
   std::function<void(const char* data, std::size_t size)> write;
-  // Told the bytes read so far about every kProgressInterval while the run lasts, on the
-  // thread that called RunPieces (a window's, which may paint meanwhile); returning false stops
-  // the run, which then throws PiecesStopped.
+  // Told the bytes read so far about every kProgressInterval while the run lasts (between
+  // pieces when the calling thread does the work), on the thread that called RunPieces (a window's,
+  // which may paint meanwhile); returning false stops the run, which then throws PiecesStopped.
   std::function<bool(std::uint64_t bytes_read)> progress;
   // Told a failure before the workers are waited for (one may sit in a read of an idle pipe).
   std::function<void(std::exception_ptr failure)> failing;
@@ -79,13 +92,17 @@ struct PiecesStopped : std::exception {
   const char* what() const noexcept override { return "stopped"; }
 };
 
+// How many of `workers` a run over `io` in pieces of `piece_bytes` can use: an input of known
+// size needs no more workers than it has pieces. Chains beyond that go unused.
+std::size_t UsableWorkers(const PieceIo& io, std::size_t workers, std::size_t piece_bytes);
+
 // Runs the input through the chain, one worker per entry of `chains` (each worker's transforms
 // are its own), and writes the result. An empty chain copies the text through its line-end
 // translation. Throws what `read`, `write` or a transform threw, and PiecesStopped.
 PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
                       std::size_t piece_bytes);
 
-// Reads `input` and writes `output` as the files hold them, translated as `input`'s mode says.
+// Reads `input` and writes `output` as the files hold them, translated as their modes say.
 PieceIo FilePieceIo(FileReader& input, FileWriter& output);
 
 }  // namespace kuvane

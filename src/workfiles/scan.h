@@ -113,16 +113,23 @@ inline std::size_t DropCrOfCrLf(char* p, std::size_t n) {
   return static_cast<std::size_t>(o - p);
 }
 
-// Whether every newline among the `n` bytes follows a CR: then text-mode reading and writing
-// together give the bytes back unchanged.
-inline bool NewlinesAllPaired(const char* p, std::size_t n) {
+// How the lines among `n` bytes end: whether a newline follows a CR (a CR LF pair) and whether
+// one stands alone (a line feed alone; one at the very start counts as alone). Stops looking
+// once both are found.
+struct LineEnds {
+  bool crlf = false;
+  bool lone_lf = false;
+};
+inline LineEnds FindLineEnds(const char* p, std::size_t n) {
+  LineEnds ends;
   const char* const end = p + n;
   const char* const begin = p;
   while (const char* nl = FindNewline(p, static_cast<std::size_t>(end - p))) {
-    if (nl == begin || nl[-1] != '\r') return false;
+    (nl != begin && nl[-1] == '\r' ? ends.crlf : ends.lone_lf) = true;
+    if (ends.crlf && ends.lone_lf) break;
     p = nl + 1;
   }
-  return true;
+  return ends;
 }
 
 }  // namespace kuvane::scan

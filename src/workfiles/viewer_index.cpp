@@ -8,27 +8,18 @@
 #include <optional>
 #include <utility>
 
+#include "platform/file_io.h"
 #include "workfiles/chunk.h"
 
 namespace kuvane {
 
 namespace {
 
-// What a file was when its index was recorded.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
+// What a file was when its index was recorded; nullopt for what is no regular file.
+std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileIdentity{
-      info.st_dev, info.st_ino, info.st_size,
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  return IdentityOf(info);
 }
 
 struct StoredIndex {
@@ -51,7 +42,7 @@ Indexes& TheIndexes() {
 
 void StoreChunkIndex(const std::string& path, ChunkMarks marks) {
   Indexes& indexes = TheIndexes();
-  const std::optional<FileIdentity> identity = IdentityOf(path);
+  const std::optional<FileIdentity> identity = RegularFileIdentity(path);
   std::lock_guard lock(indexes.mutex);
   if (!identity || marks.empty() || marks.front().chunk != 0 || marks.front().offset != 0) {
     indexes.by_path.erase(path);
@@ -79,7 +70,7 @@ void DropChunkIndex(const std::string& path) {
 
 std::optional<ChunkMark> NearestChunkMark(const std::string& path, std::int64_t chunk) {
   Indexes& indexes = TheIndexes();
-  const std::optional<FileIdentity> identity = IdentityOf(path);
+  const std::optional<FileIdentity> identity = RegularFileIdentity(path);
   std::lock_guard lock(indexes.mutex);
   const auto it = indexes.by_path.find(path);
   if (it == indexes.by_path.end()) return std::nullopt;

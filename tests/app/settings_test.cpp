@@ -22,7 +22,7 @@ ConversionSettings Loaded(const PrivateProfile& profile) {
   return settings;
 }
 
-TEST(SettingsTest, FirstRunWithoutAProfileUsesDefaultsAndWritesTheSixSections) {
+TEST(SettingsTest, FirstRunWithoutAProfileUsesDefaultsAndWritesTheSevenSections) {
   TempDir dir;
   PrivateProfile profile(dir.File("kuvane/KUVANE.INI"));
   const ConversionSettings settings = Loaded(profile);
@@ -34,6 +34,8 @@ TEST(SettingsTest, FirstRunWithoutAProfileUsesDefaultsAndWritesTheSixSections) {
             0);
   EXPECT_EQ(settings.SymbolOptions, (std::array<std::int16_t, 7>{}));
   EXPECT_EQ(settings.KanaMode, 0);
+  EXPECT_EQ(settings.JisWidth, 0);
+  EXPECT_EQ(settings.Dashes, (DashOptions{1, 1, 0}));  // joining long-vowel marks is off
   EXPECT_EQ(settings.DelNullOption1, 0);
   EXPECT_EQ(settings.DelNullOption2, 0);
   const WindowRect window = LoadWindowRect(profile);
@@ -49,6 +51,7 @@ TEST(SettingsTest, FirstRunWithoutAProfileUsesDefaultsAndWritesTheSixSections) {
             "[CHG_STR]\r\nHIRAGANA=0\r\nKATAKANA=0\r\nALPH=0\r\nNO=0\r\nKIGOU=0\r\n"
             "[CHG_KIGOU]\r\nSW1=0\r\nSW2=0\r\nSW3=0\r\nSW4=0\r\nSW5=0\r\nSW6=0\r\nSW7=0\r\n"
             "[CHG_HIRAGANA]\r\nSW1=0\r\n"
+            "[CHG_NORM]\r\nJIS_WIDTH=0\r\nDASH_KANA=1\r\nDASH_NO=1\r\nDASH_JOIN=0\r\n"
             "[WINDOW]\r\nLEFT=0\r\nTOP=0\r\nRIGHT=620\r\nBOTTOM=380\r\n");
 }
 
@@ -61,6 +64,8 @@ TEST(SettingsTest, EveryFieldRoundTripsThroughItsOwnKey) {
   settings.WidthOptions = {1, 2, 1, 2, 1};
   settings.SymbolOptions = {1, 2, 0, 1, 2, 0, 1};
   settings.KanaMode = -1;
+  settings.JisWidth = 1;
+  settings.Dashes = {0, 1, 1};
   settings.DelNullOption1 = 1;  // not written here
   const WindowRect window{-8, -30, 1928, 1058};
   SaveSettings(profile, settings, window);
@@ -75,6 +80,8 @@ TEST(SettingsTest, EveryFieldRoundTripsThroughItsOwnKey) {
   EXPECT_EQ(read.WidthOptions.other, 1);
   EXPECT_EQ(read.SymbolOptions, settings.SymbolOptions);
   EXPECT_EQ(read.KanaMode, -1);
+  EXPECT_EQ(read.JisWidth, 1);
+  EXPECT_EQ(read.Dashes, (DashOptions{0, 1, 1}));
   EXPECT_EQ(read.DelNullOption1, 0);
   const WindowRect read_window = LoadWindowRect(profile);
   EXPECT_EQ(read_window.left, -8);
@@ -92,6 +99,8 @@ TEST(SettingsTest, DistinctValuesGoToTheirOwnKeysInTheProfilesOrder) {
   settings.WidthOptions = {12, 13, 14, 15, 16};
   settings.SymbolOptions = {17, 18, 19, 20, 21, 22, 23};
   settings.KanaMode = 24;
+  settings.JisWidth = 40;
+  settings.Dashes = {41, 42, 43};
   settings.DelNullOption1 = 25;  // stored by the lists' dialogs, never at exit
   settings.DelNullOption2 = 26;
   const WindowRect window{-27, 28, 29, 30};
@@ -101,6 +110,7 @@ TEST(SettingsTest, DistinctValuesGoToTheirOwnKeysInTheProfilesOrder) {
       "[CHG_STR]\r\nHIRAGANA=12\r\nKATAKANA=13\r\nALPH=14\r\nNO=15\r\nKIGOU=16\r\n"
       "[CHG_KIGOU]\r\nSW1=17\r\nSW2=18\r\nSW3=19\r\nSW4=20\r\nSW5=21\r\nSW6=22\r\nSW7=23\r\n"
       "[CHG_HIRAGANA]\r\nSW1=24\r\n"
+      "[CHG_NORM]\r\nJIS_WIDTH=40\r\nDASH_KANA=41\r\nDASH_NO=42\r\nDASH_JOIN=43\r\n"
       "[WINDOW]\r\nLEFT=-27\r\nTOP=28\r\nRIGHT=29\r\nBOTTOM=30\r\n";
 
   TempDir dir;
@@ -124,6 +134,7 @@ TEST(SettingsTest, ValuesAreReadAsStoredAndOnlyUnusableOnesFallBack) {
                                    "[CHG_STR]\r\nHIRAGANA=32768\r\nKATAKANA=-32768\r\n"
                                    "ALPH=-32769\r\nNO=two\r\nKIGOU= 9 \r\n"
                                    "[CHG_HIRAGANA]\r\nSW1=70000\r\n"
+                                   "[CHG_NORM]\r\nDASH_KANA=x\r\nDASH_NO=0\r\nDASH_JOIN=-5\r\n"
                                    "[DEL_LIST]\r\nDEL_NULL=1\r\n"
                                    "[DEL_LIST2]\r\nDEL_NULL=x\r\n"
                                    "[WINDOW]\r\nLEFT=-100\r\nTOP=4294967296\r\nRIGHT=\r\n"));
@@ -137,6 +148,9 @@ TEST(SettingsTest, ValuesAreReadAsStoredAndOnlyUnusableOnesFallBack) {
   EXPECT_EQ(s.WidthOptions.digit, 0);
   EXPECT_EQ(s.WidthOptions.other, 9);
   EXPECT_EQ(s.KanaMode, 0);
+  EXPECT_EQ(s.JisWidth, 0);  // missing
+  // An unusable value gives the default, 1 for DASH_KANA; a stored 0 is kept.
+  EXPECT_EQ(s.Dashes, (DashOptions{1, 0, -5}));
   EXPECT_EQ(s.DelNullOption1, 1);
   EXPECT_EQ(s.DelNullOption2, 0);
   const WindowRect window = LoadWindowRect(profile);
@@ -155,6 +169,7 @@ TEST(SettingsTest, ARunThatChangesNothingLeavesTheProfileAsItWas) {
       "[CHG_STR]\r\nHIRAGANA=0\r\nKATAKANA=0\r\nALPH=0\r\nNO=0\r\nKIGOU=0\r\n"
       "[CHG_KIGOU]\r\nSW1=0\r\nSW2=0\r\nSW3=0\r\nSW4=0\r\nSW5=0\r\nSW6=0\r\nSW7=0\r\n"
       "[CHG_HIRAGANA]\r\nSW1=0\r\n"
+      "[CHG_NORM]\r\nJIS_WIDTH=0\r\nDASH_KANA=1\r\nDASH_NO=1\r\nDASH_JOIN=0\r\n"
       "[DEL_LIST]\r\nCOUNT=1\r\nSTRING0=~#\r\nDEL_NULL=1\r\n"
       "[WINDOW]\r\nLEFT=10\r\nTOP=20\r\nRIGHT=630\r\nBOTTOM=400\r\n"
       "[Recent File List]\r\nFile1=C:\\A.TXT\r\nFile3=C:\\C.TXT\r\n"

@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "batch/locale_text.h"
+#include "convert/jis_x0208_conversion.h"
 
 namespace kuvane::batch {
 namespace {
@@ -52,6 +53,12 @@ std::string Describe(const PassRequest& p) {
       s << ' ' << std::hex << static_cast<int>(c) << std::dec;
   } else if (option == "--delete-list") {
     s << "list " << p.Values<std::int16_t>();
+  } else if (option == "--unify-codes") {
+    s << "unify";
+  } else if (option == "--jis-x0208") {
+    s << "jis " << (p.Values<AlnumWidth>() == AlnumWidth::Full ? "full" : "half");
+  } else if (option == "--dashes") {
+    s << "dashes " << static_cast<int>(p.Values<std::uint8_t>());
   } else {
     s << "unknown pass " << option;
   }
@@ -85,6 +92,12 @@ TEST(BatchOptions, PassesKeepTheirOrderAndDialogValues) {
       {{"--delete-prefix=ＡＢ"}, "prefix 82 60 82 61"},  // the locale text in Shift-JIS
       {{"--delete-prefix=ｶﾞ"}, "prefix b6 de"},          // half-width kana
       {{"--delete-list=1", "--delete-list=2"}, "list 1; list 2"},
+      {{"--unify-codes", "--unify-codes"}, "unify; unify"},
+      {{"--jis-x0208", "--jis-x0208=half", "--jis-x0208=full"}, "jis half; jis half; jis full"},
+      // The rule bits: kana 1, digits 2, join 4; alone, the option runs the first two.
+      {{"--dashes", "--dashes=none", "--dashes=join", "--dashes=digits,kana"},
+       "dashes 3; dashes 0; dashes 4; dashes 3"},
+      {{"--dashes=kana", "--dashes=kana,digits,join"}, "dashes 1; dashes 7"},
   };
   for (const Case& c : cases) {
     const Options o = Parse(c.args);
@@ -154,6 +167,14 @@ TEST(BatchOptions, UsageErrors) {
       {{"--delete-prefix=\xff"}, "no Shift-JIS form"},  // not valid in the locale encoding
       {{too_long}, "longer than 80"},
       {{"--delete-list=3"}, "unknown list"},
+      {{"--unify-codes=1"}, "takes no value"},
+      {{"--jis-x0208=wide"}, "unknown width \"wide\""},
+      {{"--jis-x0208="}, "unknown width"},
+      {{"--dashes="}, "unknown rule \"\""},
+      {{"--dashes=kana,"}, "unknown rule \"\""},
+      {{"--dashes=hyphen"}, "unknown rule \"hyphen\""},
+      {{"--dashes=kana,none"}, "unknown rule \"none\""},
+      {{"--dashes=join,kana,join"}, "rule \"join\" named twice"},
       {{"a.txt", "b.txt"}, "only one FILE"},
       {{"-o"}, "needs a value"},
       {{"-o", "x", "-o", "y"}, "more than once"},
@@ -211,6 +232,12 @@ TEST(BatchOptions, EveryPassIsSpelledBackAsAnOptionThatGivesTheSameRequest) {
       {"--delete-prefix=~ＡｶﾞB,=x", "--delete-prefix=~ＡｶﾞB,=x"},
       {"--delete-list=1", "--delete-list=1"},
       {"--delete-list=2", "--delete-list=2"},
+      {"--unify-codes", "--unify-codes"},
+      {"--jis-x0208", "--jis-x0208=half"},
+      {"--jis-x0208=full", "--jis-x0208=full"},
+      {"--dashes", "--dashes=kana,digits"},
+      {"--dashes=join,digits", "--dashes=digits,join"},
+      {"--dashes=none", "--dashes=none"},
   };
   std::set<std::string_view> spelled_options;
   for (const Case& c : cases) {
@@ -242,11 +269,27 @@ TEST(BatchLocaleText, ConvertsFromTheNamedEncoding) {
 
 TEST(BatchOptions, HelpNamesEveryOptionAndAnExample) {
   const std::string help = UsageText();
-  for (std::string_view name :
-       {"--width=", "--symbols=", "--case=", "--kana=", "--expand-tabs[=N]", "--tabs-to-commas",
-        "--commas-to-tabs", "--delete-empty-lines", "--delete-blank-lines",
-        "--delete-prefix=", "--delete-list=", "--encrypt", "--restore", "-o FILE", "--in-place",
-        "--help", "--version", "Example:"})
+  for (std::string_view name : {"--width=",
+                                "--symbols=",
+                                "--case=",
+                                "--kana=",
+                                "--expand-tabs[=N]",
+                                "--tabs-to-commas",
+                                "--commas-to-tabs",
+                                "--delete-empty-lines",
+                                "--delete-blank-lines",
+                                "--delete-prefix=",
+                                "--delete-list=",
+                                "--unify-codes",
+                                "--jis-x0208[=half|full]",
+                                "--dashes[=RULES]",
+                                "--encrypt",
+                                "--restore",
+                                "-o FILE",
+                                "--in-place",
+                                "--help",
+                                "--version",
+                                "Example:"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -16,6 +16,7 @@
 #include "lines/deletion_list.h"
 #include "platform/profile.h"
 #include "temp_dir.h"
+#include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 
 namespace kuvane::batch {
@@ -33,10 +34,11 @@ std::optional<std::string> FromUtf8(std::string_view text) {
 // and then a long run without a newline.
 std::string RandomText(std::uint32_t seed, std::size_t size, bool with_ctrl_z) {
   static const char* const kBits[] = {
-      "a",        "Z",        "9",        " ",        "\t",       ",",    "\r\n", "\r\n",
-      "\n",       "\r",       "\x82\xa0", "\xb6",     "\xde",     "\xca", "\xdf", "\x81\x40",
-      "\x83\x4b", "\x82\x60", "\x81\x5b", "\x81",     "~abc",     "\b",   "x",    "\r\n\r\n",
-      "\x88\x9f", "\x82\xaa", "\xb3\xde", "\x81\x5f", "\x83\x5c", "abc",  "#",    "\x81\x9a"};
+      "a",        "Z",        "9",        " ",        "\t",       ",",    "\r\n",    "\r\n",
+      "\n",       "\r",       "\x82\xa0", "\xb6",     "\xde",     "\xca", "\xdf",    "\x81\x40",
+      "\x83\x4b", "\x82\x60", "\x81\x5b", "\x81",     "~abc",     "\b",   "x",       "\r\n\r\n",
+      "\x88\x9f", "\x82\xaa", "\xb3\xde", "\x81\x5f", "\x83\x5c", "abc",  "#",       "\x81\x9a",
+      "-",        "\xb0",     "\x87\x40", "\xed\x40", "\xfa\x40", "1-2",  "\x81\x7c"};
   std::string text;
   std::uint32_t state = seed * 2654435761u + 1;
   auto next = [&] {
@@ -64,25 +66,29 @@ std::vector<PassRequest> Passes(const std::vector<std::string_view>& options) {
   return ParseOptions(args, FromUtf8).passes;
 }
 
-// The output of the passes chained through one reader, as the batch program ran them before.
+// The output of the passes chained through one reader, as the batch program ran them before,
+// written with `style`; `read` is the input's line-end style as the reader tells it.
 std::string Chained(const std::string& in, const std::vector<PassRequest>& passes,
-                    const PrivateProfile& profile, const std::string& out) {
+                    const PrivateProfile& profile, const std::string& out,
+                    LineEndStyle style = LineEndStyle::CrLf, LineEndStyle* read = nullptr) {
   {
     FileReader input(in, Mode::Text);
-    FileWriter output(out, Mode::Text, Create::TruncateNoFollow);
+    FileWriter output(out, Mode::Text, Create::TruncateNoFollow, style);
     PassChain chain(input, passes, profile);
     Pump(chain.output(), output);
     output.Commit();
+    if (read != nullptr) *read = input.line_ends();
   }
   return ReadFileBytes(out);
 }
 
 std::string Pieced(const std::string& in, const std::vector<PassRequest>& passes,
                    const PrivateProfile& profile, const std::string& out,
-                   const PieceSettings& settings, PieceCounts& counts) {
+                   const PieceSettings& settings, PieceCounts& counts,
+                   LineEndStyle style = LineEndStyle::CrLf) {
   {
     FileReader input(in, Mode::Text);
-    FileWriter output(out, Mode::Text, Create::TruncateNoFollow);
+    FileWriter output(out, Mode::Text, Create::TruncateNoFollow, style);
     counts = RunPassesInPieces(input, output, passes, profile, settings);
     output.Commit();
   }
@@ -106,6 +112,10 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
       {"--symbols=1=half,3=full,7=half"},
       {"--case=upper"},
       {"--kana=hiragana"},
+      {"--unify-codes"},
+      {"--jis-x0208=half"},
+      {"--dashes"},
+      {"--delete-prefix=abc"},
       {"--expand-tabs=4", "--width=alpha=half,digit=half", "--delete-blank-lines", "--case=upper"},
       {"--tabs-to-commas", "--width=katakana=full", "--commas-to-tabs", "--expand-tabs=3"},
   };
@@ -117,6 +127,7 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
       {"one line without a newline", "ab\tc"},
       {"CR LF lines", "a\tb\r\n\r\n  \r\nx\r\n"},
       {"a CR before the end", "a\r\nb\r"},
+      {"line feeds alone", "a\tb\n\n  \nx\ry\n\x81\x5b-\n"},
       {"random, LF and lone CR among CR LF", RandomText(1, 8000, false)},
       {"random with Ctrl-Z", RandomText(2, 8000, true)},
       {"one line far longer than a piece",
@@ -127,14 +138,22 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
     const std::string in = dir.Write("in.txt", input.text);
     for (const auto& options : chains) {
       const std::vector<PassRequest> passes = Passes(options);
-      const std::string expected = Chained(in, passes, profile, dir.File("chained.txt"));
-      for (const PieceSettings& s : settings) {
-        SCOPED_TRACE(std::string(input.name) + ", " + std::to_string(options.size()) +
-                     " passes from " + (options.empty() ? "none" : std::string(options[0])) + ", " +
-                     std::to_string(s.workers) + " workers, pieces of " +
-                     std::to_string(s.piece_bytes));
-        PieceCounts counts;
-        EXPECT_TRUE(Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts) == expected);
+      // Written with CR LF, and with newlines kept as line feeds as for a file that had them.
+      for (const LineEndStyle style : {LineEndStyle::CrLf, LineEndStyle::Lf}) {
+        LineEndStyle read = LineEndStyle::CrLf;
+        const std::string expected =
+            Chained(in, passes, profile, dir.File("chained.txt"), style, &read);
+        for (const PieceSettings& s : settings) {
+          SCOPED_TRACE(std::string(input.name) + ", " + std::to_string(options.size()) +
+                       " passes from " + (options.empty() ? "none" : std::string(options[0])) +
+                       ", " + std::to_string(s.workers) + " workers, pieces of " +
+                       std::to_string(s.piece_bytes) +
+                       (style == LineEndStyle::Lf ? ", line feeds" : ", CR LF"));
+          PieceCounts counts;
+          EXPECT_TRUE(Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts, style) ==
+                      expected);
+          EXPECT_EQ(counts.line_ends(), read);
+        }
       }
     }
   }

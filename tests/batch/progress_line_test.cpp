@@ -15,17 +15,23 @@ namespace {
 
 TEST(ProgressLine, SaysHowFarHowFastAndHowLongStill) {
   const struct {
+    std::size_t files_done, files;
     std::uint64_t done, total;
     double seconds;
     const char* text;
   } cases[] = {
-      {25'000'000, 100'000'000, 0.5, "25.0 MB of 100.0 MB (25%), 50.0 MB/s, 0:02 left"},
-      {100'000'000, 100'000'000, 1.0, "100.0 MB of 100.0 MB (100%), 100.0 MB/s, 0:00 left"},
-      {1'000'000, 1'000'000'000, 1.0, "1.0 MB of 1000.0 MB (0%), 1.0 MB/s, 16:39 left"},
-      {0, 10, 0.0, "0.0 MB of 0.0 MB (0%), 0.0 MB/s, 0:00 left"},
-      {12'300'000, 0, 2.0, "12.3 MB, 6.2 MB/s"},  // standard input of unknown size
+      {0, 1, 25'000'000, 100'000'000, 0.5, "25.0/100.0 MB (25%), 50.0 MB/s, 0:02 left"},
+      {0, 1, 100'000'000, 100'000'000, 1.0, "100.0/100.0 MB (100%), 100.0 MB/s, 0:00 left"},
+      {0, 1, 1'000'000, 1'000'000'000, 1.0, "1.0/1000.0 MB (0%), 1.0 MB/s, 16:39 left"},
+      {0, 1, 1'000'000, 4'000'000'000, 1.0, "1.0/4000.0 MB (0%), 1.0 MB/s, 1:06:39 left"},
+      {0, 1, 0, 10, 0.0, "0.0/0.0 MB (0%)"},
+      {0, 1, 12'300'000, 0, 2.0, "12.3 MB, 6.2 MB/s"},  // standard input of unknown size
+      {3, 10, 30'000'000, 100'000'000, 1.0,
+       "3/10 files, 30.0/100.0 MB (30%), 30.0 MB/s, 0:02 left"},
+      {5, 5, 0, 0, 0.1, "5/5 files, 0.0/0.0 MB"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.done, c.total, c.seconds), c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgressLine::Text(c.files_done, c.files, c.done, c.total, c.seconds), c.text);
 }
 
 // Read back from the terminal's other end what the line wrote.
@@ -45,7 +51,7 @@ std::string Drain(int fd) {
   return text;
 }
 
-TEST(ProgressLine, ShowsOnATerminalAfterHalfASecondAndIsErasedAtTheEnd) {
+TEST(ProgressLine, OneFileShowsOnATerminalAfterHalfASecondAndIsErased) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -54,17 +60,16 @@ TEST(ProgressLine, ShowsOnATerminalAfterHalfASecondAndIsErasedAtTheEnd) {
   ASSERT_EQ(::pipe(pipe_ends), 0);
   EXPECT_FALSE(ProgressLine::Wanted(pipe_ends[1]));
   {
-    ProgressLine line(slave, 1000);
-    line.Update(100);  // too soon: nothing
+    ProgressLine line(slave, 1, 1000);
+    line.Update(0, 100);  // too soon: nothing
     EXPECT_EQ(Drain(master), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(550));
-    line.Update(500);
+    line.Update(0, 500);
     const std::string shown = Drain(master);
     EXPECT_NE(shown.find("(50%)"), std::string::npos) << shown;
-    line.Finish();
-    EXPECT_EQ(Drain(master), "\r\033[K");
-    line.Update(900);  // finished: nothing more
-    EXPECT_EQ(Drain(master), "");
+    line.Clear();
+    const std::string cleared = Drain(master);
+    EXPECT_EQ(cleared, "\r" + std::string(shown.size() - 1, ' ') + "\r");
   }
   for (int fd : {master, slave, pipe_ends[0], pipe_ends[1]}) ::close(fd);
 }

@@ -19,9 +19,12 @@
 #include "batch/options.h"
 #include "commands/command_registry.h"
 #include "commands/pass_registry.h"
+#include "convert/dash_unification.h"
+#include "convert/jis_x0208_conversion.h"
 #include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 
 namespace kuvane::batch {
 namespace {
@@ -32,6 +35,10 @@ using kuvane::testing::TempDir;
 
 std::optional<std::string> FromUtf8(std::string_view text) {
   return ConvertToShiftJis(text, "UTF-8");
+}
+
+std::optional<std::string> ToUtf8(std::string_view text) {
+  return ConvertFromShiftJis(text, "UTF-8");
 }
 
 // Lines that every pass has something to do with, in Shift-JIS: kana with voicing marks, kanji,
@@ -62,6 +69,15 @@ std::string RichFixture() {
   s += long_line + "\r\n";
   s += std::string(400, ' ') + "\r\n";   // a long blank line
   s += "\x83\x5c\x81\x5f\x82\xf1,\r\n";  // ソ＼ん and a comma
+  // Vendor characters: ≒ 8790 and ≒ 81E0, 纊 ED40 and 纊 FA5C, ① ㈱ Ⅳ ㍻, ￢ FA54.
+  s += "\x87\x90\x81\xe0\xed\x40\xfa\x5c\x87\x40\x87\x8a\x87\x57\x87\x7e\xfa\x54\r\n";
+  // Dashes: カ-ド, ｶｰｰﾄﾞ, 123ー4567, １２３－４, a-b, a line that starts with ー.
+  s += "\x83\x4a-\x83\x68 \xb6\xb0\xb0\xc4\xde 123\x81\x5b"
+       "4567 "
+       "\x82\x50\x82\x51\x82\x52\x81\x7c\x82\x53 a-b\r\n\x81\x5b\x83\x41\r\n";
+  // A kana and its hyphen, and a vendor character, each split by the chunk limit.
+  s += std::string(316, 'k') + "\x83\x4a-\x81\x5b\r\n";
+  s += std::string(317, 'v') + "\x87\x40\xed\x40\r\n";
   s += "last line\twithout newline";
   const std::size_t nul = s.find("nul") + 3;
   s[nul] = '\0';
@@ -69,27 +85,7 @@ std::string RichFixture() {
 }
 
 // The window's state, and its commands run as the menu runs them: through the registry.
-struct Window final : WindowControls {
-  ScriptedHost host;
-  WorkFileSet files;
-  ConversionSettings settings;
-  PrivateProfile profile;
-  explicit Window(const std::filesystem::path& ini) : profile(ini) {
-    LoadSettings(profile, settings);
-  }
-  void Run(int id) {
-    const CommandInfo* command = FindCommand(id);
-    ASSERT_NE(command, nullptr) << id;
-    CommandContext context{host, files, settings, profile, *this};
-    command->handler(context);
-  }
-  // No pass reaches the window itself.
-  void Close() override { ADD_FAILURE() << "a pass closed the window"; }
-  void ToggleToolBar() override { ADD_FAILURE() << "a pass toggled the toolbar"; }
-  void ToggleStatusBar() override { ADD_FAILURE() << "a pass toggled the status bar"; }
-  void ShowAbout() override { ADD_FAILURE() << "a pass showed the About box"; }
-  std::int64_t LinesPerPage() const override { return 0; }
-};
+using Window = testing::TestWindow;
 
 // How a person at the window gets what one pass does: the commands run and the dialogs answered
 // with the values the batch option gives. Keyed by the pass's option.
@@ -155,6 +151,29 @@ const std::map<std::string_view, WindowScript> kWindowScripts = {
        });
        w.Run(ID_DELETE_BY_LIST1);
      }},
+    {"--unify-codes",
+     [](Window& w, const PassRequest&) {
+       w.host.unify_codes_dialogs.push_back(
+           ScriptedHost::Ok<std::monostate>([](std::monostate&) {}));
+       w.Run(ID_CONVERT_UNIFY_CODES);
+     }},
+    {"--jis-x0208",
+     [](Window& w, const PassRequest& pass) {
+       w.host.jis_x0208_dialogs.push_back(ScriptedHost::Ok<std::int16_t>([&](std::int16_t& width) {
+         width = pass.Values<AlnumWidth>() == AlnumWidth::Full ? 1 : 0;
+       }));
+       w.Run(ID_CONVERT_JIS_X0208);
+     }},
+    {"--dashes",
+     [](Window& w, const PassRequest& pass) {
+       const std::uint8_t rules = pass.Values<std::uint8_t>();
+       w.host.dash_dialogs.push_back(ScriptedHost::Ok<DashOptions>([&](DashOptions& boxes) {
+         boxes.kana = (rules & kHyphenAfterKana) != 0;
+         boxes.digits = (rules & kDashBetweenDigits) != 0;
+         boxes.join = (rules & kJoinLongVowels) != 0;
+       }));
+       w.Run(ID_CONVERT_DASHES);
+     }},
     {"--delete-list",
      [](Window& w, const PassRequest& pass) {
        // The stored list and option, confirmed as they stand.
@@ -173,13 +192,27 @@ void RunInWindow(Window& w, const PassRequest& pass) {
   script->second(w, pass);
 }
 
+// The window's result; `recorded` gets the options that spell the passes the window recorded.
 std::string WindowResult(const TempDir& dir, const std::string& source,
-                         const std::vector<PassRequest>& passes) {
+                         const std::vector<PassRequest>& passes,
+                         std::vector<std::string>& recorded) {
   const std::string path = dir.Write("window/source.txt", source);
   Window w(dir.path() / "window-config" / "KUVANE.INI");
   w.host.ChooseFile(FileChoice{path, "source.txt"});
   w.Run(ID_FILE_OPEN);
-  for (const PassRequest& pass : passes) RunInWindow(w, pass);
+  for (const PassRequest& pass : passes) {
+    const std::size_t before = w.applied.size();
+    RunInWindow(w, pass);
+    // Each pass the window runs is recorded once, as the request its option would give but
+    // for the lists, which the window deletes by.
+    EXPECT_EQ(w.applied.size(), before + 1) << pass.pass->option;
+    if (w.applied.size() == before + 1 && pass.pass->option != "--delete-prefix") {
+      EXPECT_EQ(w.applied.back().pass, pass.pass);
+      EXPECT_EQ(FormatPass(w.applied.back(), ToUtf8),
+                FormatPass(ParseOptions({FormatPass(pass, ToUtf8)}, FromUtf8).passes[0], ToUtf8));
+    }
+  }
+  for (const PassRequest& applied : w.applied) recorded.push_back(FormatPass(applied, ToUtf8));
   w.host.Answer(Reply::Yes);
   w.Run(ID_FILE_SAVE);
   EXPECT_TRUE(w.files.m_bSaved);
@@ -189,13 +222,14 @@ std::string WindowResult(const TempDir& dir, const std::string& source,
 }
 
 std::string BatchResult(const TempDir& dir, const std::string& source,
-                        std::vector<std::string_view> args, int& status) {
+                        std::vector<std::string_view> args, int& status,
+                        const char* config = "batch-config") {
   const std::string in = dir.Write("batch/source.txt", source);
   const std::string out = dir.File("batch/result.txt");
   args.push_back(in);
   args.push_back("-o");
   args.push_back(out);
-  const std::filesystem::path ini = dir.path() / "batch-config" / "KUVANE.INI";
+  const std::filesystem::path ini = dir.path() / config / "KUVANE.INI";
   const std::string ini_before = ReadFileBytes(ini.string());
   const int err = ::open(dir.File("batch/errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   status = BatchMain(args, FromUtf8, PrivateProfile(ini), StandardStreams{0, 1, err});
@@ -240,6 +274,13 @@ const Sequence kSequences[] = {
     {{"--delete-prefix=ＡＢ"}},
     {{"--delete-list=1"}, true},
     {{"--delete-list=2"}, true},
+    {{"--unify-codes"}},
+    {{"--jis-x0208"}},
+    {{"--jis-x0208=full"}},
+    {{"--dashes"}},
+    {{"--dashes=kana,join"}},
+    {{"--dashes=digits"}},
+    {{"--unify-codes", "--jis-x0208=full", "--dashes=kana,digits,join", "--width=alpha=half"}},
     // Chains: block passes between line passes, and every kind together.
     {{"--tabs-to-commas", "--expand-tabs", "--commas-to-tabs", "--delete-empty-lines"}},
     {{"--width=alpha=full,digit=full", "--case=lower", "--delete-blank-lines", "--expand-tabs=2",
@@ -270,8 +311,15 @@ void ExpectSameAsWindow(const std::string& source) {
     const std::string batch = BatchResult(dir, source, seq.args, status);
     EXPECT_EQ(status, kExitSuccess);
     const Options options = ParseOptions(seq.args, FromUtf8);
-    const std::string window = WindowResult(dir, source, options.passes);
+    std::vector<std::string> recorded;
+    const std::string window = WindowResult(dir, source, options.passes, recorded);
     EXPECT_EQ(batch, window);
+    // The passes the window recorded, spelled as options, give its result again, with the
+    // profile the window left behind.
+    const std::vector<std::string_view> again(recorded.begin(), recorded.end());
+    SCOPED_TRACE("recorded: " + Joined(again));
+    EXPECT_EQ(BatchResult(dir, source, again, status, "window-config"), window);
+    EXPECT_EQ(status, kExitSuccess);
   }
 }
 

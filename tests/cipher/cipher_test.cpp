@@ -159,7 +159,7 @@ TEST_F(CipherFileTest, PathThatCannotBeOpenedForWritingIsReportedAndLeftAlone) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
 }
 
-TEST_F(CipherFileTest, FailedWriteBackPutsTheOriginalBytesBack) {
+TEST_F(CipherFileTest, FailedWriteBackLeavesTheFileAsItWas) {
   const std::string plain = MixedBytes(5000);
   // At a block boundary, and inside a block so that the kernel first writes part of it.
   for (rlim_t limit : {2048, 2500}) {
@@ -172,7 +172,7 @@ TEST_F(CipherFileTest, FailedWriteBackPutsTheOriginalBytesBack) {
       } catch (const FileError& error) {
         EXPECT_EQ(error.path(), path);
         EXPECT_EQ(error.error_number(), EFBIG);
-        EXPECT_NE(std::string(error.what()).find("put back as it was"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("left as it was"), std::string::npos)
             << error.what();
       }
       EXPECT_EQ(dir_.Read("a.txt"), plain)

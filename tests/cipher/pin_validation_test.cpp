@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kNotAnInteger[] = "整数値を入力してください。";
 constexpr char kOutOfRange[] = "0 と 9999 の２つ整数値を入力してください。";
-constexpr char kTooLong[] = "80 文字数よりも少なく入力してください。";
+constexpr char kMismatch[] = "暗証番号が一致しません。入力し直してください。";
 
 TEST(PinTextTest, AcceptsOnlyAnUnsignedDecimalUpTo9999) {
   struct Case {
@@ -56,53 +56,42 @@ TEST(PinTextTest, AcceptsOnlyAnUnsignedDecimalUpTo9999) {
   }
 }
 
-TEST(CipherPathTest, LimitCountsShiftJisBytes) {
-  const std::string ascii80 = "/" + std::string(79, 'a');
-  // Kanji take two bytes, half-width katakana one.
-  const std::string kanji = "/" + std::string(76, 'a') + "漢";
-  const std::string kana = "/" + std::string(78, 'a') + "ｱ";
-
+TEST(CipherDialogCheckTest, EncryptingWantsThePinTwiceRestoringOnce) {
   struct Case {
-    std::string path;
-    bool accepted;
+    const char* pin;
+    const char* again;
+    CipherMode mode;
+    int stored;  // -1 when refused
+    CipherField field;
   };
   const Case cases[] = {
-      {ascii80, true},
-      {ascii80 + "b", false},
-      {kanji + "/", true},
-      {kanji + "/b", false},
-      {kana, true},
-      {kana + "ｲ", false},
-      {std::string(80, '\xFF'), true},  // bytes that are no UTF-8 count one each
+      {"123", "123", CipherMode::Encrypt, 123, CipherField::Pin},
+      {"123", " 123\t", CipherMode::Encrypt, 123, CipherField::Pin},  // the same number
+      {"123", "124", CipherMode::Encrypt, -1, CipherField::Confirmation},
+      {"123", "", CipherMode::Encrypt, -1, CipherField::Confirmation},
+      {"0", "", CipherMode::Encrypt, -1, CipherField::Confirmation},
+      {"123", "65659", CipherMode::Encrypt, -1, CipherField::Confirmation},  // no wrap to 123
+      {"x", "x", CipherMode::Encrypt, -1, CipherField::Pin},  // the PIN is checked first
+      {"123", "", CipherMode::Restore, 123, CipherField::Pin},
+      {"123", "999", CipherMode::Restore, 123, CipherField::Pin},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const auto refusal = CheckCipherPath(c.path);
-    EXPECT_EQ(!refusal.has_value(), c.accepted);
-    if (refusal) {
-      EXPECT_EQ(refusal->field, CipherField::File);
-      EXPECT_EQ(refusal->text, kTooLong);
-      EXPECT_EQ(refusal->icon, Icon::Exclamation);
+    SCOPED_TRACE(std::string(c.pin) + "/" + c.again);
+    std::uint16_t pin = 5;
+    const auto refusal = CheckCipherDialog(c.pin, c.again, c.mode, pin);
+    if (c.stored < 0) {
+      ASSERT_TRUE(refusal.has_value());
+      EXPECT_EQ(refusal->field, c.field);
+      EXPECT_EQ(pin, 5) << "nothing stored on refusal";
+      if (c.field == CipherField::Confirmation) {
+        EXPECT_EQ(refusal->text, kMismatch);
+        EXPECT_EQ(refusal->icon, Icon::Exclamation);
+      }
+    } else {
+      EXPECT_FALSE(refusal.has_value());
+      EXPECT_EQ(pin, c.stored);
     }
   }
-  EXPECT_EQ(ShiftJisLength("ﾌｧｲﾙ漢字a"), 4u + 4u + 1u);
-  EXPECT_EQ(ShiftJisLength("\xE6\xBC"), 2u);  // a truncated sequence: two stray bytes
-}
-
-TEST(CipherDialogCheckTest, ChecksThePinBeforeThePathAndStoresOnlyOnSuccess) {
-  const std::string long_path(81, 'a');
-  std::uint16_t pin = 5;
-  auto refusal = CheckCipherDialog("x", long_path, pin);
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(refusal->field, CipherField::Pin);
-
-  refusal = CheckCipherDialog("123", long_path, pin);
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(refusal->field, CipherField::File);
-  EXPECT_EQ(pin, 5);
-
-  EXPECT_FALSE(CheckCipherDialog("123", "/tmp/a.txt", pin).has_value());
-  EXPECT_EQ(pin, 123);
 }
 
 TEST(CipherDialogCheckTest, RefusalIsShownUnderTheApplicationTitleWithoutThePin) {

@@ -60,6 +60,7 @@ TEST(PassRegistry, EachCallMakesATransformOfItsOwn) {
     const PassTransform first = pass.make(request, profile);
     const PassTransform second = pass.make(request, profile);
     EXPECT_NE(first.line == nullptr, first.block == nullptr) << "exactly one kind of transform";
+    EXPECT_EQ(first.line != nullptr, pass.variant == PassVariant::Line) << "the declared variant";
     EXPECT_NE(first.line != nullptr ? static_cast<void*>(first.line.get()) : first.block.get(),
               second.line != nullptr ? static_cast<void*>(second.line.get()) : second.block.get());
     // A transform that has run keeps nothing the next one sees.

@@ -14,36 +14,15 @@
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
+#include "line_transform_runner.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
 namespace {
 
-// Shift-JIS bytes from character codes: below 256 one byte, else lead and trail byte.
-std::string S(std::initializer_list<unsigned> codes) {
-  std::string bytes;
-  for (unsigned c : codes) {
-    if (c > 0xFF) bytes.push_back(static_cast<char>(c >> 8));
-    bytes.push_back(static_cast<char>(c & 0xFF));
-  }
-  return bytes;
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string text;
-  char part[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(part, sizeof part, "%02X ", b);
-    text += part;
-  }
-  return text;
-}
-
-class StringSink final : public ByteSink {
- public:
-  void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-  std::string bytes;
-};
+using testing::Hex;
+using testing::S;
+using testing::StringSink;
 
 std::string Convert(LineTransform& transform, const std::vector<std::string>& chunks) {
   StringSink sink;

@@ -1,8 +1,6 @@
 // The four character-conversion commands on a real working copy: the dialog opens with the
 // stored choices, OK stores them and converts into the other work file, cancel changes nothing.
 
-#include "convert/convert_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 #include "workfiles/file_commands.h"
 
 namespace kuvane {
@@ -50,7 +49,11 @@ class ConvertCommands : public ::testing::Test {
     EXPECT_EQ(host_.wait_depth, 0);
   }
 
+  // Runs command `id` as the window does.
+  void Run(int id) { testing::RunWindowCommand(id, host_, files_, settings_, profile_); }
+
   testing::TempDir dir_;
+  PrivateProfile profile_{dir_.path() / "KUVANE.INI"};
   ScriptedHost host_;
   WorkFileSet files_;
   ConversionSettings settings_;
@@ -70,7 +73,7 @@ TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
     v.alpha = 1;
     v.hiragana = 1;
   }));
-  OnWidthConvert(host_, files_, settings_);
+  Run(ID_CONVERT_WIDTH);
   EXPECT_EQ(settings_.WidthOptions.katakana, 1);
   EXPECT_EQ(settings_.WidthOptions.alpha, 1);
   EXPECT_EQ(settings_.WidthOptions.hiragana, 1);
@@ -88,7 +91,7 @@ TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
     EXPECT_EQ(v, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 2}));
     v[6] = 0;
   }));
-  OnSymbolConvert(host_, files_, settings_);
+  Run(ID_CONVERT_SYMBOL);
   EXPECT_EQ(settings_.SymbolOptions, (std::array<std::int16_t, 7>{1, 0, 0, 0, 0, 0, 0}));
   // Group 1 widens the comma and ｡; ー stays, since group 7 was set back to 0.
   ExpectConverted(std::string("\xB6\xDE AbC \x83\x41\x81\x43\x81\x42\x81\x5B\r\n") +
@@ -102,7 +105,7 @@ TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
     EXPECT_EQ(mode, 1);
     mode = 0;
   }));
-  OnCaseConvert(host_, files_, settings_);
+  Run(ID_CONVERT_CASE);
   EXPECT_EQ(settings_.CaseMode, 0);
   ExpectConverted(std::string("\xB6\xDE ABC \x83\x41,\xA1\x81\x5B\r\n") + std::string(400, 'Q') +
                   "\r\n\x82\xA0\r\n");
@@ -114,7 +117,7 @@ TEST_F(ConvertCommands, KanaStoresTheChoiceAndConverts) {
     EXPECT_EQ(mode, 0);
     mode = 1;
   }));
-  OnKanaConvert(host_, files_, settings_);
+  Run(ID_CONVERT_KANA);
   EXPECT_EQ(settings_.KanaMode, 1);
   ExpectConverted(std::string("\xB6\xDE AbC \x83\x41,\xA1\x81\x5B\r\n") + std::string(400, 'q') +
                   "\r\n\x83\x41\r\n");
@@ -146,11 +149,10 @@ TEST_F(ConvertCommands, CancelChangesNothing) {
     mode = 0;
     return false;
   });
-  const std::function<void(Host&, WorkFileSet&, ConversionSettings&)> commands[] = {
-      OnWidthConvert, OnSymbolConvert, OnCaseConvert, OnKanaConvert};
-  for (const auto& command : commands) {
+  for (const int command :
+       {ID_CONVERT_WIDTH, ID_CONVERT_SYMBOL, ID_CONVERT_CASE, ID_CONVERT_KANA}) {
     settings_ = stored;
-    command(host_, files_, settings_);
+    Run(command);
     EXPECT_EQ(settings_.WidthOptions.alpha, 1);
     EXPECT_EQ(settings_.SymbolOptions, stored.SymbolOptions);
     EXPECT_EQ(settings_.CaseMode, 1);

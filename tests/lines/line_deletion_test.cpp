@@ -26,9 +26,9 @@ std::string Delete(Which which, const std::string& input, PassFixture& f) {
   f.Load(input);
   f.host.Answer(Reply::Yes);
   if (which == Which::Empty) {
-    OnDeleteEmptyLines(f.host, f.files);
+    f.Run(ID_DELETE_EMPTY_LINES);
   } else {
-    OnDeleteBlankLines(f.host, f.files);
+    f.Run(ID_DELETE_BLANK_LINES);
   }
   return f.Result();
 }

@@ -39,7 +39,7 @@ TEST_P(ListPassTest, DeletesLinesBeginningWithAnEntry) {
   f.settings.DelNullOption1 = c.del_null ? 1 : 0;
   f.host.del_list_dialogs.push_back(PressOk);
 
-  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST1);
 
   EXPECT_EQ(f.Result(), c.expected);
   EXPECT_TRUE(f.files.m_bConverted);
@@ -113,7 +113,7 @@ TEST(ListPass, EmptyEntriesDeleteNothing) {
   f.profile.Write(
       {{"DEL_LIST", "COUNT", "3"}, {"DEL_LIST", "STRING1", ""}, {"DEL_LIST", "STRING2", "xy"}});
   f.host.del_list_dialogs.push_back(PressOk);
-  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST1);
   EXPECT_EQ(f.Result(), "abc\r\n\r\n");
 }
 
@@ -124,7 +124,7 @@ TEST(ListPass, RecountsTheChunksWrittenAndClampsTheTopLine) {
   f.files.m_nConvertedLines = 5;
   f.files.m_nConvertedTop = 4;
   f.host.del_list_dialogs.push_back(PressOk);
-  OnDeleteByList2(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST2);
   EXPECT_EQ(f.files.m_nConvertedLines, 3);
   EXPECT_EQ(f.files.m_nConvertedTop, 3);
   EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile2));
@@ -141,7 +141,7 @@ TEST(ListCommand, OkRunsThePassWithTheStoredEntries) {
     model.TakeValues("zz", 1);  // typed, then OK pressed
     return true;
   });
-  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST1);
   EXPECT_EQ(f.Result(), "zzz\r\nq\r\n");
   EXPECT_EQ(ReadDeletionList(f.profile, "DEL_LIST"), std::vector<std::string>{"ab"});
   EXPECT_EQ(f.settings.DelNullOption1, 1);
@@ -187,7 +187,7 @@ TEST(ListCommand, CancelKeepsTheListAndStoresTheOption) {
     StoreDeletionList(f.profile, "DEL_LIST", {"old"});
     f.settings.DelNullOption1 = 1;
     f.host.del_list_dialogs.push_back(c.dialog);
-    OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+    f.Run(ID_DELETE_BY_LIST1);
     EXPECT_EQ(ReadDeletionList(f.profile, "DEL_LIST"), c.list) << c.name;
     EXPECT_EQ(f.settings.DelNullOption1, c.option) << c.name;
     EXPECT_EQ(f.profile.GetInt("DEL_LIST", "DEL_NULL", -1), c.option) << c.name;
@@ -209,8 +209,8 @@ TEST(ListCommand, ListsOneAndTwoAreSeparate) {
     m.AddEntry("two", 0);
     return true;
   });
-  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
-  OnDeleteByList2(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST1);
+  f.Run(ID_DELETE_BY_LIST2);
   EXPECT_EQ(f.Result(), "one\r\n");
   EXPECT_EQ(ReadDeletionList(f.profile, "DEL_LIST"), std::vector<std::string>{"one"});
   EXPECT_EQ(ReadDeletionList(f.profile, "DEL_LIST2"), std::vector<std::string>{"two"});
@@ -229,7 +229,7 @@ TEST(ListCommand, OptionStoredWhenThePassFails) {
     m.TakeValues("", 1);
     return true;
   });
-  EXPECT_THROW(OnDeleteByList1(f.host, f.files, f.settings, f.profile), FileError);
+  EXPECT_THROW(f.Run(ID_DELETE_BY_LIST1), FileError);
   EXPECT_EQ(f.settings.DelNullOption1, 1);
   EXPECT_EQ(f.profile.GetInt("DEL_LIST", "DEL_NULL", -1), 1);
   EXPECT_FALSE(f.files.m_bConverted);
@@ -310,7 +310,7 @@ TEST_P(ListModelTest, DeletesExactlyTheLinesThatBeginWithAnEntry) {
   StoreDeletionList(f.profile, "DEL_LIST", entries);
   f.settings.DelNullOption1 = delete_empty ? 1 : 0;
   f.host.del_list_dialogs.push_back(PressOk);
-  OnDeleteByList1(f.host, f.files, f.settings, f.profile);
+  f.Run(ID_DELETE_BY_LIST1);
   EXPECT_TRUE(f.Result() == expected);
   EXPECT_EQ(f.files.m_nConvertedLines, expected_chunks);
 }

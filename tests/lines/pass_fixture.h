@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile.h"
 #include "app/settings.h"
+#include "platform/file_io.h"
+#include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {
@@ -24,15 +27,20 @@ struct PassFixture {
   PrivateProfile profile{dir.path() / "KUVANE.INI"};
 
   // The state right after Open: `bytes` (CR LF line ends, as work files hold them) are the
-  // current result in ___WORK1.TMP.
+  // current result in ___WORK1.TMP, a work file of the set's own claim.
   void Load(std::string_view bytes) {
     files.m_strDirectory = dir.path().string() + "/";
-    files.m_strCurrentWork = dir.File(kWorkFile1);
-    files.m_strOtherWork = dir.File(kWorkFile2);
+    if (!files.m_pClaim) files.m_pClaim = WorkFileClaim::Take(host, files.m_strDirectory);
+    ASSERT_TRUE(files.m_pClaim);
+    files.m_strCurrentWork = files.m_pClaim->first();
+    files.m_strOtherWork = files.m_pClaim->second();
     files.m_bLoaded = true;
-    WriteFileBytes(files.m_strCurrentWork, bytes);
+    const FileDescriptor work = files.m_pClaim->Create(files.m_strCurrentWork);
+    WriteAll(work.get(), bytes.data(), bytes.size(), files.m_strCurrentWork);
   }
   std::string Result() const { return ReadFileBytes(files.m_strCurrentWork); }
+  // Runs command `id` as the window does.
+  void Run(int id) { RunWindowCommand(id, host, files, settings, profile); }
 };
 
 // Collects a transform's output in memory, to watch when it is written.

@@ -34,7 +34,7 @@ TEST_P(TabExpansionTest, ExpandsEachTabToTheNextStop) {
   f.files.m_nConvertedLines = 7;
   f.host.Answer(Reply::Yes);
 
-  OnTabToSpace(f.host, f.files, f.settings);
+  f.Run(ID_TAB_TO_SPACE);
 
   EXPECT_EQ(f.Result(), c.expected);
   EXPECT_EQ(f.files.m_nConvertedLines, 7) << "tab expansion does not recount";
@@ -80,7 +80,7 @@ TEST(TabExpansionPass, EmptyFileStillCountsAsConverted) {
   f.Load("");
   f.settings.TabWidth = 4;
   f.host.Answer(Reply::Yes);
-  OnTabToSpace(f.host, f.files, f.settings);
+  f.Run(ID_TAB_TO_SPACE);
   EXPECT_TRUE(f.files.m_bConverted);
   EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile2));
 }
@@ -97,10 +97,10 @@ TEST(TabCommaExchange, ReplacesOnlyTheOneByteValue) {
   PassFixture f;
   f.Load(source);
   f.host.Answer(Reply::Yes).Answer(Reply::Yes);
-  OnTabToComma(f.host, f.files);
+  f.Run(ID_TAB_TO_COMMA);
   EXPECT_EQ(f.Result(), commas);
   EXPECT_EQ(f.Result(), "a,b,c\r\n\"x,y\",\r\nlone\rcr\x1a\x81\x43\xa4,,\r\n");
-  OnCommaToTab(f.host, f.files);
+  f.Run(ID_COMMA_TO_TAB);
   EXPECT_EQ(f.Result(), tabs) << "the file's own commas became tabs too";
   EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile1));
 }
@@ -205,17 +205,18 @@ TEST_P(DeclinedQuestion, AsksThenChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DeclinedQuestion,
-    ::testing::Values(
-        Question{"TabToSpace", [](PassFixture& f) { OnTabToSpace(f.host, f.files, f.settings); },
-                 "タブ停止位置までスペースを挿入します。", "タブをスペースに変換"},
-        Question{"TabToComma", [](PassFixture& f) { OnTabToComma(f.host, f.files); },
-                 "タブをカンマに変換します。", "タブ→カンマ"},
-        Question{"CommaToTab", [](PassFixture& f) { OnCommaToTab(f.host, f.files); },
-                 "カンマをタブに変換します。", "カンマ→タブ"},
-        Question{"DeleteEmptyLines", [](PassFixture& f) { OnDeleteEmptyLines(f.host, f.files); },
-                 "改行だけの行を削除します", "行頭の改行削除"},
-        Question{"DeleteBlankLines", [](PassFixture& f) { OnDeleteBlankLines(f.host, f.files); },
-                 "空の行を削除します", "空白行削除"}),
+    ::testing::Values(Question{"TabToSpace", [](PassFixture& f) { f.Run(ID_TAB_TO_SPACE); },
+                               "タブ停止位置までスペースを挿入します。", "タブをスペースに変換"},
+                      Question{"TabToComma", [](PassFixture& f) { f.Run(ID_TAB_TO_COMMA); },
+                               "タブをカンマに変換します。", "タブ→カンマ"},
+                      Question{"CommaToTab", [](PassFixture& f) { f.Run(ID_COMMA_TO_TAB); },
+                               "カンマをタブに変換します。", "カンマ→タブ"},
+                      Question{"DeleteEmptyLines",
+                               [](PassFixture& f) { f.Run(ID_DELETE_EMPTY_LINES); },
+                               "改行だけの行を削除します", "行頭の改行削除"},
+                      Question{"DeleteBlankLines",
+                               [](PassFixture& f) { f.Run(ID_DELETE_BLANK_LINES); },
+                               "空の行を削除します", "空白行削除"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

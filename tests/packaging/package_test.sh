@@ -80,8 +80,8 @@ bin=$usr/bin/kuvane-batch
 out=$("$bin" --version 2>&1) || fail "kuvane-batch --version failed: $out"
 [[ " $out " =~ [^0-9.]${version//./\\.}[^0-9.] ]] || fail "kuvane-batch --version says '$out', not $version"
 # "abc ａｂｃ" in Shift-JIS; upper case turns both widths, each in its own width, and the
-# text is written with CR LF line ends.
-printf 'abc \x82\x81\x82\x82\x82\x83\n' >"$tmp/in.txt"
+# text keeps its CR LF line end.
+printf 'abc \x82\x81\x82\x82\x82\x83\r\n' >"$tmp/in.txt"
 if "$bin" --case=upper -o "$tmp/upper.txt" "$tmp/in.txt" 2>"$tmp/err"; then
   printf 'ABC \x82\x60\x82\x61\x82\x62\r\n' >"$tmp/expected.txt"
   cmp -s "$tmp/expected.txt" "$tmp/upper.txt" || fail "--case=upper wrote $(od -An -tx1 "$tmp/upper.txt")"
@@ -96,7 +96,7 @@ for page in "$usr"/share/man/man1/*.gz; do
   [[ -z $lint ]] || fail "mandoc -T lint $(basename "$page"):"$'\n'"$lint"
 done
 help=$("$bin" --help 2>&1) || fail "kuvane-batch --help failed"
-mapfile -t options < <(grep -oE -- '--[a-z][a-z-]*[a-z]' <<<"$help" | sort -u)
+mapfile -t options < <(grep -oE -- '--[a-z][a-z0-9-]*[a-z0-9]' <<<"$help" | sort -u)
 [[ ${#options[@]} -gt 0 ]] || fail "kuvane-batch --help names no options"
 manual=$(zcat "$usr/share/man/man1/kuvane-batch.1.gz" | mandoc -T utf8 -O width=200 | sed 's/.\x08//g')
 for o in "${options[@]}"; do
@@ -118,13 +118,15 @@ for o in "${options[@]}"; do
 done
 [[ $(complete_line "--case=" | sort | tr '\n' ' ') == "lower upper " ]] || fail "completion of --case= is wrong"
 [[ $(complete_line "--width=alpha=half,k") == "half,katakana=" ]] || fail "completion of a --width list is wrong"
+[[ $(complete_line "--dashes=kana," | tr '\n' ' ') == "kana,digits kana,join " ]] ||
+  fail "completion of a --dashes list is wrong"
 
 # Desktop entry and icons.
 if [[ -n $window ]]; then
   desktop=$usr/share/applications/kuvane.desktop
   lint=$(desktop-file-validate "$desktop" 2>&1) || true
   [[ -z $lint ]] || fail "desktop-file-validate:"$'\n'"$lint"
-  grep -qx 'Exec=kuvane' "$desktop" || fail "the desktop entry does not start kuvane"
+  grep -qx 'Exec=kuvane %f' "$desktop" || fail "the desktop entry does not start kuvane with the file"
   grep -q '^Name\[ja\]=' "$desktop" || fail "the desktop entry has no Japanese name"
   [[ $(file -b "$usr/share/icons/hicolor/48x48/apps/kuvane.png") == "PNG image data, 48 x 48,"* ]] ||
     fail "the 48x48 icon is not a 48 x 48 PNG"

@@ -9,14 +9,18 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,7 +202,9 @@ TEST(AtomicReplace, TargetIsOldUntilCommitAndNoTemporaryStays) {
     AtomicReplace replace(target);
     replace.Write("new", 3);
     EXPECT_EQ(ReadFileBytes(target), "old");
-    EXPECT_EQ(FilesIn(dir.path()).size(), 2u) << "the temporary lies beside the target";
+    // The temporary has no name where the file system allows it, else a short one beside.
+    for (const std::string& name : FilesIn(dir.path()))
+      EXPECT_TRUE(name == "t.txt" || name.starts_with(".kuvane-")) << name;
     replace.Commit();
     EXPECT_EQ(ReadFileBytes(target), "new");
   }
@@ -351,6 +357,198 @@ TEST(AtomicReplace, PipeIsWrittenAsItStands) {
   ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"fifo"});
+}
+
+// --- what the atomic replace refuses, keeps and notices ---
+
+TEST(AtomicReplace, NameOfAnyLengthTheDirectoryTakes) {
+  TempDir dir;
+  const std::string name(NAME_MAX - 14, 'n');  // 241 bytes: no longer name plus a suffix fits
+  const std::string target = dir.Write(name, "old");
+  Replace(target, "new");
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{name});
+  const std::string longest(NAME_MAX, 'm');
+  Replace(dir.File(longest), "made");
+  EXPECT_EQ(dir.Read(longest), "made");
+}
+
+// Expects the replacement of `target` to be refused with `error_number`, the file unchanged.
+void ExpectRefused(const std::string& target, int error_number, std::string_view reason) {
+  const std::string before = ReadFileBytes(target);
+  try {
+    AtomicReplace replace(target);
+    replace.Write("new", 3);
+    replace.Commit();
+    ADD_FAILURE() << "replaced";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), target);
+    EXPECT_EQ(e.error_number(), error_number);
+    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFileBytes(target), before);
+}
+
+TEST(AtomicReplace, RefusesAFileNoOneMayWriteAndOneWithOtherLinks) {
+  TempDir dir;
+  const std::string locked = dir.Write("locked.txt", "old");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  ExpectRefused(locked, EACCES, "write-protected");  // as root too
+
+  const std::string linked = dir.Write("linked.txt", "shared");
+  ASSERT_EQ(::link(linked.c_str(), dir.File("other name").c_str()), 0);
+  ExpectRefused(linked, EMLINK, "2 hard links");
+  EXPECT_EQ(dir.Read("other name"), "shared");
+  EXPECT_EQ(FilesIn(dir.path()).size(), 3u);
+
+  // Once the other name is gone the file is its own again.
+  fs::remove(dir.path() / "other name");
+  Replace(linked, "new");
+  EXPECT_EQ(ReadFileBytes(linked), "new");
+}
+
+// In a directory the user may write, a file of another user that the user may not write stays
+// that user's: renaming over it would be allowed by the directory, not by the file.
+TEST(AtomicReplace, RefusesAnotherUsersFileInTheUsersOwnDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const std::string theirs = dir.Write("theirs.txt", "not yours");
+  ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+  const int status = InChild([&] {
+    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) return 3;
+    try {
+      Replace(theirs, "mine now");
+    } catch (const FileError& e) {
+      return e.error_number() == EACCES ? 0 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFileBytes(theirs), "not yours");
+  EXPECT_EQ(StatOf(theirs).st_uid, kOtherUser);
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"theirs.txt"});
+}
+
+// An access list in the form the kernel keeps it: owner rw, user 40001 r, group r, mask r.
+std::string AccessList() {
+  std::string acl;
+  auto put32 = [&acl](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+    acl += static_cast<char>(tag & 0xFF);
+    acl += static_cast<char>(tag >> 8);
+    acl += static_cast<char>(perm & 0xFF);
+    acl += static_cast<char>(perm >> 8);
+    put32(id);
+  };
+  put32(2);  // version
+  entry(0x01, 6, 0xFFFFFFFF);
+  entry(0x02, 4, kOtherUser);
+  entry(0x04, 4, 0xFFFFFFFF);
+  entry(0x10, 4, 0xFFFFFFFF);
+  entry(0x20, 0, 0xFFFFFFFF);
+  return acl;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST(AtomicReplace, KeepsExtendedAttributesAndTheAccessList) {
+  TempDir dir;
+  const std::string target = dir.Write("tagged.txt", "old");
+  if (::setxattr(target.c_str(), "user.origin", "scanner", 7, 0) != 0)
+    GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(target.c_str(), "user.empty", "", 0, 0), 0);
+  const std::string acl = AccessList();
+  const bool have_acl =
+      ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const mode_t mode = StatOf(target).st_mode & 07777;
+
+  Replace(target, "new");
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(Attribute(target, "user.origin"), "scanner");
+  EXPECT_EQ(Attribute(target, "user.empty"), "");
+  if (have_acl) {
+    EXPECT_EQ(Attribute(target, "system.posix_acl_access"), acl);
+  }
+  EXPECT_EQ(StatOf(target).st_mode & 07777, mode);
+}
+
+TEST(AtomicReplace, TargetChangedAfterReadingBeganIsLeftAsTheOtherWriterLeftIt) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"appended",
+       [](const std::string& p) {
+         FileDescriptor f = OpenFile(p, O_WRONLY | O_APPEND, "open");
+         WriteAll(f.get(), "more\n", 5, p);
+       }},
+      {"truncated", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2), 0); }},
+      {"rewritten, same size",
+       [](const std::string& p) {
+         FileDescriptor f = OpenFile(p, O_WRONLY, "open");
+         const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+         WriteAll(f.get(), "OLD", 3, p);
+         ASSERT_EQ(::futimens(f.get(), times), 0);  // as a clock that went back would
+       }},
+      {"replaced",
+       [](const std::string& p) {
+         testing::WriteFileBytes(p + ".new", "replacement");
+         ASSERT_EQ(::rename((p + ".new").c_str(), p.c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.Write("t.txt", "old\n");
+    FileDescriptor reading = OpenFile(target, O_RDONLY, "open");
+    AtomicReplace replace(target);
+    replace.ExpectUnchanged(IdentityOf(reading.get(), target));
+    replace.Write("converted\n", 10);
+    c.change(target);
+    const std::string left = ReadFileBytes(target);
+    try {
+      replace.Commit();
+      ADD_FAILURE() << "committed over a changed file";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.error_number(), EBUSY);
+      EXPECT_NE(std::string(e.what()).find("changed"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileBytes(target), left);
+  }
+  // Unchanged, it goes through.
+  const std::string target = dir.Write("t.txt", "old\n");
+  AtomicReplace replace(target);
+  replace.ExpectUnchanged(*IdentityAt(target));
+  replace.Write("new", 3);
+  replace.Commit();
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"t.txt"});
+}
+
+TEST(OpenRegularFile, RefusesPipesDevicesAndDirectoriesWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "sub");
+  for (const std::string& path : {fifo, std::string("/dev/null"), dir.File("sub")}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(OpenRegularFile(path, "open"), FileError);  // a pipe with no writer: no wait
+  }
+  const std::string file = dir.Write("f.txt", "bytes");
+  FileDescriptor opened = OpenRegularFile(file, "open");
+  char buffer[8];
+  EXPECT_EQ(ReadSome(opened.get(), buffer, sizeof buffer, file), 5u);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -14,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "heap_peak.h"
 #include "platform/failure.h"
 #include "temp_dir.h"
 
 namespace kuvane {
 namespace {
 
+using testing::HeapPeak;
 using testing::ReadFileBytes;
 using testing::TempDir;
 namespace fs = std::filesystem;
@@ -138,6 +144,90 @@ TEST(PrivateProfileTest, RewriteKeepsEverythingElseInPlace) {
   EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "C:\\DOC\\A.TXT");
   // A key before the first section belongs to no section.
   EXPECT_EQ(profile.GetInt("", "orphan", 0), 0);
+}
+
+std::string Upper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// Every line end becomes CR LF and every other byte stays, wherever a changed line or an added
+// key falls: at the start, in the middle, at the very end of a file with or without a last line
+// end, next to lone CRs and lines that only look like keys.
+TEST(PrivateProfileTest, RewriteKeepsTheBytesAroundChangedAndAddedLines) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<PrivateProfile::Value> writes;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"last line without an end, changed", "[S]\nK=1", {{"S", "K", "2"}}, "[S]\r\nK=2\r\n"},
+      {"last line ends in a lone CR, changed", "[S]\r\nK=1\r", {{"S", "K", "2"}}, "[S]\r\nK=2\r\n"},
+      {"a CR of its own before the end stays",
+       "[S]\r\nK=1\r\r\nX\r\r\n",
+       {{"S", "K", "2"}},
+       "[S]\r\nK=2\r\nX\r\r\n"},
+      {"added after the last key of the last section, no last line end",
+       "[S]\nA=1\n; c",
+       {{"S", "B", "2"}},
+       "[S]\r\nA=1\r\nB=2\r\n; c\r\n"},
+      {"added to a section without keys, before the next section",
+       "[E]\n[S]\nA=1\n",
+       {{"E", "B", "2"}, {"S", "C", "3"}},
+       "[E]\r\nB=2\r\n[S]\r\nA=1\r\nC=3\r\n"},
+      {"added to a header that is the last line without an end",
+       "x\r\n[S]",
+       {{"S", "K", "1"}},
+       "x\r\n[S]\r\nK=1\r\n"},
+      {"changed and added around each other, in order",
+       "[S]\r\nA=1\nB=2\r\n; mid\n[T]\nC=3\r\nD=4\n",
+       {{"T", "D", "40"}, {"S", "Z", "26"}, {"S", "A", "10"}, {"T", "E", "5"}, {"S", "B", "20"}},
+       "[S]\r\nA=10\r\nB=20\r\nZ=26\r\n; mid\r\n[T]\r\nC=3\r\nD=40\r\nE=5\r\n"},
+      {"written twice in one rewrite: the last value, one line",
+       "[S]\r\nA=1\r\n",
+       {{"S", "A", "2"},
+        {"S", "B", "3"},
+        {"S", "A", "4"},
+        {"S", "b", "5"},
+        {"N", "k", "6"},
+        {"n", "K", "7"}},
+       "[S]\r\nA=4\r\nB=5\r\n[N]\r\nk=7\r\n"},
+      {"keys before any section are no section's",
+       "K=1\n[S]\nK=2\n",
+       {{"S", "K", "3"}},
+       "K=1\r\n[S]\r\nK=3\r\n"},
+      {"only the first of a key's lines is changed",
+       "[S]\nK=1\nk=2\nK=3\n[s]\nK=4\n",
+       {{"S", "K", "9"}, {"S", "N", "8"}},
+       "[S]\r\nK=9\r\nk=2\r\nK=3\r\nN=8\r\n[s]\r\nK=4\r\n"},
+      {"a changed line keeps its blanks before the value",
+       "[S]\n  K \t= old value  \n",
+       {{"S", "K", ""}},
+       "[S]\r\n  K \t=\r\n"},
+      {"empty lines and a lone LF",
+       "\n\n[S]\n\nK=1\n\n",
+       {{"S", "K", "2"}},
+       "\r\n\r\n[S]\r\n\r\nK=2\r\n\r\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    PrivateProfile profile(dir.Write("KUVANE.INI", c.before));
+    profile.Write(c.writes);
+    EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), c.after) << c.name;
+    const PrivateProfile::Snapshot stored = profile.Read();
+    for (const auto& value : c.writes) {
+      std::string last;  // these names are ASCII: the same name is the same upper-cased
+      for (const auto& later : c.writes) {
+        if (Upper(later.section) == Upper(value.section) && Upper(later.key) == Upper(value.key))
+          last = later.value;
+      }
+      EXPECT_EQ(stored.GetString(value.section, value.key, "?"), last) << c.name;
+    }
+    profile.Write(c.writes);  // written again: nothing changes
+    EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), c.after) << c.name;
+  }
 }
 
 TEST(PrivateProfileTest, NamesIgnoreAsciiCaseButNotDoubleByteCharacters) {
@@ -383,6 +473,61 @@ TEST(PrivateProfileTest, LongListIsWrittenInOrderAndReadFromOneSnapshot) {
   EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 }
 
+// Reading holds the file's bytes and a few dozen bytes for each key, however many keys there
+// are; a rewrite holds no more (what it writes goes out in pieces).
+TEST(PrivateProfileTest, MemoryPerKeyStaysSmall) {
+  constexpr int kSections = 2000;
+  constexpr int kKeys = 100;
+  constexpr std::size_t kBytesPerKey = 64;
+  std::string text;
+  for (int s = 0; s < kSections; ++s) {
+    text += "[Section" + std::to_string(s) + "]\r\n; kept as it is\r\n";
+    for (int k = 0; k < kKeys; ++k) {
+      text += "Key" + std::to_string(k) + "=\x82\xa0 a value of some length " +
+              std::to_string(s * kKeys + k) + "\r\n";
+    }
+  }
+  TempDir dir;
+  PrivateProfile profile(dir.Write("KUVANE.INI", text));
+  const std::size_t budget = text.size() + std::size_t{kSections} * kKeys * kBytesPerKey;
+  {
+    HeapPeak peak;
+    const PrivateProfile::Snapshot stored = profile.Read();
+    EXPECT_EQ(stored.GetString("section1999", "KEY99", ""),
+              "\x82\xa0 a value of some length 199999");
+    EXPECT_LT(peak.Growth(), budget)
+        << "bytes per key: " << (peak.Growth() - text.size()) / (kSections * kKeys);
+  }
+  {
+    HeapPeak peak;
+    profile.WriteInt("Section0", "Key0", 1);
+    EXPECT_LT(peak.Growth(), budget);
+  }
+  const std::string first_value = "\x82\xa0 a value of some length 0";
+  EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")),
+            text.replace(text.find(first_value), first_value.size(), "1"));
+}
+
+// Larger than any profile can be: refused before a byte of it is read, as unreadable.
+TEST(PrivateProfileTest, ProfileTooLargeToHoldIsRefusedUnread) {
+  TempDir dir;
+  const std::string path = dir.Write("KUVANE.INI", "[S]\r\nK=1\r\n");
+  constexpr off_t kSize = off_t{5} << 30;
+  ASSERT_EQ(::truncate(path.c_str(), kSize), 0);  // the rest is a hole: nothing to store
+  const PrivateProfile lenient(path);
+  EXPECT_EQ(lenient.GetInt("S", "K", 7), 7);
+  PrivateProfile strict(path, PrivateProfile::Unreadable::kFails);
+  try {
+    (void)strict.Read();
+    ADD_FAILURE() << "read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.error_number(), EFBIG);
+  }
+  EXPECT_THROW(strict.WriteInt("S", "K", 2), FileError);
+  EXPECT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(kSize));
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"KUVANE.INI"});
+}
+
 TEST(PrivateProfileTest, EmptyWriteTouchesNothing) {
   TempDir dir;
   PrivateProfile profile(dir.File("KUVANE.INI"));
@@ -431,6 +576,55 @@ TEST(PrivateProfileTest, DefaultPathFollowsXdgConfigHome) {
     EXPECT_EQ(PrivateProfile::DefaultPath(), fs::path(c.expected))
         << (c.config_home ? c.config_home : "(unset)");
   }
+}
+
+// Two processes rewrite the profile over and over, each adding keys to its own section: every
+// key of each is there at the end, none lost to the other's rewrite of an older file (a key is
+// written once, so a later write cannot mend a lost one).
+TEST(PrivateProfileTest, ConcurrentWritersLoseNoUpdate) {
+  TempDir dir;
+  const std::string path = dir.File("KUVANE.INI");
+  constexpr int kWrites = 150;
+  const char* const sections[] = {"FIRST", "SECOND"};
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = ::fork();
+    if (children[i] == 0) {
+      PrivateProfile profile(path);
+      try {
+        for (int n = 1; n <= kWrites; ++n)
+          profile.WriteInt(sections[i], "N" + std::to_string(n), n);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const PrivateProfile::Snapshot stored = PrivateProfile(path).Read();
+  int lost = 0;
+  for (const char* section : sections)
+    for (int n = 1; n <= kWrites; ++n)
+      if (stored.GetInt(section, "N" + std::to_string(n), 0) != n) ++lost;
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"KUVANE.INI"});
+}
+
+TEST(PrivateProfileTest, UnreadableProfileFailsWhenAskedToRatherThanGivingDefaults) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "KUVANE.INI");  // there, and not readable as a file
+  const PrivateProfile lenient(dir.File("KUVANE.INI"));
+  EXPECT_EQ(lenient.GetInt("CIPHER", "KEY_ADDEND", 7), 7);
+  const PrivateProfile strict(dir.File("KUVANE.INI"), PrivateProfile::Unreadable::kFails);
+  EXPECT_THROW(strict.GetInt("CIPHER", "KEY_ADDEND", 7), FileError);
+  EXPECT_THROW(strict.Read(), FileError);
+  // Missing is not unreadable.
+  const PrivateProfile missing(dir.File("none/KUVANE.INI"), PrivateProfile::Unreadable::kFails);
+  EXPECT_EQ(missing.GetInt("CIPHER", "KEY_ADDEND", 7), 7);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../cipher/write_limit.h"
@@ -156,6 +157,64 @@ TEST_F(FaultTest, OpenThatCannotWriteItsCopyIsReportedAndLeavesTheSource) {
   EXPECT_EQ(dir.Read("src.txt"), source);
 }
 
+// An Open that fails half-way leaves no partial work file and the file loaded before it loaded
+// as it was: a pass and Save then work on that file's result, whole.
+TEST_F(FaultTest, FailedOpenKeepsThePreviousFileAndLeavesNoPartialCopy) {
+  const std::string first = TypicalSource(300) + "Upper Case\r\n";
+  const std::string second = TypicalSource(3000);
+  const auto check = [&](WorkSpace& w, const std::function<bool()>& failing_open) {
+    ASSERT_TRUE(w.Open("first.txt"));
+    AllPassCommands()[2].run(w, profile);  // case: to lower case
+    ASSERT_TRUE(w.Save());                 // so that the next Open asks nothing
+    const Snapshot before = Take(w);
+    EXPECT_FALSE(failing_open());
+    EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
+    EXPECT_EQ(w.host.wait_depth, 0);
+    EXPECT_EQ(w.files.m_strSourcePath, before.files.m_strSourcePath);
+    EXPECT_EQ(w.files.m_strCurrentWork, before.files.m_strCurrentWork);
+    EXPECT_EQ(w.files.m_nSourceLines, before.files.m_nSourceLines);
+    EXPECT_TRUE(w.files.m_bConverted);
+    for (const auto& entry : fs::directory_iterator(w.dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "first.txt" || name == "second.txt" || name == "filler" ||
+                  name == "filler2" || name == kWorkFile1 || name == kWorkFile2)
+          << name << " left behind";
+    }
+    EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), before.current);
+    fs::remove(w.Path("first.txt"));  // so that Save writes it anew, whole
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(ReadFileBytes(w.Path("first.txt")), before.current);
+    EXPECT_EQ(ReadFileBytes(w.Path("second.txt")), second);
+  };
+  {
+    SCOPED_TRACE("a write limit");
+    TempDir dir;
+    WorkSpace w(dir.path().string());
+    dir.Write("first.txt", first);
+    dir.Write("second.txt", second);
+    check(w, [&] {
+      WriteLimit limit(128 * 1024);
+      return w.Open("second.txt");
+    });
+  }
+  {
+    SCOPED_TRACE("a nearly full file system");
+    SmallFileSystem small(temp.path() / "nearly-full", 1024 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a file system here: " << small.error();
+    WorkSpace w(small.path());
+    WriteFileBytes(w.Path("first.txt"), first);
+    WriteFileBytes(w.Path("second.txt"), second);
+    check(w, [&] {
+      // Room for a part of the second file's copy only.
+      WriteFileBytes(w.Path("filler"),
+                     std::string(1024 * 1024 - 2 * first.size() - second.size() - 128 * 1024, 'f'));
+      const bool opened = w.Open("second.txt");
+      fs::remove(w.Path("filler"));
+      return opened;
+    });
+  }
+}
+
 TEST_F(FaultTest, SaveThatCannotWriteLeavesTheSourceAndIsNotCountedAsSaved) {
   TempDir dir;
   WorkSpace w(dir.path().string());
@@ -198,9 +257,11 @@ TEST_F(FaultTest, FullFileSystemFailsEachCommandAndLosesNothing) {
   EXPECT_EQ(ReadFileBytes(w.Path("src.txt")), source);
   EXPECT_EQ(ReadFileBytes(w.Path(kWorkFile1)), copy);
 
-  // Opened afresh, there is room for one pass that shrinks the file; then the disk fills up and
-  // Save has no room for its whole copy.
-  fs::remove(w.Path(kWorkFile2));
+  // Opened afresh once the first window has let its work files go, there is room for one pass
+  // that shrinks the file; then the disk fills up and Save has no room for its whole copy.
+  EXPECT_FALSE(fs::exists(w.Path(kWorkFile2))) << "the failed pass left its partial result";
+  RemoveWorkFiles(w.host, w.files);
+  w.files = {};
   WorkSpace again(small.path());
   ASSERT_TRUE(again.Open("src.txt"));
   ASSERT_TRUE(RunCommand(again.host, [&] { commands[8].run(again, profile); }));  // blank lines
@@ -307,8 +368,9 @@ TEST_F(FaultTest, SourceRemovedOrReplacedAfterOpenLeavesTheWorkCopyInCharge) {
     AllPassCommands()[2].run(w, profile);  // case: to lower case
     // The pass works on the copy taken at Open, never on what now stands at the source's name.
     EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), "abc\r\n");
-    ASSERT_TRUE(w.Save());
-    EXPECT_EQ(dir.Read("src.txt"), "abc\r\n");
+    // A source that is gone is written anew; one that another program put in its place stays.
+    EXPECT_EQ(w.Save(), !replace);
+    EXPECT_EQ(dir.Read("src.txt"), replace ? "someone else's file\r\n" : "abc\r\n");
   }
 }
 

@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/convert_commands.h"
-#include "lines/line_commands.h"
 #include "app/command.h"
-#include "platform/profile.h"
 #include "app/settings.h"
 #include "app/texts.h"
+#include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_commands.h"
 #include "workfiles/file_commands.h"
 #include "workfiles/work_file_set.h"
 
@@ -61,45 +60,41 @@ struct PassCommand {
 
 inline std::vector<PassCommand> AllPassCommands() {
   using S = ScriptedHost;
-  auto yes_then = [](void (*command)(Host&, WorkFileSet&)) {
-    return [command](WorkSpace& w, PrivateProfile&) {
+  auto yes_then = [](int command) {
+    return [command](WorkSpace& w, PrivateProfile& profile) {
       w.host.Answer(Reply::Yes);
-      command(w.host, w.files);
+      RunWindowCommand(command, w.host, w.files, w.settings, profile);
     };
   };
   return {
       {"width",
-       [](WorkSpace& w, PrivateProfile&) {
+       [](WorkSpace& w, PrivateProfile& profile) {
          w.host.width_dialogs.push_back(S::Ok<WidthGroupOptions>([](WidthGroupOptions& v) {
            v = {1, 1, 1, 1, 1};
          }));
-         OnWidthConvert(w.host, w.files, w.settings);
+         RunWindowCommand(ID_CONVERT_WIDTH, w.host, w.files, w.settings, profile);
        }},
       {"symbol",
-       [](WorkSpace& w, PrivateProfile&) {
+       [](WorkSpace& w, PrivateProfile& profile) {
          w.host.symbol_dialogs.push_back(
              S::Ok<SymbolGroupOptions>([](SymbolGroupOptions& v) { v.fill(1); }));
-         OnSymbolConvert(w.host, w.files, w.settings);
+         RunWindowCommand(ID_CONVERT_SYMBOL, w.host, w.files, w.settings, profile);
        }},
       {"case",
-       [](WorkSpace& w, PrivateProfile&) {
+       [](WorkSpace& w, PrivateProfile& profile) {
          w.host.case_dialogs.push_back(S::Ok<std::int16_t>([](std::int16_t& mode) { mode = 1; }));
-         OnCaseConvert(w.host, w.files, w.settings);
+         RunWindowCommand(ID_CONVERT_CASE, w.host, w.files, w.settings, profile);
        }},
       {"kana",
-       [](WorkSpace& w, PrivateProfile&) {
+       [](WorkSpace& w, PrivateProfile& profile) {
          w.host.kana_dialogs.push_back(S::Ok<std::int16_t>([](std::int16_t& mode) { mode = 1; }));
-         OnKanaConvert(w.host, w.files, w.settings);
+         RunWindowCommand(ID_CONVERT_KANA, w.host, w.files, w.settings, profile);
        }},
-      {"tab_to_space",
-       [](WorkSpace& w, PrivateProfile&) {
-         w.host.Answer(Reply::Yes);
-         OnTabToSpace(w.host, w.files, w.settings);
-       }},
-      {"tab_to_comma", yes_then(OnTabToComma)},
-      {"comma_to_tab", yes_then(OnCommaToTab)},
-      {"empty_lines", yes_then(OnDeleteEmptyLines)},
-      {"blank_lines", yes_then(OnDeleteBlankLines)},
+      {"tab_to_space", yes_then(ID_TAB_TO_SPACE)},
+      {"tab_to_comma", yes_then(ID_TAB_TO_COMMA)},
+      {"comma_to_tab", yes_then(ID_COMMA_TO_TAB)},
+      {"empty_lines", yes_then(ID_DELETE_EMPTY_LINES)},
+      {"blank_lines", yes_then(ID_DELETE_BLANK_LINES)},
       {"deletion_list",
        [](WorkSpace& w, PrivateProfile& profile) {
          w.host.del_list_dialogs.push_back([](DelListDialogModel& model) {
@@ -107,7 +102,7 @@ inline std::vector<PassCommand> AllPassCommands() {
            model.TakeValues("", 1);
            return true;
          });
-         OnDeleteByList1(w.host, w.files, w.settings, profile);
+         RunWindowCommand(ID_DELETE_BY_LIST1, w.host, w.files, w.settings, profile);
        }},
   };
 }

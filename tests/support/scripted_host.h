@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/host.h"
@@ -39,8 +40,11 @@ class ScriptedHost : public Host {
   using DialogStep = std::function<bool(Values&)>;
   std::deque<DialogStep<WidthGroupOptions>> width_dialogs;
   std::deque<DialogStep<SymbolGroupOptions>> symbol_dialogs;
-  std::deque<DialogStep<std::int16_t>> case_dialogs;       // the case mode
-  std::deque<DialogStep<std::int16_t>> kana_dialogs;       // the kana mode
+  std::deque<DialogStep<std::int16_t>> case_dialogs;  // the case mode
+  std::deque<DialogStep<std::int16_t>> kana_dialogs;  // the kana mode
+  std::deque<DialogStep<std::monostate>> unify_codes_dialogs;
+  std::deque<DialogStep<std::int16_t>> jis_x0208_dialogs;  // the width of letters and digits
+  std::deque<DialogStep<DashOptions>> dash_dialogs;
   std::deque<DialogStep<std::int16_t>> tab_width_dialogs;  // the tab width
   std::deque<DialogStep<CipherDialogValues>> cipher_dialogs;
   std::deque<std::function<bool(DelListDialogModel&)>> del_list_dialogs;
@@ -113,6 +117,14 @@ class ScriptedHost : public Host {
   }
   bool RunCaseDialog(std::int16_t& v) override { return Run("dialog109", case_dialogs, v); }
   bool RunKanaDialog(std::int16_t& v) override { return Run("dialog118", kana_dialogs, v); }
+  bool RunUnifyCodesDialog() override {
+    std::monostate none;
+    return Run("dialog-unify-codes", unify_codes_dialogs, none);
+  }
+  bool RunJisX0208Dialog(std::int16_t& v) override {
+    return Run("dialog-jis-x0208", jis_x0208_dialogs, v);
+  }
+  bool RunDashDialog(DashOptions& v) override { return Run("dialog-dashes", dash_dialogs, v); }
   bool RunTabWidthDialog(std::int16_t& v) override {
     return Run("dialog110", tab_width_dialogs, v);
   }
@@ -129,6 +141,18 @@ class ScriptedHost : public Host {
     del_list_dialogs.pop_front();
     return step(model);
   }
+
+  void ShowReport(std::string_view caption_text, std::string_view heading,
+                  const std::vector<ReportRow>& rows) override {
+    calls.push_back("report");
+    reports.push_back({std::string(caption_text), std::string(heading), rows});
+  }
+  struct ReportRecord {
+    std::string caption;
+    std::string heading;
+    std::vector<ReportRow> rows;
+  };
+  std::vector<ReportRecord> reports;
 
   // Script helpers for the common dialog endings.
   template <typename Values>

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "cipher/cipher.h"
+#include "commands/command_registry.h"
 #include "kuvane_version.h"
 #include "ui/about_dlg.h"
 #include "ui/cipher_dlg.h"
@@ -23,6 +24,7 @@
 #include "ui/conversion_dialogs.h"
 #include "ui/del_list_dlg.h"
 #include "ui/kuvane_view.h"
+#include "ui/normalisation_dialogs.h"
 #include "ui/sjis_text.h"
 #include "ui_test_support.h"
 
@@ -63,6 +65,12 @@ TEST(DialogLayout, EachDialogIsLaidOutFromItsFontInDialogUnits) {
        QRect(115, 15, 50, 14)},
       {[] { return std::make_unique<CTabWidthDlg>(4); }, "タブの桁数設定", "IPAMincho", 137, 93,
        QRect(80, 10, 50, 14)},
+      {[] { return std::make_unique<CUnifyCodesDlg>(); }, "機種依存文字の統一", "IPAGothic", 230,
+       62, QRect(173, 6, 50, 14)},
+      {[] { return std::make_unique<CJisX0208Dlg>(0); }, "JIS第一・第二水準へ", "IPAGothic", 220,
+       86, QRect(163, 6, 50, 14)},
+      {[] { return std::make_unique<CDashDlg>(DashOptions{}); }, "長音・ハイフンの統一",
+       "IPAGothic", 260, 60, QRect(203, 6, 50, 14)},
       {[] { return std::make_unique<CAboutDlg>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
        "IPAGothic", 172, 71, QRect(134, 6, 32, 14)},
   };
@@ -197,6 +205,134 @@ TEST_F(DialogTest, RadioDialogsExchangeTheZeroBasedIndex) {
   EXPECT_EQ(settings.KanaMode, 1);
 }
 
+// Vendor characters and dashes of every kind the three dialogs choose among.
+class NormalisingDialogTest : public DialogTest {
+ protected:
+  void OpenSample() {
+    // ≒ (NEC 8790), ① and 纊 (NEC-selected ED40); カ-ド, ｶｰｰﾄﾞ and 1ー2.
+    Open(files.Write("v.txt", kSample));
+  }
+  std::string Result() { return ReadFileBytes(view().files().m_strCurrentWork); }
+  static constexpr char kSample[] =
+      "\x87\x90\x87\x40\xed\x40\r\n\x83\x4a-\x83\x68 \xb6\xb0\xb0\xc4\xde 1\x81\x5b"
+      "2\r\n";
+};
+
+TEST_F(NormalisingDialogTest, UnifyCodesRunsOnlyOnOk) {
+  OpenSample();
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      EXPECT_NE(Control<QLabel>(dialog, "text"), nullptr);
+      Click(dialog, "2");
+    });
+    Trigger(ID_CONVERT_UNIFY_CODES);
+  }
+  EXPECT_FALSE(view().files().m_bConverted);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "1"); });
+    Trigger(ID_CONVERT_UNIFY_CODES);
+  }
+  EXPECT_TRUE(view().files().m_bConverted);
+  EXPECT_EQ(Result(),
+            "\x81\xe0\x87\x40\xfa\x5c\r\n\x83\x4a-\x83\x68 \xb6\xb0\xb0\xc4\xde 1\x81\x5b"
+            "2\r\n");
+}
+
+TEST_F(NormalisingDialogTest, JisX0208DialogShowsTheStoredWidthAndStoresItOnlyOnOk) {
+  OpenSample();
+  ConversionSettings& settings = view().settings();
+  settings.JisWidth = 7;  // any value but 0 shows, and runs, as full width
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      EXPECT_FALSE(Checked(dialog, "113"));
+      EXPECT_TRUE(Checked(dialog, "114"));
+      Click(dialog, "113");
+      Click(dialog, "2");
+    });
+    Trigger(ID_CONVERT_JIS_X0208);
+  }
+  EXPECT_EQ(settings.JisWidth, 7);
+  EXPECT_FALSE(view().files().m_bConverted);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "1"); });
+    Trigger(ID_CONVERT_JIS_X0208);
+  }
+  EXPECT_EQ(settings.JisWidth, 1);
+  EXPECT_EQ(Result(),
+            "\x81\xe0\x82\x50\xed\x40\r\n\x83\x4a-\x83\x68 \xb6\xb0\xb0\xc4\xde 1\x81\x5b"
+            "2\r\n");
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      EXPECT_TRUE(Checked(dialog, "114"));
+      Click(dialog, "113");
+      Click(dialog, "1");
+    });
+    Trigger(ID_CONVERT_JIS_X0208);
+  }
+  EXPECT_EQ(settings.JisWidth, 0);
+}
+
+TEST_F(NormalisingDialogTest, DashDialogBindsEachRuleToItsOwnBox) {
+  OpenSample();
+  ConversionSettings& settings = view().settings();
+  settings.Dashes = {1, 0, -3};
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      EXPECT_TRUE(Checked(dialog, "113"));
+      EXPECT_FALSE(Checked(dialog, "114"));
+      EXPECT_TRUE(Checked(dialog, "115"));
+      Click(dialog, "114");
+      Click(dialog, "2");
+    });
+    Trigger(ID_CONVERT_DASHES);
+  }
+  EXPECT_EQ(settings.Dashes, (DashOptions{1, 0, -3}));
+  EXPECT_FALSE(view().files().m_bConverted);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      Click(dialog, "115");  // joining off: the two ｰ stay
+      Click(dialog, "114");
+      Click(dialog, "1");
+    });
+    Trigger(ID_CONVERT_DASHES);
+  }
+  EXPECT_EQ(settings.Dashes, (DashOptions{1, 1, 0}));
+  EXPECT_EQ(Result(),
+            "\x87\x90\x87\x40\xed\x40\r\n\x83\x4a\x81\x5b\x83\x68 \xb6\xb0\xb0\xc4\xde "
+            "1-2\r\n");
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      Click(dialog, "113");
+      Click(dialog, "114");
+      Click(dialog, "115");
+      Click(dialog, "1");
+    });
+    Trigger(ID_CONVERT_DASHES);
+  }
+  EXPECT_EQ(settings.Dashes, (DashOptions{0, 0, 1}));
+  EXPECT_EQ(Result(),
+            "\x87\x90\x87\x40\xed\x40\r\n\x83\x4a\x81\x5b\x83\x68 \xb6\xb0\xc4\xde "
+            "1-2\r\n");
+}
+
+TEST_F(NormalisingDialogTest, TheJisX0208CountStaysInPaneZeroUntilTheNextCommand) {
+  OpenSample();
+  ModalScript script;
+  script.Then([](QDialog& dialog) { Click(dialog, "1"); });
+  Trigger(ID_CONVERT_JIS_X0208);
+  EXPECT_EQ(Pane(0).toStdString(), "JIS第一・第二水準にない文字: 1");
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_EQ(Pane(0).toStdString(), "ﾚﾃﾞｨ");
+}
+
 TEST_F(DialogTest, TabWidthDialogKeepsAWidthItCannotShow) {
   view().settings().TabWidth = 3;
   ModalScript script;
@@ -302,30 +438,60 @@ TEST_F(CipherDialogTest, RefusedPinsKeepTheDialogOpenWithThePinSelected) {
   EXPECT_EQ(files.Read("secret.txt"), std::string(1, static_cast<char>(RestoreByte('A', key))));
 }
 
-TEST_F(CipherDialogTest, APathLongerThanTheFileBoxCannotBeConfirmed) {
-  const std::filesystem::path dir = files.path() / std::string(80, 'd');
+TEST_F(CipherDialogTest, EncryptingAsksThePinTwiceAndALongPathIsTaken) {
+  // Longer than the old file box held: the path is the file's, not the box's.
+  const std::filesystem::path dir = files.path() / std::string(120, 'd');
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "f.txt").string();
   WriteFileBytes(path, "A");
-  int beeps_before = -1;
   RunCipher(path, [&](QDialog& dialog) {
+    auto* pin = Control<QLineEdit>(dialog, "120");
+    auto* again = Control<QLineEdit>(dialog, "129");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(dialog, "126")->text().toStdString(), path);
+    pin->setText(QStringLiteral("42"));
+    again->setText(QStringLiteral("24"));
     script_.Press(QMessageBox::Ok);
     Click(dialog, "1");
-    EXPECT_EQ(script_.shown.back().text.toStdString(), "80 文字数よりも少なく入力してください。");
-    EXPECT_EQ(script_.shown.back().icon, QMessageBox::Warning);
-    auto* file = Control<QLineEdit>(dialog, "126");
-    EXPECT_EQ(dialog.focusWidget(), file);
-    EXPECT_EQ(file->selectedText(), file->text());
-    script_.Then([&](QDialog& box) {
-      beeps_before = frame->host().beeps();
-      box.accept();
-    });
-    Click(dialog, "2");
+    EXPECT_EQ(script_.shown.back().text.toStdString(),
+              "暗証番号が一致しません。入力し直してください。");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), again);
+    EXPECT_EQ(again->selectedText(), again->text());
+    again->setText(QStringLiteral("42"));
+    script_.Press(QMessageBox::Ok);  // the completion message
+    Click(dialog, "1");
   });
   Trigger(ID_FILE_CIPHER);
-  EXPECT_EQ(script_.shown.back().title.toStdString(), "暗証番号入力なし");
-  EXPECT_EQ(beeps_before, 1);
-  EXPECT_EQ(ReadFileBytes(path), "A");
+  EXPECT_EQ(script_.shown.back().title.toStdString(), "暗号化終了");
+  const std::uint8_t key = DeriveKeyByte(42, LoadKeyAddend(*profile));
+  EXPECT_EQ(ReadFileBytes(path), std::string(1, static_cast<char>(EncryptByte('A', key))));
+}
+
+TEST_F(CipherDialogTest, RestoringAsksThePinOnce) {
+  const std::string path = files.Write("secret.txt", "A");
+  RunCipher(path, [&](QDialog& dialog) {
+    Click(dialog, "128");
+    EXPECT_FALSE(Control<QLineEdit>(dialog, "129")->isEnabled());
+    Control<QLineEdit>(dialog, "120")->setText(QStringLiteral("7"));
+    script_.Press(QMessageBox::Ok);
+    Click(dialog, "1");
+  });
+  Trigger(ID_FILE_CIPHER);
+  EXPECT_EQ(script_.shown.back().title.toStdString(), "復元終了");
+}
+
+TEST_F(CipherDialogTest, AFileOverTheLimitIsRefusedWithTheLimitNamed) {
+  const std::string path = files.Write("big.txt", std::string(kCipherMaxFileSize + 1, 'x'));
+  script_.Press(QMessageBox::Yes).PickFile(path).Press(QMessageBox::Ok);
+  Trigger(ID_FILE_CIPHER);
+  ASSERT_EQ(script_.shown.size(), 3u) << "no PIN is asked";
+  EXPECT_EQ(script_.shown[2].text.toStdString(),
+            "ﾌｧｲﾙが大きすぎます。暗号化・復元できるのは 64,512 ﾊﾞｲﾄまでのﾌｧｲﾙです。");
+  EXPECT_EQ(script_.shown[2].icon, QMessageBox::Warning);
+  EXPECT_EQ(ReadFileBytes(path), std::string(kCipherMaxFileSize + 1, 'x'));
 }
 
 TEST_F(DialogTest, MessageBoxesSpeakJapanese) {
@@ -514,6 +680,146 @@ TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
     Click(dialog, "2");
   });
   Trigger(ID_DELETE_BY_LIST1);
+}
+
+}  // namespace
+}  // namespace kuvane::testing
+
+namespace kuvane::testing {
+namespace {
+
+// Enter as a person presses it: to the control that has the focus.
+void PressEnterOn(QWidget* control) {
+  ASSERT_NE(control, nullptr);
+  control->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(control, Qt::Key_Return);
+}
+
+TEST_F(DialogTest, EnterOnAFocusedButtonPressesThatButton) {
+  const std::string source = files.Write("a.txt", "\x82\x81\r\n");  // ａ
+  Open(source);
+  const std::string secret = files.Write("secret.txt", "A");
+  struct Case {
+    const char* what;
+    int command;
+    bool cipher;  // the cipher asks before its dialog
+  };
+  for (const Case& c :
+       {Case{"width", ID_CONVERT_WIDTH, false}, Case{"tab width", ID_TAB_WIDTH, false},
+        Case{"case", ID_CONVERT_CASE, false}, Case{"cipher", ID_FILE_CIPHER, true},
+        Case{"deletion list", ID_DELETE_BY_LIST1, false}}) {
+    SCOPED_TRACE(c.what);
+    const ConversionSettings before = view().settings();
+    ModalScript script;
+    if (c.cipher) script.Press(QMessageBox::Yes).PickFile(secret);
+    script.Then([](QDialog& dialog) { PressEnterOn(Control<QWidget>(dialog, "2")); });
+    if (c.cipher) script.Press(QMessageBox::Ok);  // "中止します"
+    Trigger(c.command);
+    EXPECT_FALSE(frame->Action(ID_FILE_SAVE)->isEnabled()) << "no pass ran";
+    EXPECT_EQ(view().settings(), before);
+  }
+  EXPECT_EQ(files.Read("secret.txt"), "A");
+  EXPECT_EQ(files.Read("a.txt"), "\x82\x81\r\n");
+}
+
+TEST_F(DialogTest, EnterOnTheAddButtonAddsAndEnterInTheBoxRunsTheDefault) {
+  Open(files.Write("a.txt", "abc\r\nkeep\r\n"));
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    auto* entry = Control<QLineEdit>(dialog, "120");
+    TypeText(entry, QStringLiteral("abc"));
+    PressEnterOn(Control<QWidget>(dialog, "121"));
+    EXPECT_TRUE(dialog.isVisible()) << "the add button, not 実行";
+    EXPECT_EQ(Control<QListWidget>(dialog, "119")->count(), 1);
+    PressEnterOn(entry);  // the focus on no button: the default button 実行
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
+}
+
+}  // namespace
+}  // namespace kuvane::testing
+
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QToolBar>
+
+namespace kuvane::testing {
+namespace {
+
+TEST_F(DialogTest, EveryGroupCaptionHasRoomForAllItsCharacters) {
+  Open(files.Write("a.txt", "a\r\n"));
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+      SCOPED_TRACE(box->title().toStdString());
+      QStyleOptionGroupBox option;
+      option.initFrom(box);
+      option.text = box->title();
+      option.subControls = QStyle::SC_GroupBoxLabel;
+      const QRect label =
+          box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+      EXPECT_GE(label.width(), box->fontMetrics().horizontalAdvance(box->title()));
+    }
+    dialog.reject();
+  });
+  Trigger(ID_CONVERT_SYMBOL);
+  ASSERT_EQ(script.shown.size(), 1u);
+}
+
+TEST_F(DialogTest, TheTabWidthGroupTakesTheFocusAtItsCheckedButton) {
+  for (std::int16_t width : {2, 8, 10}) {
+    view().settings().TabWidth = width;
+    ModalScript script;
+    QString focused;
+    script.Then([&](QDialog& dialog) {
+      focused = dialog.focusWidget() != nullptr ? dialog.focusWidget()->objectName() : QString();
+      dialog.reject();
+    });
+    Trigger(ID_TAB_WIDTH);
+    EXPECT_EQ(focused.toStdString(), std::to_string(112 + width / 2)) << width;
+  }
+}
+
+TEST_F(DialogTest, TheDeletionListBoxBeepsAtACharacterShiftJisCannotHold) {
+  Open(files.Write("a.txt", "a\r\n"));
+  ModalScript script;
+  int beeps = -1;
+  script.Then([&](QDialog& dialog) {
+    auto* entry = Control<QLineEdit>(dialog, "120");
+    TypeText(entry, QStringLiteral("aあ"));
+    const int before = frame->host().beeps();
+    TypeText(entry, QStringLiteral("한"));
+    TypeText(entry, QStringLiteral("b"));
+    beeps = frame->host().beeps() - before;
+    EXPECT_EQ(entry->text().toStdString(), "aあb");
+    dialog.reject();
+  });
+  Trigger(ID_DELETE_BY_LIST1);
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(DialogTest, CheckableMenuItemsShowTheirMarkNotTheirImage) {
+  for (const CommandInfo& info : Commands()) {
+    QAction* action = frame->Action(info.id);
+    if (!action->isCheckable() || action->icon().isNull()) continue;
+    SCOPED_TRACE(info.id);
+    EXPECT_FALSE(action->isIconVisibleInMenu());
+    EXPECT_NE(frame->toolBar()->widgetForAction(action), nullptr) << "the toolbar keeps the image";
+  }
+}
+
+TEST_F(DialogTest, ThePromptPaneHasRoomAtTheDefaultWidth) {
+  ASSERT_EQ(frame->frameGeometry().width(), 620);
+  QLabel* prompt = Control<QLabel>(*frame, "pane0");
+  QLabel* lines = Control<QLabel>(*frame, "pane1");
+  const int needed =
+      lines->fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000"));
+  EXPECT_LE(lines->sizeHint().width(), needed + 2 * lines->frameWidth() + 8)
+      << "a line pane takes what its count needs, not a share of the screen";
+  EXPECT_GE(prompt->width(),
+            prompt->fontMetrics().horizontalAdvance(QStringLiteral("ﾌｧｲﾙを新しい名前で保存")));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -259,10 +261,23 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
   QTest::keyClick(&view(), Qt::Key_Down);
   EXPECT_EQ(set.m_nConvertedTop, 100);
   EXPECT_EQ(frame->host().beeps(), 4);
-  // Home, End and the side arrows change nothing.
-  for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right})
-    QTest::keyClick(&view(), key);
+  // The side arrows change nothing.
+  for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(&view(), key);
   EXPECT_EQ(set.m_nConvertedTop, 100);
+  // Home and End, with or without Ctrl, go to the first row and the last page.
+  struct Jump {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::int64_t top;
+  };
+  for (const Jump& jump :
+       {Jump{Qt::Key_Home, Qt::NoModifier, 0}, Jump{Qt::Key_End, Qt::NoModifier, 100 - per_page},
+        Jump{Qt::Key_Home, Qt::ControlModifier, 0},
+        Jump{Qt::Key_End, Qt::ControlModifier, 100 - per_page}}) {
+    QTest::keyClick(&view(), jump.key, jump.modifiers);
+    EXPECT_EQ(set.m_nConvertedTop, jump.top) << jump.key << " " << jump.modifiers;
+  }
+  set.m_nConvertedTop = 100;
 
   // Each display keeps its own top line.
   Trigger(ID_VIEW_SOURCE);
@@ -442,14 +457,15 @@ TEST_F(MainFrameTest, ShutDownRemovesTheWorkFilesBeforeWritingTheSettings) {
   std::filesystem::create_directories(std::filesystem::path(current) / "keep");
   ModalScript script;
   bool settings_written_before_report = true;
+  script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
   script.Then([&](QDialog& dialog) {
     settings_written_before_report = ProfileText().find("WINDOW") != std::string::npos;
     dialog.accept();
   });
   frame->close();
-  ASSERT_EQ(script.shown.size(), 1u);
-  EXPECT_EQ(script.shown[0].text.toStdString(), "アプリケーション内部エラー。");
-  EXPECT_EQ(script.shown[0].icon, QMessageBox::Critical);
+  ASSERT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].text.toStdString(), "アプリケーション内部エラー。");
+  EXPECT_EQ(script.shown[1].icon, QMessageBox::Critical);
   EXPECT_FALSE(settings_written_before_report);
   EXPECT_FALSE(std::filesystem::exists(other));
   const std::string ini = ProfileText();
@@ -459,7 +475,83 @@ TEST_F(MainFrameTest, ShutDownRemovesTheWorkFilesBeforeWritingTheSettings) {
   EXPECT_EQ(ini.find("DEL_LIST"), std::string::npos);
 }
 
-TEST_F(MainFrameTest, ExitWithUnsavedWorkAsksNothingAndDeletesBothWorkFiles) {
+TEST_F(MainFrameTest, ClosingWithUnsavedWorkAsksWhetherToSave) {
+  StartFrame();
+  const std::string source = files.Write("a.txt", "a\tb\r\n");
+  Open(source);
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  {
+    // キャンセル: the window stays, with its work.
+    ModalScript script;
+    script.Then([](QDialog& dialog) {
+      auto* box = qobject_cast<QMessageBox*>(&dialog);
+      ASSERT_NE(box, nullptr);
+      QStringList buttons;
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      buttons.sort();
+      EXPECT_EQ(buttons.join(QLatin1Char('|')).toStdString(), "キャンセル|保存しない|保存する");
+      EXPECT_EQ(box->defaultButton()->text().toStdString(), "保存する");
+      Click(dialog, "cancel");
+    });
+    Trigger(ID_APP_EXIT);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].title.toStdString(), "変換ファイルの処理");
+  }
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(files.File("___WORK2.TMP")));
+  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+  {
+    // 保存する: the result goes over the source, then the window closes as ever.
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "save"); });
+    frame->close();
+  }
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(files.Read("a.txt"), "a,b\r\n");
+  EXPECT_FALSE(std::filesystem::exists(files.File("___WORK1.TMP")));
+  EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
+}
+
+TEST_F(MainFrameTest, ClosingKeepsTheWindowWhenTheResultCannotGoBackInTheSourceEncoding) {
+  StartFrame();
+  const std::string jis = "\x1b$B$+$J\x1b(B\n";  // かな in ISO-2022-JP
+  const std::string source = files.Write("j.txt", jis);
+  {
+    ModalScript script;
+    script.PickFile(source).Press(QMessageBox::Yes);  // open it converted
+    Trigger(ID_FILE_OPEN);
+  }
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  // The result holds ①, which ISO-2022-JP does not.
+  WriteFileBytes(view().files().m_strCurrentWork, "\x82\xa9\x82\xc8\r\n\x87\x40\r\n");
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "save"); });
+    script.Press(QMessageBox::Ok);
+    frame->close();
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("ISO-2022-JP に変換できない")));
+  }
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(files.Read("j.txt"), jis);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
+    frame->close();
+  }
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(files.Read("j.txt"), jis);
+}
+
+TEST_F(MainFrameTest, ClosingWithoutSavingLeavesTheSourceAndSavedWorkAsksNothing) {
   StartFrame();
   Open(files.Write("a.txt", "a\tb\r\n"));
   {
@@ -467,11 +559,101 @@ TEST_F(MainFrameTest, ExitWithUnsavedWorkAsksNothingAndDeletesBothWorkFiles) {
     script.Press(QMessageBox::Yes);
     Trigger(ID_TAB_TO_COMMA);
   }
-  ModalScript script;  // no question
-  Trigger(ID_APP_EXIT);
+  {
+    ModalScript script;
+    script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
+    frame->close();
+    EXPECT_EQ(script.shown.size(), 1u);
+  }
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK1.TMP")));
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
-  EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+  frame.reset();
+
+  // Work that is saved, or no work at all, closes without a question.
+  StartFrame();
+  Open(files.Write("b.txt", "x\r\n"));
+  ModalScript script;
+  frame->close();
+  EXPECT_TRUE(script.shown.empty());
+  EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(MainFrameTest, TheDiscardQuestionOfOpenDefaultsToNo) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  Trigger(ID_FILE_OPEN);
+  EXPECT_EQ(script.shown.size(), 1u) << "Enter keeps the work: no file dialog";
+  EXPECT_TRUE(view().files().m_bConverted);
+}
+
+}  // namespace
+}  // namespace kuvane::testing
+
+namespace kuvane::testing {
+namespace {
+
+TEST_F(MainFrameTest, AnotherEncodingIsAskedAboutAndTheFileReportIsATable) {
+  StartFrame();
+  const std::string path = files.Write("u.txt", "日本語\nｶﾅ\n");
+  {
+    ModalScript script;
+    script.PickFile(path).Then([](QDialog& dialog) {
+      auto* box = qobject_cast<QMessageBox*>(&dialog);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(box->button(QMessageBox::Yes), nullptr);
+      EXPECT_NE(box->button(QMessageBox::No), nullptr);
+      box->button(QMessageBox::Cancel)->click();
+    });
+    Trigger(ID_FILE_OPEN);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].title.toStdString(), "文字コードの確認");
+    EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("このファイルは UTF-8 で")));
+  }
+  EXPECT_FALSE(view().files().m_bLoaded);
+  EXPECT_FALSE(frame->Action(ID_FILE_INSPECT)->isEnabled());
+  {
+    ModalScript script;
+    script.PickFile(path).Press(QMessageBox::Yes);
+    Trigger(ID_FILE_OPEN);
+  }
+  ASSERT_TRUE(view().files().m_bLoaded);
+  EXPECT_TRUE(frame->Action(ID_FILE_INSPECT)->isEnabled());
+  QStringList items;
+  QStringList values;
+  {
+    ModalScript script;
+    script.Then([&](QDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle().toStdString(), "ファイルの診断");
+      auto* table = Control<QTableWidget>(dialog, "report");
+      ASSERT_NE(table, nullptr);
+      for (int row = 0; row < table->rowCount(); ++row) {
+        items << table->item(row, 0)->text();
+        values << table->item(row, 1)->text();
+      }
+      dialog.accept();
+    });
+    Trigger(ID_FILE_INSPECT);
+    EXPECT_TRUE(script.done());
+  }
+  ASSERT_GE(items.size(), 10);
+  EXPECT_EQ(items[0].toStdString(), "文字コード");
+  EXPECT_EQ(values[0].toStdString(), "UTF-8");
+  EXPECT_EQ(values[items.indexOf(QStringLiteral("改行 LF"))].toStdString(), "2");
+  EXPECT_EQ(values[items.indexOf(QStringLiteral("半角カタカナ"))].toStdString(), "2");
 }
 
 }  // namespace

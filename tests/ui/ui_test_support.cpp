@@ -136,7 +136,15 @@ void FrameTest::StartFrame() {
 
 void FrameTest::TearDown() {
   if (frame) {
-    frame->close();
+    // Unsaved work brings the question at closing; a test that leaves some gives it up.
+    const WorkFileSet& state = frame->view()->files();
+    if (frame->isVisible() && state.m_bConverted && !state.m_bSaved) {
+      ModalScript script;
+      script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
+      frame->close();
+    } else {
+      frame->close();
+    }
     frame.reset();
   }
   unsetenv("XDG_CONFIG_HOME");

@@ -1,14 +1,17 @@
 #include "workfiles/file_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <string>
 
 #include "app/command.h"
-#include "platform/failure.h"
 #include "app/texts.h"
+#include "platform/failure.h"
 #include "work_fixture.h"
 
 namespace kuvane {
@@ -19,6 +22,7 @@ using testing::FileSizeLimit;
 using testing::IdentityBlocks;
 using testing::ReadFileBytes;
 using testing::WorkFixture;
+using testing::WriteFileBytes;
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -53,7 +57,7 @@ TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
   EXPECT_FALSE(files.m_bSaved);
   EXPECT_FALSE(files.m_bShowConverted);  // the display flag survives Open
   EXPECT_EQ(host.filters, std::vector<std::string>{kSourceFileFilter});
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "caption", "wait+", "pane1",
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "caption", "pane1",
                                                   "repaint+erase", "wait-"}));
 }
 
@@ -116,7 +120,7 @@ TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
       EXPECT_EQ(host.calls[1], "message");
       EXPECT_EQ(host.messages[0].text, "変換されたファイルは破棄しますか？");
       EXPECT_EQ(host.messages[0].caption, "変換ファイルの処理");
-      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNo);
+      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNoDefaultNo) << "Enter keeps the work";
       EXPECT_EQ(host.messages[0].icon, Icon::None);
     } else {
       EXPECT_EQ(host.beeps, 0);
@@ -125,26 +129,21 @@ TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "open-dialog"), c.choose ? 1 : 0);
     EXPECT_EQ(files.m_bConverted, c.converted_after);
     if (c.cancel || !c.choose) {
-      // The old file stays loaded with its names and counts.
+      // The old file stays loaded with its names and counts, and its result on disk.
       EXPECT_TRUE(files.m_bLoaded);
       EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
       EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
+      EXPECT_EQ(Current(), "1\r\n");
+      // Once the conversion is discarded, the result before it is no one's any more.
+      EXPECT_EQ(fs::exists(before.m_strOtherWork), c.converted_after);
     } else {
       EXPECT_EQ(files.m_strSourceTitle, "second.txt");
-      // The second work file keeps the old result until the next pass.
       EXPECT_EQ(Current(), "2\r\n");
-      EXPECT_EQ(ReadFileBytes(files.m_strOtherWork), "1\r\n");
+      // The first file's work files went as the second one became current.
+      EXPECT_FALSE(fs::exists(before.m_strCurrentWork));
+      EXPECT_FALSE(fs::exists(before.m_strOtherWork));
     }
   }
-}
-
-TEST_F(FileOpen, SymlinkAtTheWorkFileIsNotFollowed) {
-  const std::string victim = dir.Write("victim.txt", "precious");
-  fs::create_symlink(victim, dir.File("___WORK1.TMP"));
-  const std::string source = dir.Write("s.txt", "x\r\n");
-  host.ChooseFile(FileChoice{source, "s.txt"});
-  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
-  EXPECT_EQ(ReadFileBytes(victim), "precious");
 }
 
 TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
@@ -189,18 +188,46 @@ TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
   EXPECT_EQ(host.messages[0].text, "コマンドは失敗しました。");
   EXPECT_EQ(host.messages[0].caption, "Windows アプリケーション KUVANE");
   EXPECT_EQ(host.messages[0].icon, Icon::Stop);
-  EXPECT_EQ(host.calls,
-            (std::vector<std::string>{"open-dialog", "caption", "wait+", "wait-", "message"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "wait-", "message"}));
   EXPECT_EQ(host.wait_depth, 0);
-  // What Open had changed before the failure stays.
+  // A failed Open loads nothing and leaves no work file.
+  EXPECT_FALSE(files.m_bLoaded);
+  EXPECT_TRUE(files.m_strSourceTitle.empty());
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+// Sources that never end or that a pipe's writer holds are refused at once, without waiting.
+TEST_F(FileOpen, OnlyARegularFileIsASource) {
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  for (const auto& [path, title] :
+       {std::pair{dir.File("pipe"), "pipe"}, std::pair{std::string("/dev/zero"), "zero"}}) {
+    SCOPED_TRACE(path);
+    host.ChooseFile(FileChoice{path, title});
+    EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+    EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+    EXPECT_FALSE(files.m_bLoaded);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
+  }
+}
+
+TEST_F(FileOpen, ASourceThatCannotBeReadLeavesTheFileBeforeIt) {
+  Open("first.txt", "1\r\n");
+  const WorkFileSet before = files;
+  host.calls.clear();
+  host.ChooseFile(FileChoice{dir.File("vanished.txt"), "vanished.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "wait-", "message"}))
+      << "no new caption";
+  EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
+  EXPECT_EQ(files.m_strCaption, before.m_strCaption);
+  EXPECT_EQ(files.m_nSourceLines, before.m_nSourceLines);
   EXPECT_TRUE(files.m_bLoaded);
-  EXPECT_EQ(files.m_strSourceTitle, "vanished.txt");
 }
 
 using FileSave = WorkFixture;
 
 TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {
-  Open("s.txt", "old\n");
+  Open("s.txt", "old\r\n");
   dir.Write("___WORK1.TMP", "new\r\n\x1A");
   IdentityBlocks identity;
   RunBlockPass(host, files, identity);
@@ -233,14 +260,14 @@ TEST_F(FileSave, NoChangesNothing) {
 }
 
 TEST_F(FileSave, SaveAsWritesTheChosenFileAndKeepsTheSource) {
-  Open("s.txt", "old\n");
+  Open("s.txt", "old\r\n");
   IdentityPass();
   const std::string other = dir.Write("other.txt", "to be overwritten");
   host.calls.clear();
   host.ChooseFile(FileChoice{other, "other.txt"});
   OnFileSaveAs(host, files);
   EXPECT_EQ(ReadFileBytes(other), "old\r\n");
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\n");
+  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\r\n");
   EXPECT_EQ(files.m_strSourcePath, dir.File("s.txt"));
   EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:s.txt");
   EXPECT_TRUE(files.m_bSaved);
@@ -275,25 +302,95 @@ TEST_F(FileSave, FailedSaveLeavesTheTargetAndTheFlag) {
   EXPECT_EQ(host.wait_depth, 0);
 }
 
-using ShutDown = WorkFixture;
-
-TEST_F(ShutDown, RemovesTheWorkFilesTheStateNames) {
+// Save writes over the source only while it is the file Open read; whatever another program
+// did to it since stays as that program left it, and the failure is reported.
+TEST_F(FileSave, RefusesASourceChangedSinceOpen) {
   struct Case {
     const char* name;
-    int passes;
-    bool discard;  // Open's question answered Yes and the file dialog cancelled
-    std::vector<std::string> left;
+    void (*change)(const std::string& source);
   };
   const Case cases[] = {
-      {"after open only the first goes", 0, false, {"___WORK2.TMP", "s.txt"}},
-      {"after a pass both go", 1, false, {"s.txt"}},
-      {"after discarding the other stays", 1, true, {"___WORK1.TMP", "s.txt"}},
+      {"appended to",
+       [](const std::string& source) {
+         WriteFileBytes(source, ReadFileBytes(source) + "appended\r\n");
+       }},
+      {"truncated", [](const std::string& source) { fs::resize_file(source, 2); }},
+      {"rewritten, same size",
+       [](const std::string& source) {
+         WriteFileBytes(source, "OLD\r\n");
+         const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+         ::utimensat(AT_FDCWD, source.c_str(), later, 0);
+       }},
+      {"replaced",
+       [](const std::string& source) {
+         WriteFileBytes(source + ".new", "old\r\n");  // the same bytes, another file
+         fs::rename(source + ".new", source);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     files = {};
     host = {};
-    dir.Write("___WORK2.TMP", "left from an earlier run");
+    Open("s.txt", "old\r\n");
+    IdentityPass();
+    c.change(files.m_strSourcePath);
+    const std::string theirs = ReadFileBytes(files.m_strSourcePath);
+    host.Answer(Reply::Yes);
+    EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
+    EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+    EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), theirs);
+    EXPECT_FALSE(files.m_bSaved);
+    EXPECT_EQ(host.wait_depth, 0);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
+  }
+}
+
+// What Save itself wrote, and what Save As wrote onto the source, is the file a later Save
+// expects; a file that a link names is compared, not the link.
+TEST_F(FileSave, RepeatsAfterItsOwnWritesAndThroughALink) {
+  Open("s.txt", "old\r\n");
+  IdentityPass();
+  host.Answer(Reply::Yes).Answer(Reply::Yes);
+  OnFileSave(host, files);
+  OnFileSave(host, files);
+  host.ChooseFile(FileChoice{files.m_strSourcePath, "s.txt"});
+  OnFileSaveAs(host, files);
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+
+  files = {};
+  fs::create_symlink(dir.File("s.txt"), dir.File("link.txt"));
+  host.ChooseFile(FileChoice{dir.File("link.txt"), "link.txt"});
+  OnFileOpen(host, files);
+  IdentityPass();
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+  WriteFileBytes(dir.File("s.txt"), "changed behind the link\r\n");
+  host.Answer(Reply::Yes);
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_EQ(ReadFileBytes(dir.File("s.txt")), "changed behind the link\r\n");
+}
+
+using ShutDown = WorkFixture;
+
+TEST_F(ShutDown, RemovesEveryWorkFileTheWindowMade) {
+  struct Case {
+    const char* name;
+    int passes;
+    bool discard;  // Open's question answered Yes and the file dialog cancelled
+  };
+  const Case cases[] = {
+      {"after open", 0, false},
+      {"after a pass", 1, false},
+      {"after two passes", 2, false},
+      {"after discarding", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
     Open("s.txt", "x\r\n");
     for (int i = 0; i < c.passes; ++i) IdentityPass();
     if (c.discard) {
@@ -302,10 +399,8 @@ TEST_F(ShutDown, RemovesTheWorkFilesTheStateNames) {
     }
     host.messages.clear();
     RemoveWorkFiles(host, files);
-    EXPECT_EQ(Names(dir.path()), c.left);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"s.txt"});
     EXPECT_TRUE(host.messages.empty());
-    for (const std::string& name : Names(dir.path()))
-      if (name != "s.txt") fs::remove(dir.File(name));
   }
 }
 
@@ -325,15 +420,17 @@ TEST_F(ShutDown, GoneFileIsNoErrorOtherFailuresAreReported) {
   EXPECT_FALSE(fs::exists(files.m_strCurrentWork));
 
   // A directory at the work file's name cannot be unlinked, even by root.
+  files = {};
+  Open("t.txt", "x\r\n");
+  IdentityPass();
+  fs::remove(files.m_strCurrentWork);
   fs::create_directory(files.m_strCurrentWork);
-  dir.Write("___WORK2.TMP/inside", "x");
-  dir.Write("___WORK1.TMP", "x");
-  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+  WriteFileBytes(files.m_strCurrentWork + "/inside", "x");
   RemoveWorkFiles(host, files);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "アプリケーション内部エラー。");
   EXPECT_EQ(host.messages[0].icon, Icon::Stop);
-  EXPECT_FALSE(fs::exists(dir.File("___WORK1.TMP")));  // the other one was removed all the same
+  EXPECT_FALSE(fs::exists(files.m_strOtherWork));  // the other one was removed all the same
 }
 
 }  // namespace

@@ -1,23 +1,18 @@
-#include "commands/pass_registry.h"
+#include "commands/pass_options.h"
 
-#include <array>
 #include <cstdint>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/settings.h"
-#include "convert/case_conversion.h"
-#include "convert/symbol_conversion.h"
-#include "convert/width_conversion.h"
+#include "convert/dash_unification.h"
+#include "convert/jis_x0208_conversion.h"
 #include "lines/deletion_list.h"
 #include "lines/line_deletion.h"
-#include "lines/tab_expansion.h"
 
-namespace kuvane {
+namespace kuvane::pass_options {
 namespace {
-
-using Value = std::optional<std::string_view>;
 
 PassRequest Request(const PassInfo& pass, std::any values) { return {&pass, std::move(values)}; }
 
@@ -76,6 +71,11 @@ constexpr NamedValue kCases[] = {{"upper", 0}, {"lower", 1}};
 // Named for what the text becomes: the stored mode 0 turns katakana into hiragana.
 constexpr NamedValue kKanas[] = {{"hiragana", 0}, {"katakana", 1}};
 constexpr NamedValue kLists[] = {{"1", 1}, {"2", 2}};
+constexpr NamedValue kJisWidths[] = {{"half", 0}, {"full", 1}};
+// In the order they are spelled.
+constexpr NamedValue kDashRuleNames[] = {
+    {"kana", kHyphenAfterKana}, {"digits", kDashBetweenDigits}, {"join", kJoinLongVowels}};
+constexpr std::string_view kNoDashRule = "none";
 
 struct WidthGroup {
   std::string_view name;
@@ -90,7 +90,8 @@ const WidthGroup kWidthGroups[] = {
     {"symbol", &WidthGroupOptions::other, kWidthModes},
 };
 
-// --width: WidthGroupOptions, a group not named left 0.
+}  // namespace
+
 PassRequest ParseWidth(const PassInfo& pass, Value value, TextConverter) {
   const std::string_view name = pass.option;
   WidthGroupOptions width{};
@@ -117,7 +118,6 @@ std::optional<std::string> FormatWidth(const PassRequest& request, TextConverter
   return list;
 }
 
-// --symbols: SymbolGroupOptions, a group not named left 0.
 PassRequest ParseSymbols(const PassInfo& pass, Value value, TextConverter) {
   const std::string_view name = pass.option;
   SymbolGroupOptions symbols{};
@@ -140,14 +140,16 @@ std::optional<std::string> FormatSymbols(const PassRequest& request, TextConvert
   return list;
 }
 
-// --case, --kana and --delete-list: one std::int16_t, the stored mode or the list's number.
+namespace {
+
+// One std::int16_t, the stored mode or the list's number, by its name.
 template <const auto& kChoices, const char* kWhat>
-PassRequest ParseChoice(const PassInfo& pass, Value value, TextConverter) {
+PassRequest ParseChoice(const PassInfo& pass, Value value) {
   return Request(pass, Lookup(pass.option, kWhat, *value, kChoices));
 }
 
 template <const auto& kChoices>
-std::optional<std::string> FormatChoice(const PassRequest& request, TextConverter) {
+std::optional<std::string> FormatChoice(const PassRequest& request) {
   return NameOf(request.Values<std::int16_t>(), kChoices);
 }
 
@@ -155,7 +157,65 @@ constexpr char kCaseWhat[] = "case";
 constexpr char kKanaWhat[] = "kana";
 constexpr char kListWhat[] = "list";
 
-// --expand-tabs: the tab width as an int.
+}  // namespace
+
+PassRequest ParseCase(const PassInfo& pass, Value value, TextConverter) {
+  return ParseChoice<kCases, kCaseWhat>(pass, value);
+}
+std::optional<std::string> FormatCase(const PassRequest& request, TextConverter) {
+  return FormatChoice<kCases>(request);
+}
+PassRequest ParseKana(const PassInfo& pass, Value value, TextConverter) {
+  return ParseChoice<kKanas, kKanaWhat>(pass, value);
+}
+std::optional<std::string> FormatKana(const PassRequest& request, TextConverter) {
+  return FormatChoice<kKanas>(request);
+}
+PassRequest ParseList(const PassInfo& pass, Value value, TextConverter) {
+  return ParseChoice<kLists, kListWhat>(pass, value);
+}
+std::optional<std::string> FormatList(const PassRequest& request, TextConverter) {
+  return FormatChoice<kLists>(request);
+}
+
+PassRequest ParseJisX0208(const PassInfo& pass, Value value, TextConverter) {
+  const std::int16_t width = value ? Lookup(pass.option, "width", *value, kJisWidths) : 0;
+  return Request(pass, width == 0 ? AlnumWidth::Half : AlnumWidth::Full);
+}
+
+std::optional<std::string> FormatJisX0208(const PassRequest& request, TextConverter) {
+  return NameOf(request.Values<AlnumWidth>() == AlnumWidth::Half ? 0 : 1, kJisWidths);
+}
+
+PassRequest ParseDashes(const PassInfo& pass, Value value, TextConverter) {
+  const std::string_view name = pass.option;
+  if (!value) return Request(pass, kDefaultDashRules);
+  if (*value == kNoDashRule) return Request(pass, std::uint8_t{0});
+  std::uint8_t rules = 0;
+  std::string_view list = *value;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    const std::uint8_t rule = static_cast<std::uint8_t>(Lookup(name, "rule", item, kDashRuleNames));
+    if ((rules & rule) != 0) FailOption(name, "rule " + Quoted(item) + " named twice");
+    rules |= rule;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return Request(pass, rules);
+}
+
+std::optional<std::string> FormatDashes(const PassRequest& request, TextConverter) {
+  const std::uint8_t rules = request.Values<std::uint8_t>();
+  std::string list;
+  for (const NamedValue& rule : kDashRuleNames) {
+    if ((rules & rule.value) == 0) continue;
+    if (!list.empty()) list += ',';
+    list += rule.name;
+  }
+  return list.empty() ? std::string(kNoDashRule) : list;
+}
+
 PassRequest ParseExpandTabs(const PassInfo& pass, Value value, TextConverter) {
   int tab_width = kDefaultTabWidth;
   if (value) {
@@ -172,14 +232,12 @@ std::optional<std::string> FormatExpandTabs(const PassRequest& request, TextConv
   return std::to_string(request.Values<int>());
 }
 
-// The passes without a value: std::monostate.
 PassRequest ParsePlain(const PassInfo& pass, Value, TextConverter) {
   return Request(pass, std::monostate{});
 }
 
 std::optional<std::string> FormatPlain(const PassRequest&, TextConverter) { return std::nullopt; }
 
-// --delete-prefix: the one entry as a Shift-JIS std::string.
 PassRequest ParseDeletePrefix(const PassInfo& pass, Value value, TextConverter to_sjis) {
   const std::string_view name = pass.option;
   std::optional<std::string> entry = to_sjis(*value);
@@ -208,19 +266,9 @@ std::optional<std::string> FormatDeletePrefix(const PassRequest& request, TextCo
   return text;
 }
 
-template <typename Transform, typename... Args>
-PassTransform Line(Args&&... args) {
-  return {std::make_unique<Transform>(std::forward<Args>(args)...), nullptr};
-}
-
-PassTransform Block(TabCommaDirection direction) {
-  return {nullptr, std::make_unique<TabCommaExchange>(direction)};
-}
-
 PassTransform MakeDeleteList(const PassRequest& request, const PrivateProfile& profile) {
   const std::int16_t list = request.Values<std::int16_t>();
-  // The stored list and its option value as the window holds them: the option is read with
-  // the rest of the settings.
+  // The option is read with the rest of the settings.
   ConversionSettings settings;
   LoadSettings(profile, settings);
   const bool delete_empty = (list == 1 ? settings.DelNullOption1 : settings.DelNullOption2) != 0;
@@ -228,73 +276,4 @@ PassTransform MakeDeleteList(const PassRequest& request, const PrivateProfile& p
   return Line<ListLineDeletion>(ReadDeletionList(profile, section), delete_empty);
 }
 
-using V = OptionValue;
-using Profile = PrivateProfile;
-
-const PassInfo kPasses[] = {
-    {"--width", V::Required, "G=M[,G=M]...",
-     "full/half width; G is hiragana (M half, half-plain), katakana (full, half, half-plain), "
-     "alpha, digit or symbol (full, half); groups not named are left alone",
-     ParseWidth, FormatWidth,
-     [](const PassRequest& r, const Profile&) {
-       return Line<WidthConversion>(r.Values<WidthGroupOptions>());
-     }},
-    {"--symbols", V::Required, "N=M[,N=M]...",
-     "half-width symbols; N is the group 1 to 7, M full or half", ParseSymbols, FormatSymbols,
-     [](const PassRequest& r, const Profile&) {
-       return Line<SymbolConversion>(r.Values<SymbolGroupOptions>());
-     }},
-    {"--case", V::Required, "upper|lower", "letter case", ParseChoice<kCases, kCaseWhat>,
-     FormatChoice<kCases>,
-     [](const PassRequest& r, const Profile&) {
-       return Line<CaseConversion>(r.Values<std::int16_t>());
-     }},
-    {"--kana", V::Required, "hiragana|katakana", "katakana to hiragana, or hiragana to katakana",
-     ParseChoice<kKanas, kKanaWhat>, FormatChoice<kKanas>,
-     [](const PassRequest& r, const Profile&) {
-       return Line<KanaConversion>(r.Values<std::int16_t>());
-     }},
-    {"--expand-tabs", V::Optional, "N",
-     "tabs to spaces with a tab stop every N columns "
-     "(default 4)",
-     ParseExpandTabs, FormatExpandTabs,
-     [](const PassRequest& r, const Profile&) { return Line<TabExpansion>(r.Values<int>()); }},
-    {"--tabs-to-commas", V::None, "", "every tab becomes a comma", ParsePlain, FormatPlain,
-     [](const PassRequest&, const Profile&) { return Block(TabCommaDirection::TabsToCommas); }},
-    {"--commas-to-tabs", V::None, "", "every comma becomes a tab", ParsePlain, FormatPlain,
-     [](const PassRequest&, const Profile&) { return Block(TabCommaDirection::CommasToTabs); }},
-    {"--delete-empty-lines", V::None, "", "delete lines of the line break alone", ParsePlain,
-     FormatPlain, [](const PassRequest&, const Profile&) { return Line<EmptyLineDeletion>(); }},
-    {"--delete-blank-lines", V::None, "",
-     "delete lines of spaces, tabs, backspaces and full-width spaces alone", ParsePlain,
-     FormatPlain, [](const PassRequest&, const Profile&) { return Line<BlankLineDeletion>(); }},
-    {"--delete-prefix", V::Required, "TEXT",
-     "delete lines that begin with TEXT (a first ~ stands for a space)", ParseDeletePrefix,
-     FormatDeletePrefix,
-     [](const PassRequest& r, const Profile&) {
-       return Line<ListLineDeletion>(std::vector<std::string>{r.Values<std::string>()},
-                                     /*delete_empty=*/false);
-     }},
-    {"--delete-list", V::Required, "1|2",
-     "delete lines by the stored deletion list 1 or 2 and its stored empty-line option",
-     ParseChoice<kLists, kListWhat>, FormatChoice<kLists>, MakeDeleteList},
-};
-
-}  // namespace
-
-std::span<const PassInfo> Passes() { return kPasses; }
-
-const PassInfo* FindPass(std::string_view option) {
-  for (const PassInfo& pass : kPasses)
-    if (pass.option == option) return &pass;
-  return nullptr;
-}
-
-std::string FormatPass(const PassRequest& request, TextConverter from_sjis) {
-  std::string text(request.pass->option);
-  if (const std::optional<std::string> value = request.pass->format(request, from_sjis))
-    text.append(1, '=').append(*value);
-  return text;
-}
-
-}  // namespace kuvane
+}  // namespace kuvane::pass_options

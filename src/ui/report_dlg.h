@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <string_view>
+#include <vector>
+
+#include "app/host.h"
+
+class QTableWidget;
+
+namespace kuvane::ui {
+
+// A report as a table of two columns, item and value, under a heading, closed with OK.
+class CReportDlg : public QDialog {
+  Q_OBJECT
+ public:
+  CReportDlg(std::string_view caption, std::string_view heading, const std::vector<ReportRow>& rows,
+             QWidget* parent = nullptr);
+
+  QTableWidget* table() const { return table_; }
+
+ private:
+  QTableWidget* table_ = nullptr;
+};
+
+}  // namespace kuvane::ui

@@ -1,0 +1,102 @@
+#pragma once
+
+// Source files in another encoding than Shift-JIS: recognising one, reading it as Shift-JIS
+// text, and writing Shift-JIS text back in another encoding. The work files and the passes only
+// ever see Shift-JIS; a file in another encoding is converted on its way in through a scratch
+// file, so a file of any length takes the memory of one buffer, and a Shift-JIS file is read
+// as it stands at no cost beyond the look at its first bytes.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/host.h"
+#include "encoding/transcoder.h"
+#include "platform/scratch_file.h"
+#include "workfiles/byte_stream.h"
+
+namespace kuvane {
+
+// A conversion met characters the target cannot hold, or bytes that are no character of the
+// source; nothing it wrote is used.
+class TranscodeFailure : public std::runtime_error {
+ public:
+  TranscodeFailure(std::string path, encoding::TextEncoding from, encoding::TextEncoding to,
+                   encoding::TranscodeReport report);
+  const std::string& path() const { return path_; }
+  encoding::TextEncoding from() const { return from_; }
+  encoding::TextEncoding to() const { return to_; }
+  const encoding::TranscodeReport& report() const { return report_; }
+  // The line-end style of the whole text, known at once for a converted file; a Shift-JIS file
+  // tells it through reader() once it has been read.
+  std::optional<LineEndStyle> line_ends() const { return line_ends_; }
+
+ private:
+  std::optional<LineEndStyle> line_ends_;
+  std::string path_;
+  encoding::TextEncoding from_;
+  encoding::TextEncoding to_;
+  encoding::TranscodeReport report_;
+};
+
+// The first bytes of the file open at `fd` from where it stands (at most kDetectPrefix), read
+// without moving its position. Nullopt for a file that cannot be read at a position (a pipe).
+// Throws FileError.
+std::optional<std::string> PeekPrefix(int fd, const std::string& name);
+
+// The Shift-JIS text of a source, for reading in text mode.
+class ShiftJisText {
+ public:
+  // Reads the file open at `fd` from where it stands, as `from`; `before` are bytes of it
+  // already read from there. A Shift-JIS file is read directly; any other is converted into a
+  // scratch file first. Throws FileError, and TranscodeFailure when the conversion fails.
+  ShiftJisText(int fd, const std::string& name, encoding::TextEncoding from,
+               encoding::TranscodeOptions options = {}, std::string_view before = {});
+  ~ShiftJisText();
+  ShiftJisText(const ShiftJisText&) = delete;
+  ShiftJisText& operator=(const ShiftJisText&) = delete;
+
+  FileReader& reader() { return *reader_; }
+  // What the conversion met (characters replaced by 〓); empty for a Shift-JIS source.
+  const encoding::TranscodeReport& report() const { return report_; }
+  // The line-end style of the whole text, known at once for a converted file; a Shift-JIS file
+  // tells it through reader() once it has been read.
+  std::optional<LineEndStyle> line_ends() const { return line_ends_; }
+
+ private:
+  std::optional<LineEndStyle> line_ends_;
+  std::unique_ptr<ScratchFile> scratch_;
+  std::unique_ptr<FileReader> reader_;
+  encoding::TranscodeReport report_;
+};
+
+// Writes everything `source` gives, Shift-JIS bytes, to `sink` in `to` (with its byte-order
+// mark when `to.bom`). `name` is the target, for the failure. Throws TranscodeFailure when a
+// character has no form in `to` (Unmappable::Error), else returns what was replaced.
+encoding::TranscodeReport WriteInEncoding(ByteSource& source, encoding::TextEncoding to,
+                                          encoding::TranscodeOptions options, ByteSink& sink,
+                                          const std::string& name);
+
+// What Open asks about a source at `path` that is recognised as another encoding than
+// Shift-JIS: the encoding to read it as (converted, or Shift-JIS anyway); nullopt when the user
+// cancels. A Shift-JIS file, or one that cannot be read at a position (a pipe) or at all, asks
+// nothing: the copy that follows reports what is wrong with it.
+std::optional<encoding::TextEncoding> AskSourceEncoding(Host& host, const std::string& path);
+
+// What Save As asks about a result whose source was converted from `source`: the encoding to
+// write (the source's own, or Shift-JIS); nullopt when the user cancels.
+std::optional<encoding::TextEncoding> AskSaveEncoding(Host& host, encoding::TextEncoding source);
+
+// Tells the user what stopped a conversion: the places and characters, up to
+// kListedProblems of them, and how many more. `stopped` says what did not happen.
+void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const char* stopped);
+
+// "N:M: U+2603 ☃" / "N:M: bytes 80 A0": one problem as kuvane-batch reports it.
+std::string DescribeProblem(const encoding::TranscodeProblem& problem);
+
+// The encoding's name as the window shows it: "UTF-8", "UTF-8 (BOM 付き)", "UTF-16LE", ...
+std::string_view EncodingDisplayName(encoding::TextEncoding encoding);
+
+}  // namespace kuvane

@@ -1,0 +1,117 @@
+#include "workfiles/work_file_claim.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/failure.h"
+#include "workfiles/texts.h"
+
+namespace kuvane {
+
+namespace {
+
+constexpr std::string_view kPrefix = "___WORK";
+constexpr std::string_view kSuffix = ".TMP";
+
+std::string WorkFileName(off_t number) {
+  return std::string(kPrefix) + std::to_string(number) + std::string(kSuffix);
+}
+
+// Makes room at `path`: a file there is shown to the user, and removed if the user agrees.
+// Removing takes the name away and nothing else: a link's file, a pipe, another user's file
+// are never opened. Returns false when the user keeps it.
+bool RemoveLeftover(Host& host, const std::string& path) {
+  struct stat info {};
+  while (::lstat(path.c_str(), &info) == 0) {
+    const std::string text =
+        std::string(texts::kWorkFileInTheWay) + path + texts::kWorkFileInTheWayQuestion;
+    if (host.ShowMessage(text, texts::kWorkFileCaption, Buttons::YesNo, Icon::Exclamation) !=
+        Reply::Yes)
+      return false;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError(path, "remove");
+  }
+  if (errno != ENOENT) ThrowFileError(path, "look up");
+  return true;
+}
+
+}  // namespace
+
+bool IsWorkFileName(const std::string& title) {
+  const std::string_view name(title);
+  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix))
+    return false;
+  const std::string_view number =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+WorkFileClaim::WorkFileClaim(FileDescriptor directory, off_t pair, const std::string& path)
+    : directory_(std::move(directory)),
+      names_{path + WorkFileName(2 * pair + 1), path + WorkFileName(2 * pair + 2)} {}
+
+std::shared_ptr<WorkFileClaim> WorkFileClaim::Take(Host& host, const std::string& directory) {
+  FileDescriptor dir =
+      OpenFile(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY, "open");
+  for (off_t pair = 0; pair < kWorkFilePairs; ++pair) {
+    if (ByteLockedElsewhere(dir.get(), pair, directory)) continue;
+    if (const int error = TryShareLockByte(dir.get(), pair); error != 0) {
+      if (error == EAGAIN || error == EACCES) continue;
+      ThrowFileError(directory, "lock", error);
+    }
+    // Two windows that took the same pair at the same moment both see the other here and both
+    // go on to the next pair: at most one ever keeps it.
+    if (ByteLockedElsewhere(dir.get(), pair, directory)) {
+      UnlockByte(dir.get(), pair);
+      continue;
+    }
+    std::shared_ptr<WorkFileClaim> claim(new WorkFileClaim(std::move(dir), pair, directory));
+    for (const std::string& name : claim->names_)
+      if (!RemoveLeftover(host, name)) return nullptr;
+    return claim;
+  }
+  host.ShowMessage(texts::kWorkFilesAllInUse, texts::kWorkFileCaption, Buttons::Ok, Icon::Stop);
+  return nullptr;
+}
+
+WorkFileClaim::~WorkFileClaim() { RemoveAll(); }
+
+int WorkFileClaim::Index(const std::string& path) const {
+  for (int i = 0; i < 2; ++i)
+    if (names_[i] == path) return i;
+  return -1;
+}
+
+FileDescriptor WorkFileClaim::Create(const std::string& path) {
+  const int i = Index(path);
+  if (i < 0) throw FileError(path, "create: not a work file of this window", EINVAL);
+  if (const int error = Remove(path); error != 0) ThrowFileError(path, "remove", error);
+  FileDescriptor file = OpenFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "create", 0600);
+  created_[i] = true;
+  return file;
+}
+
+int WorkFileClaim::Remove(const std::string& path) noexcept {
+  const int i = Index(path);
+  if (i < 0 || !created_[i]) return 0;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+  created_[i] = false;
+  return 0;
+}
+
+int WorkFileClaim::RemoveAll() noexcept {
+  const int first = Remove(names_[0]);
+  const int second = Remove(names_[1]);
+  return first != 0 ? first : second;
+}
+
+FileDescriptor CreateWorkFile(const WorkFileSet& files, const std::string& path) {
+  if (!files.m_pClaim) throw FileError(path, "create: no work files are held", EINVAL);
+  return files.m_pClaim->Create(path);
+}
+
+}  // namespace kuvane

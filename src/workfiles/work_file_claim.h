@@ -1,0 +1,67 @@
+#pragma once
+
+// The work files of one window: a pair of names in the source file's directory that no other
+// window uses. The first window in a directory gets ___WORK1.TMP and ___WORK2.TMP, the next one
+// ___WORK3.TMP and ___WORK4.TMP, and so on. A pair is held by a lock on the directory for as
+// long as the claim lives, so a pair whose lock is free belongs to no running window.
+//
+// Work files are always created new (exclusively, never through a link, readable by the owner
+// only) and a file of someone else's at a work file's name is never opened: it is removed with
+// the user's leave, or the claim is given up.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "app/host.h"
+#include "platform/file_io.h"
+#include "workfiles/work_file_set.h"
+
+namespace kuvane {
+
+inline constexpr int kWorkFilePairs = 50;
+
+// Whether `title` is a work file's name: "___WORK" and a number and ".TMP".
+bool IsWorkFileName(const std::string& title);
+
+class WorkFileClaim {
+ public:
+  // Claims the first pair in `directory` (ending with '/') that no running window holds. A file
+  // already at one of its names is a leftover of an earlier run: the user is told which and
+  // asked whether it may be removed; No gives up the claim (nullptr) with nothing touched. When
+  // every pair is held the user is told so, and there is no claim either. Throws FileError when
+  // the directory cannot be opened or locked or a leftover cannot be removed.
+  static std::shared_ptr<WorkFileClaim> Take(Host& host, const std::string& directory);
+
+  // Removes the files it created that are still there and lets the pair go.
+  ~WorkFileClaim();
+  WorkFileClaim(const WorkFileClaim&) = delete;
+  WorkFileClaim& operator=(const WorkFileClaim&) = delete;
+
+  const std::string& first() const { return names_[0]; }
+  const std::string& second() const { return names_[1]; }
+
+  // Creates `path`, one of the pair, new and empty for writing: the claim's own earlier file of
+  // that name is removed first; anything else there makes it fail. Throws FileError.
+  FileDescriptor Create(const std::string& path);
+  // Removes `path` if this claim created it. A file already gone is no error. Returns 0 or the
+  // error number.
+  int Remove(const std::string& path) noexcept;
+  // Removes both; returns 0 or the first error number.
+  int RemoveAll() noexcept;
+
+ private:
+  WorkFileClaim(FileDescriptor directory, off_t pair, const std::string& path);
+  int Index(const std::string& path) const;
+
+  FileDescriptor directory_;  // open while the claim lives: it holds the pair's lock
+  std::string names_[2];
+  bool created_[2] = {false, false};
+};
+
+// Creates `path`, one of the pair that the set's claim holds, as WorkFileClaim::Create does.
+// Throws FileError, also when the set holds no claim.
+FileDescriptor CreateWorkFile(const WorkFileSet& files, const std::string& path);
+
+}  // namespace kuvane

@@ -1,0 +1,286 @@
+// Moving through the text and taking from it: the wheel, the scroll bars, row selection and
+// copy, finding and going to a row, and how rows are decoded.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "ui/kuvane_view.h"
+#include "ui/sjis_text.h"
+#include "ui_test_support.h"
+#include "workfiles/chunk.h"
+
+namespace kuvane::testing {
+namespace {
+
+using namespace kuvane::ui;
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class NavigationTest : public FrameTest {
+ protected:
+  std::int64_t Top() { return view().files().ShownTopLine(); }
+  QScrollBar* Bar(const char* name) { return Control<QScrollBar>(*frame, name); }
+  void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(10, 10);
+    QWheelEvent event(at, view().mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view(), &event);
+    Settle();
+  }
+  // Answers the next text dialog with `text`.
+  static ModalScript::Step Answer(const QString& text) {
+    return [text](QDialog& dialog) {
+      auto* input = qobject_cast<QInputDialog*>(&dialog);
+      ASSERT_NE(input, nullptr) << "expected a text dialog";
+      input->setTextValue(text);
+      input->accept();
+    };
+  }
+  QPoint RowPoint(int row) { return QPoint(5, row * CKuvaneView::RowHeight + 4); }
+};
+
+TEST_F(NavigationTest, TheWheelScrollsThreeRowsANotchAndStopsAtTheEnds) {
+  StartFrame();
+  Open(files.Write("a.txt", Lines(100)));
+  const int per_page = view().LinesPerPage();
+  ASSERT_GT(per_page, 3);
+  Wheel(QPoint(0, -120));
+  EXPECT_EQ(Top(), 3);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=3");
+  // A touchpad's small turns add up to a notch.
+  for (int i = 0; i < 4; ++i) Wheel(QPoint(0, -30));
+  EXPECT_EQ(Top(), 6);
+  Wheel(QPoint(0, 120 * 3));
+  EXPECT_EQ(Top(), 0) << "no further than the first row";
+  Wheel(QPoint(0, -120 * 100));
+  EXPECT_EQ(Top(), 100 - per_page) << "no further than the last page";
+  EXPECT_EQ(frame->host().beeps(), 0);
+}
+
+TEST_F(NavigationTest, TheVerticalBarShowsThePlaceAndDraggingItMovesTheView) {
+  StartFrame();
+  Open(files.Write("a.txt", Lines(100)));
+  QScrollBar* bar = Bar("verticalScrollBar");
+  ASSERT_NE(bar, nullptr);
+  const int per_page = view().LinesPerPage();
+  EXPECT_EQ(bar->maximum(), 100 - per_page);
+  EXPECT_EQ(bar->pageStep(), per_page);
+  QTest::keyClick(&view(), Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(bar->value(), 1);
+  // The thumb dragged as a mouse drags it: the bar's own slider moves.
+  bar->setSliderDown(true);
+  bar->setSliderPosition(40);
+  bar->setSliderDown(false);
+  Settle();
+  EXPECT_EQ(Top(), 40);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=40");
+  // Dragged with the real mouse: from the thumb to the bottom of the groove.
+  bar->setValue(0);
+  Settle();
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, 20));
+  QTest::mouseMove(bar, QPoint(bar->width() / 2, bar->height() - 1));
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(bar->width() / 2, bar->height() - 1));
+  Settle();
+  EXPECT_GT(Top(), 0);
+}
+
+TEST_F(NavigationTest, WideRowsScrollSidewaysWithTheBarAndShiftWheel) {
+  StartFrame();
+  Open(files.Write("a.txt", std::string(300, 'W') + "\r\nshort\r\n"));
+  QScrollBar* bar = Bar("horizontalScrollBar");
+  ASSERT_NE(bar, nullptr);
+  Settle();
+  EXPECT_GT(bar->maximum(), 0) << "the row is wider than the view";
+  const QImage before = view().grab().toImage();
+  Wheel(QPoint(0, -120), Qt::ShiftModifier);
+  EXPECT_EQ(view().HorizontalOffset(), 3 * CKuvaneView::kColumnPixels);
+  EXPECT_EQ(bar->value(), view().HorizontalOffset());
+  EXPECT_EQ(Top(), 0) << "Shift turns the wheel sideways only";
+  EXPECT_NE(view().grab().toImage(), before);
+  bar->setValue(0);
+  Settle();
+  EXPECT_EQ(view().HorizontalOffset(), 0);
+  EXPECT_EQ(view().grab().toImage(), before);
+}
+
+TEST_F(NavigationTest, DraggingSelectsWholeRowsAndCtrlCCopiesThemAsUnicode) {
+  StartFrame();
+  Open(files.Write("a.txt", Sjis("一行目\r\n二行目\r\nthree\r\nfour\r\n")));
+  QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(2));
+  QTest::mouseMove(&view(), RowPoint(1));
+  QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+  Settle();
+  ASSERT_TRUE(view().Selection().has_value());
+  EXPECT_EQ(view().Selection()->first, 1);
+  EXPECT_EQ(view().Selection()->last, 2);
+  // The selected rows are drawn marked.
+  const QImage image = view().grab().toImage();
+  EXPECT_EQ(QColor(image.pixel(view().width() - 2, CKuvaneView::RowHeight + 2)),
+            view().palette().color(QPalette::Highlight));
+  EXPECT_NE(QColor(image.pixel(view().width() - 2, 2)),
+            view().palette().color(QPalette::Highlight));
+
+  QApplication::clipboard()->clear();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "二行目\nthree\n");
+  // Shift+click extends from the anchor; the file stays as it was.
+  QTest::mouseClick(&view(), Qt::LeftButton, Qt::ShiftModifier, RowPoint(3));
+  EXPECT_EQ(view().Selection()->first, 2);
+  EXPECT_EQ(view().Selection()->last, 3);
+  EXPECT_EQ(files.Read("a.txt"), Sjis("一行目\r\n二行目\r\nthree\r\nfour\r\n"));
+}
+
+TEST_F(NavigationTest, ASelectionEndsWithTheContentItMarked) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\nc\r\n"));
+  QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  ASSERT_TRUE(view().Selection().has_value());
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  EXPECT_FALSE(view().Selection().has_value()) << "a pass makes new rows";
+  QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_FALSE(view().Selection().has_value());
+}
+
+TEST_F(NavigationTest, FindGoesForwardAndBackAndMarksTheRow) {
+  StartFrame();
+  std::string text = Lines(60);
+  text += Sjis("ここに検索語\r\n");
+  text += Lines(10);
+  text += Sjis("また検索語\r\n");
+  Open(files.Write("a.txt", text));
+  {
+    ModalScript script;
+    script.Then(Answer(QStringLiteral("検索語")));
+    Trigger(ID_EDIT_FIND);
+  }
+  EXPECT_EQ(Top(), 60) << "scrolled to the row";
+  ASSERT_TRUE(view().Selection().has_value());
+  EXPECT_EQ(view().Selection()->first, 60);
+  Trigger(ID_EDIT_REPEAT);
+  EXPECT_EQ(view().Selection()->first, 71);
+  {
+    ModalScript script;  // the end: a beep and a word, the mark stays
+    script.Press(QMessageBox::Ok);
+    Trigger(ID_EDIT_REPEAT);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text.toStdString(), "「検索語」は見つかりません。");
+  }
+  EXPECT_EQ(view().Selection()->first, 71);
+  Trigger(ID_EDIT_FIND_PREVIOUS);
+  EXPECT_EQ(view().Selection()->first, 60);
+  EXPECT_EQ(frame->Action(ID_EDIT_REPEAT)->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(frame->Action(ID_EDIT_FIND_PREVIOUS)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  EXPECT_EQ(frame->Action(ID_EDIT_FIND)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+}
+
+TEST_F(NavigationTest, FindRefusesATextShiftJisCannotHold) {
+  StartFrame();
+  Open(files.Write("a.txt", "abc\r\n"));
+  ModalScript script;
+  script.Then(Answer(QStringLiteral("😀"))).Press(QMessageBox::Ok);
+  Trigger(ID_EDIT_FIND);
+  ASSERT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].text.toStdString(),
+            "検索する文字列に Shift-JIS で表せない文字があります。");
+}
+
+TEST_F(NavigationTest, GoToRowShowsThatRowAndRefusesOthers) {
+  StartFrame();
+  Open(files.Write("a.txt", Lines(100)));
+  {
+    ModalScript script;
+    script.Then(Answer(QStringLiteral(" 42 ")));
+    Trigger(ID_GOTO_ROW);
+  }
+  EXPECT_EQ(Top(), 42);
+  EXPECT_EQ(view().Selection()->first, 42);
+  for (const char* refused : {"100", "-1", "x"}) {
+    ModalScript script;
+    script.Then(Answer(QString::fromLatin1(refused))).Press(QMessageBox::Ok);
+    Trigger(ID_GOTO_ROW);
+    ASSERT_EQ(script.shown.size(), 2u) << refused;
+    EXPECT_EQ(script.shown[1].text.toStdString(), "0 から 99 までの行番号を入力してください。");
+    EXPECT_EQ(Top(), 42);
+  }
+  EXPECT_EQ(frame->Action(ID_GOTO_ROW)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+}
+
+TEST_F(NavigationTest, ACharacterCutByTheChunkLimitShowsWholeOnItsFirstRow) {
+  StartFrame();
+  // あ's lead byte is the last of the first chunk.
+  const std::string line = std::string(kChunkLimit - 1, 'x') + Sjis("あ") + "y\r\n";
+  Open(files.Write("a.txt", line));
+  QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  EXPECT_EQ(view().SelectedText(),
+            QString(kChunkLimit - 1, QLatin1Char('x')) + QStringLiteral("あ"));
+  QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(1));
+  EXPECT_EQ(view().SelectedText().toStdString(), "y\n") << "no mark at the start of the row";
+  // From the second row as the top line, the same.
+  QTest::keyClick(&view(), Qt::Key_Down);
+  QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, RowPoint(0));
+  EXPECT_EQ(view().SelectedText().toStdString(), "y\n");
+}
+
+TEST_F(NavigationTest, EachRowOfALongLineStartsOnACharacterFromAnyTopLine) {
+  StartFrame();
+  // 亜 is 88 9F: both bytes lie in the lead-byte range, so a row of them alone does not tell
+  // where its characters start; the mixed line has ASCII among them.
+  std::string kanji = "x";
+  for (int i = 0; i < 400; ++i) kanji += "\x88\x9F";
+  std::string mixed;
+  for (int i = 0; i < 700; ++i) mixed += i % 7 == 0 ? "a" : "\x88\x9F";
+  for (const std::string& line : {kanji, mixed}) {
+    Open(files.Write("a.txt", line + "\r\n"));
+    const std::int64_t rows = view().files().ShownLineCount();
+    ASSERT_GE(rows, 3);
+    QString joined;
+    for (std::int64_t row = 0; row < rows; ++row) {
+      view().SelectRows(row, row);
+      const QString text = view().SelectedText();
+      EXPECT_FALSE(text.contains(QChar(0xFFFD))) << "row " << row;
+      joined += text;
+    }
+    EXPECT_EQ(joined, SjisToQString(line) + QLatin1Char('\n'));
+  }
+}
+
+TEST(DecodeRow, ControlBytesStandForThemselves) {
+  EnsureApplication();
+  struct Case {
+    std::string bytes;
+    std::u16string shown;
+  };
+  for (const Case& c : {
+           Case{"a\x7F"
+                "b",
+                u"a\u007Fb"},
+           Case{"\x1C\x1A\x01", u"\u001C\u001A\u0001"},
+           Case{"\x82\xA0\x7F", u"あ\u007F"},
+           Case{"\x82\x7F", u"\uFFFD\u007F"},  // a lead byte before a control byte
+           Case{"\x80\x83", u"\uFFFD\uFFFD"},
+       })
+    EXPECT_EQ(DecodeRow(c.bytes), QString::fromStdU16String(c.shown)) << c.bytes;
+  EXPECT_EQ(QStringToSjis(QString::fromStdU16String(u"\u007F\u001C")), std::string("\x7F\x1C"));
+}
+
+}  // namespace
+}  // namespace kuvane::testing

@@ -1,0 +1,265 @@
+// Opening files the usual ways, and what the window keeps of them: the command line, a dropped
+// file, the recent files, the dialogs' start directory; the window's place on the screen; the
+// profile that cannot be read; nothing written outside the program's own directory.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "ui/kuvane_view.h"
+#include "ui_test_support.h"
+
+namespace kuvane::testing {
+namespace {
+
+using namespace kuvane::ui;
+namespace fs = std::filesystem;
+
+std::string WriteAndReturn(const std::string& path) {
+  WriteFileBytes(path, "x\r\n");
+  return path;
+}
+
+class OpeningTest : public FrameTest {
+ protected:
+  void Drop(const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at(frame->width() / 2, frame->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "a file is taken";
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &drop);
+    Settle();
+  }
+  QAction* Recent(int index) { return frame->Action(ID_FILE_MRU_FILE1 + index); }
+  void TabToComma() {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+};
+
+TEST_F(OpeningTest, ADroppedFileOpensAsOpenWouldTheQuestionIncluded) {
+  StartFrame();
+  const std::string first = files.Write("a.txt", "a\tb\r\n");
+  Drop(first);
+  EXPECT_EQ(view().files().m_strSourcePath, first);
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:a.txt");
+  TabToComma();
+  const std::string second = files.Write("b.txt", "b\r\n");
+  {
+    ModalScript script;
+    script.Press(QMessageBox::No);
+    Drop(second);
+    EXPECT_EQ(script.shown.size(), 1u);
+  }
+  EXPECT_EQ(view().files().m_strSourcePath, first) << "No keeps the work";
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Drop(second);
+  }
+  EXPECT_EQ(view().files().m_strSourcePath, second);
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
+  // Not a file: refused at the door.
+  QMimeData data;
+  data.setUrls({QUrl(QStringLiteral("https://example.invalid/a.txt"))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(OpeningTest, TheLastFourFilesOpenedAreInTheFileMenuAndKeptInTheProfile) {
+  StartFrame();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(Recent(i)->isVisible()) << i;
+  std::vector<std::string> paths;
+  for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) {
+    paths.push_back(files.Write(name, std::string(name) + "\r\n"));
+    Open(paths.back());
+  }
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Recent(i)->isVisible());
+    EXPECT_TRUE(Recent(i)->text().endsWith(QString::fromStdString(paths[4 - i])));
+    EXPECT_TRUE(Recent(i)->text().startsWith(QStringLiteral("&%1 ").arg(i + 1)));
+  }
+  // The third entry opens 3.txt and comes first.
+  Trigger(ID_FILE_MRU_FILE3);
+  EXPECT_EQ(view().files().m_strSourcePath, paths[2]);
+  EXPECT_TRUE(Recent(0)->text().endsWith(QString::fromStdString(paths[2])));
+  EXPECT_TRUE(Recent(1)->text().endsWith(QString::fromStdString(paths[4])));
+  frame->close();
+  EXPECT_EQ(profile->GetString("Recent File List", "File1", ""), paths[2]);
+  EXPECT_EQ(profile->GetString("Recent File List", "File4", ""), paths[1]);
+  frame.reset();
+
+  // The next start shows them again, and its dialogs begin where the last file was.
+  const std::string elsewhere = (files.path() / "sub").string();
+  fs::create_directories(elsewhere);
+  StartFrame();
+  EXPECT_TRUE(Recent(3)->isVisible());
+  ModalScript script;
+  QString start;
+  script.Then([&](QDialog& dialog) {
+    start = qobject_cast<QFileDialog*>(&dialog)->directory().absolutePath();
+    auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+    chooser->selectFile(QString::fromStdString(WriteAndReturn(elsewhere + "/x.txt")));
+    dialog.accept();
+  });
+  script.Then([&](QDialog& dialog) {
+    start = qobject_cast<QFileDialog*>(&dialog)->directory().absolutePath();
+    dialog.reject();
+  });
+  Trigger(ID_FILE_OPEN);
+  EXPECT_EQ(start.toStdString(), files.path().string());
+  Trigger(ID_FILE_OPEN);
+  EXPECT_EQ(start.toStdString(), elsewhere);
+}
+
+TEST_F(OpeningTest, AMissingRecentFileFailsAsOpenDoesAndTheViewShowsWhatIsLeft) {
+  StartFrame();
+  const std::string gone = files.Write("gone.txt", "x\r\n");
+  Open(files.Write("a.txt", "a\r\n"));
+  Open(gone);
+  Open(files.Write("b.txt", "b\r\n"));
+  fs::remove(gone);
+  ModalScript script;
+  script.Press(QMessageBox::Ok);
+  Trigger(ID_FILE_MRU_FILE2);
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_EQ(script.shown[0].text.toStdString(), "コマンドは失敗しました。");
+  // A source that cannot be read leaves b.txt loaded: its text under its own caption.
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:b.txt");
+  EXPECT_EQ(view().files().m_strSourcePath, files.File("b.txt"));
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
+}
+
+TEST_F(OpeningTest, TheFileDialogWritesNothingOutsideTheProgramsDirectory) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\r\n"));
+  {
+    ModalScript script;
+    script.CancelDialog();
+    Trigger(ID_FILE_OPEN);
+  }
+  frame->close();
+  frame.reset();
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(config.path())) {
+    const fs::path relative = fs::relative(entry.path(), config.path());
+    EXPECT_EQ(*relative.begin(), fs::path("kuvane")) << relative;
+  }
+}
+
+TEST_F(OpeningTest, AProfileThatCannotBeReadIsToldOnceAndNeverWritten) {
+  EnsureApplication();
+  const fs::path ini = config.path() / "kuvane" / "KUVANE.INI";
+  // A directory in its place cannot be read, not even by root.
+  fs::create_directories(ini / "x");
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Ok);
+    StartFrame();
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text.toStdString(),
+              "設定ファイル " + ini.string() +
+                  " を読み込めません。既定の設定で始めます。このファイルには書き込みません。");
+    EXPECT_EQ(script.shown[0].icon, QMessageBox::Warning);
+  }
+  Open(files.Write("a.txt", "a\r\n"));
+  ModalScript quiet;  // no second word, and no failure to write at exit
+  frame->close();
+  EXPECT_TRUE(quiet.shown.empty());
+  EXPECT_TRUE(fs::is_directory(ini));
+  frame.reset();
+
+  if (::geteuid() == 0) return;  // root reads any file
+  fs::remove_all(ini);
+  WriteFileBytes(ini.string(), "[TAB]\r\nTAB\x8C\x85\x90\x94=8\r\n");
+  fs::permissions(ini, fs::perms::none);
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Ok);
+    StartFrame();
+    EXPECT_EQ(script.shown.size(), 1u);
+  }
+  frame->close();
+  frame.reset();
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFileBytes(ini.string()), "[TAB]\r\nTAB\x8C\x85\x90\x94=8\r\n");
+}
+
+TEST_F(OpeningTest, AWindowStoredOffEveryScreenOpensOnOne) {
+  EnsureApplication();
+  fs::create_directories(config.path() / "kuvane");
+  WriteFileBytes((config.path() / "kuvane" / "KUVANE.INI").string(),
+                 "[WINDOW]\r\nLEFT=-32000\r\nTOP=-32000\r\nRIGHT=-31600\r\nBOTTOM=-31700\r\n");
+  StartFrame();
+  const QRect screen = frame->screen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(frame->frameGeometry())) << "the window is on the screen";
+  EXPECT_EQ(frame->frameGeometry().size(), QSize(400, 300)) << "its size kept";
+}
+
+TEST(PlaceOnScreens, MovesOnlyWhatShowsTooLittle) {
+  const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+  struct Case {
+    WindowRect stored;
+    WindowRect placed;
+  };
+  for (const Case& c : {
+           Case{{0, 0, 620, 380}, {0, 0, 620, 380}},
+           Case{{-500, 10, 120, 390}, {-500, 10, 120, 390}},      // partly off, enough shows
+           Case{{5000, 100, 5620, 480}, {2580, 100, 3200, 480}},  // beyond the right screen
+           Case{{-900, -900, -280, -520}, {0, 0, 620, 380}},      // above and left of all
+           Case{{100, 1070, 720, 1450}, {100, 700, 720, 1080}},   // 10 pixels showing
+           Case{{10, 10, 10, 10}, {10, 10, 630, 390}},            // no size: the default one
+           Case{{0, 0, 4000, 3000}, {0, 0, 4000, 3000}},          // larger than a screen, on it
+           Case{{9000, 0, 13000, 3000}, {1920, 0, 3200, 1024}},   // larger, off: made to fit
+       }) {
+    const WindowRect placed = PlaceOnScreens(c.stored, screens);
+    EXPECT_EQ(placed, c.placed) << c.stored.left << "," << c.stored.top << " -> " << placed.left
+                                << "," << placed.top << "," << placed.right << "," << placed.bottom;
+  }
+  EXPECT_EQ(PlaceOnScreens({5, 5, 50, 50}, {}), (WindowRect{5, 5, 50, 50}));
+}
+
+// The program as the desktop starts it, with the file it is given: it opens it at once.
+TEST(CommandLine, TheProgramOpensTheFileItIsGiven) {
+  TempDir config;
+  TempDir dir;
+  const std::string source = dir.Write("given.txt", "one\r\ntwo\r\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execl(KUVANE_PROGRAM, KUVANE_PROGRAM, source.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Open copies the file into the first work file beside it.
+  const std::string work = dir.File("___WORK1.TMP");
+  bool opened = false;
+  for (int i = 0; i < 200 && !opened; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    opened = fs::exists(work) && ReadFileBytes(work) == "one\r\ntwo\r\n";
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(opened) << "the work file of given.txt never appeared";
+  EXPECT_EQ(dir.Read("given.txt"), "one\r\ntwo\r\n");
+}
+
+}  // namespace
+}  // namespace kuvane::testing
