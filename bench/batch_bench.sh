@@ -159,4 +159,16 @@ xa=$(best_tree_ms 'find "$tree" -type f | xargs -P8 -n1 "$batch" $tree_chain --i
 printf '\n1,000 files of 100 KB, in place (%s cores):\n' "$(nproc)"
 printf '  -r -j 1: %s ms\n  -r -j 8: %s ms (%s times as fast)\n  find | xargs -P8 -n1: %s ms\n' \
   "$j1" "$j8" "$(awk "BEGIN { printf \"%.1f\", $j1 / ($j8 > 0 ? $j8 : 1) }")" "$xa"
+
+# The same tree written with -O into memory (/dev/shm), where no disk holds up the renames.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/kuvane-bench.XXXXXX)
+  export shm
+  o1=$(best_tree_ms 'rm -rf "$shm/out"; "$batch" $tree_chain -r -j 1 -O "$shm/out" "$tree"')
+  o8=$(best_tree_ms 'rm -rf "$shm/out"; "$batch" $tree_chain -r -j 8 -O "$shm/out" "$tree"')
+  rm -rf "$shm"
+  printf '1,000 files of 100 KB, -O to /dev/shm:\n'
+  printf '  -r -j 1: %s ms\n  -r -j 8: %s ms (%s times as fast)\n' "$o1" "$o8" \
+    "$(awk "BEGIN { printf \"%.1f\", $o1 / ($o8 > 0 ? $o8 : 1) }")"
+fi
 rm -rf "$tree"

@@ -41,19 +41,27 @@ bool ProgressLine::Wanted(int fd) { return ::isatty(fd) == 1; }
 
 std::string ProgressLine::Text(std::size_t files_done, std::size_t files, std::uint64_t bytes_done,
                                std::uint64_t bytes, double seconds) {
+  // Appended piece by piece: `", " + text` trips a false -Wrestrict of GCC 12 at -O3.
   std::string text;
-  if (files != 1) text = std::to_string(files_done) + "/" + std::to_string(files) + " files, ";
+  if (files != 1)
+    text.append(std::to_string(files_done))
+        .append("/")
+        .append(std::to_string(files))
+        .append(" files, ");
   // A total below what is done is no total: standard input, or a file that grew.
   const bool known = bytes >= bytes_done;
-  text += Megabytes(bytes_done);
-  if (known) text += "/" + Megabytes(bytes);
-  text += " MB";
+  text.append(Megabytes(bytes_done));
+  if (known) text.append("/").append(Megabytes(bytes));
+  text.append(" MB");
   if (known && bytes != 0)
-    text += " (" + std::to_string(static_cast<unsigned>(bytes_done * 100 / bytes)) + "%)";
+    text.append(" (").append(std::to_string(bytes_done * 100 / bytes)).append("%)");
   if (seconds > 0 && bytes_done > 0) {
     const double rate = static_cast<double>(bytes_done) / seconds;
-    text += ", " + Megabytes(static_cast<std::uint64_t>(rate)) + " MB/s";
-    if (known) text += ", " + Duration(static_cast<double>(bytes - bytes_done) / rate) + " left";
+    text.append(", ").append(Megabytes(static_cast<std::uint64_t>(rate))).append(" MB/s");
+    if (known)
+      text.append(", ")
+          .append(Duration(static_cast<double>(bytes - bytes_done) / rate))
+          .append(" left");
   }
   return text;
 }
@@ -74,7 +82,8 @@ void ProgressLine::Update(std::size_t files_done, std::uint64_t bytes_done) {
 
 void ProgressLine::Clear() {
   if (shown_ == 0) return;
-  const std::string blank = "\r" + std::string(shown_, ' ') + "\r";
+  std::string blank(shown_ + 2, ' ');
+  blank.front() = blank.back() = '\r';
   (void)TryWriteAll(fd_, blank.data(), blank.size());
   shown_ = 0;
   drawn_ = {};
