@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times the real kuvane-batch binary on the generated Shift-JIS text: a chain of four passes
-# beside cp, and single passes beside the nearest standard tool, all in the same run and from
-# the page cache. Best of N runs each.
+# Times the real kuvane-batch binary on the generated Shift-JIS text: a chain of four passes and
+# single passes, each with 1, 2, 4 and all workers, as ratios to read()+write() with 128 KiB
+# buffers (the floor for moving the bytes through user space) run beside it, and to cp; single
+# passes beside the nearest standard tool. All from the page cache; medians of N runs.
 #
 # Usage: bench/batch_bench.sh [BUILD_DIR] [--size-mb N] [--repeat N] [--dir DIR]
 # BUILD_DIR defaults to ./build; it must hold src/batch/kuvane-batch and bench/kuvane-bench
@@ -10,7 +11,7 @@ set -euo pipefail
 
 build=build
 size_mb=100
-repeat=3
+repeat=5
 dir=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -40,65 +41,84 @@ export IN OUT LC_ALL=C
 export XDG_CONFIG_HOME="$dir/config"
 cat "$IN" > /dev/null
 
-# Prints the best wall time of `repeat` runs of the shell command, in milliseconds.
-best_ms() {
-  local best="" start end t
-  for _ in $(seq "$repeat"); do
-    rm -f "$OUT"
-    start=$(date +%s%N)
-    sh -c "$1"
-    end=$(date +%s%N)
-    t=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
+floor="$build/bench/kuvane-read-write"
+[ -x "$floor" ] || { echo "missing $floor: build it first" >&2; exit 1; }
+export FLOOR="$floor"
+
+# Prints the wall time of one run of the shell command, in milliseconds.
+run_ms() {
+  local start end
   rm -f "$OUT"
-  echo "$best"
+  start=$(date +%s%N)
+  sh -c "$1"
+  end=$(date +%s%N)
+  rm -f "$OUT"
+  echo $(( (end - start) / 1000000 ))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs the command `repeat` times, each run beside a run of read+write (the floor), and prints
+# "ms ratio": the median time and the median of the ratios to the floor's run beside it.
+interleaved() {
+  local times="" ratios="" f t
+  for _ in $(seq "$repeat"); do
+    f=$(run_ms '"$FLOOR" "$IN" "$OUT"')
+    t=$(run_ms "$1")
+    times="$times $t"
+    ratios="$ratios $(awk "BEGIN { printf \"%.3f\", $t / ($f > 0 ? $f : 1) }")"
+  done
+  echo "$(echo $times | tr ' ' '\n' | median) $(echo $ratios | tr ' ' '\n' | median)"
 }
 
 mb=$(( $(stat -c %s "$IN") / 1000000 ))
-cp_ms=$(best_ms 'cp "$IN" "$OUT"')
-printf 'input: %s MB of Shift-JIS text; best of %s runs; cp: %s ms\n\n' "$mb" "$repeat" "$cp_ms"
-printf '%-44s %9s %8s  %-36s %9s %8s\n' "kuvane-batch" "ms" "MB/s" "reference" "ms" "ratio"
+floor_ms=$(for _ in $(seq "$repeat"); do run_ms '"$FLOOR" "$IN" "$OUT"'; done | median)
+cp_ms=$(for _ in $(seq "$repeat"); do run_ms 'cp "$IN" "$OUT"'; done | median)
+cores=$(nproc)
+printf 'input: %s MB of Shift-JIS text; medians of %s interleaved runs; %s cores\n' "$mb" "$repeat" \
+  "$cores"
+printf 'read+write (128 KiB buffers): %s ms; cp: %s ms (%s x read+write)\n\n' "$floor_ms" "$cp_ms" \
+  "$(awk "BEGIN { printf \"%.2f\", $cp_ms / ($floor_ms > 0 ? $floor_ms : 1) }")"
+printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "kuvane-batch" "workers" "ms" "x rw" "x cp" \
+  "reference" "ms"
 
-# One row: the batch options, then the reference command (empty: cp). The result goes to
-# standard output redirected to a file, as the tools' results do; -o also syncs the file to the
-# disk before renaming it into place, which its own row shows.
+# One row per worker count: the batch options, then the reference command (empty: none). The
+# result goes to standard output redirected to a file, as the tools' results do; -o also syncs
+# the file to the disk before renaming it into place, which its own row shows.
 row() {
-  local options=$1 reference=$2 name=$3 ours theirs
-  ours=$(best_ms "\"$batch\" $options \"\$IN\" > \"\$OUT\"")
-  if [ -z "$reference" ]; then
-    theirs=$cp_ms
-    reference="cp"
-  else
-    theirs=$(best_ms "$reference")
-  fi
-  printf '%-44s %9s %8s  %-36s %9s %8s\n' "$name" "$ours" "$(( mb * 1000 / (ours > 0 ? ours : 1) ))" \
-    "$reference" "$theirs" "$(awk "BEGIN { printf \"%.2f\", $ours / ($theirs > 0 ? $theirs : 1) }")"
+  local options=$1 reference=$2 name=$3 theirs="" w result
+  [ -n "$reference" ] && theirs=$(for _ in $(seq "$repeat"); do run_ms "$reference"; done | median)
+  for w in ${WORKERS:-1 2 4 $cores}; do
+    result=$(interleaved "KUVANE_WORKERS=$w \"$batch\" $options \"\$IN\" > \"\$OUT\"")
+    set -- $result
+    printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "$name" "$w" "$1" "$2" \
+      "$(awk "BEGIN { printf \"%.2f\", $1 / ($cp_ms > 0 ? $cp_ms : 1) }")" "${reference:0:30}" "$theirs"
+    name="" reference="" theirs=""
+  done
 }
 
 chain="--expand-tabs=4 --width=alpha=half,digit=half --delete-blank-lines --case=upper"
 row "" "" "no pass (text-mode read and write)"
 row "$chain" "" "chain of four passes"
-row "$chain -o \"\$OUT.o\"" "" "chain of four passes, -o (synced, renamed)"
+WORKERS=$cores row "$chain -o \"\$OUT.o\"" "" "chain of four passes, -o (synced, renamed)"
 row "--expand-tabs=4" 'expand -t 4 "$IN" > "$OUT"' "--expand-tabs=4"
 row "--tabs-to-commas" "tr '\t' ',' < \"\$IN\" > \"\$OUT\"" "--tabs-to-commas"
 row "--delete-blank-lines" "grep -v -E '^[[:space:]]*\$' \"\$IN\" > \"\$OUT\"" \
   "--delete-blank-lines"
 row "--delete-prefix=abc" "grep -v '^abc' \"\$IN\" > \"\$OUT\"" "--delete-prefix=abc"
-if command -v nkf > /dev/null; then
-  row "--width=alpha=half,digit=half,symbol=half" 'nkf -S -s -x -Z0 "$IN" > "$OUT"' \
-    "--width=alpha=half,digit=half,symbol=half"
-  row "--kana=katakana" 'nkf -S -s -x --katakana "$IN" > "$OUT"' "--kana=katakana"
-  row "--kana=hiragana" 'nkf -S -s -x --hiragana "$IN" > "$OUT"' "--kana=hiragana"
-else
-  echo "(nkf is not installed: the width and kana rows are skipped)"
-fi
+nkf_ref() { command -v nkf > /dev/null && echo "$1"; }
+row "--width=alpha=half,digit=half,symbol=half" "$(nkf_ref 'nkf -S -s -x -Z0 "$IN" > "$OUT"')" \
+  "--width=alpha=half,digit=half,symbol=half"
+row "--symbols=1=half,2=half,3=half" "" "--symbols=1=half,2=half,3=half"
+row "--case=upper" "" "--case=upper"
+row "--kana=katakana" "$(nkf_ref 'nkf -S -s -x --katakana "$IN" > "$OUT"')" "--kana=katakana"
+row "--kana=hiragana" "$(nkf_ref 'nkf -S -s -x --hiragana "$IN" > "$OUT"')" "--kana=hiragana"
 
-# Memory stays flat: peak resident size of the chain over the same input.
+# Memory stays flat: peak resident size of the chain over the same input, on every core.
 if [ -x /usr/bin/time ]; then
   peak=$(/usr/bin/time -f %M "$batch" --expand-tabs=4 --width=alpha=half,digit=half \
     --delete-blank-lines --case=upper "$IN" -o "$OUT" 2>&1 >/dev/null | tail -1)
-  printf '\npeak resident memory of the chain: %s KB\n' "$peak"
+  printf '\npeak resident memory of the chain (%s workers): %s KB\n' "$cores" "$peak"
 fi
 rm -f "$OUT.o"
 
@@ -139,4 +159,16 @@ xa=$(best_tree_ms 'find "$tree" -type f | xargs -P8 -n1 "$batch" $tree_chain --i
 printf '\n1,000 files of 100 KB, in place (%s cores):\n' "$(nproc)"
 printf '  -r -j 1: %s ms\n  -r -j 8: %s ms (%s times as fast)\n  find | xargs -P8 -n1: %s ms\n' \
   "$j1" "$j8" "$(awk "BEGIN { printf \"%.1f\", $j1 / ($j8 > 0 ? $j8 : 1) }")" "$xa"
+
+# The same tree written with -O into memory (/dev/shm), where no disk holds up the renames.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/kuvane-bench.XXXXXX)
+  export shm
+  o1=$(best_tree_ms 'rm -rf "$shm/out"; "$batch" $tree_chain -r -j 1 -O "$shm/out" "$tree"')
+  o8=$(best_tree_ms 'rm -rf "$shm/out"; "$batch" $tree_chain -r -j 8 -O "$shm/out" "$tree"')
+  rm -rf "$shm"
+  printf '1,000 files of 100 KB, -O to /dev/shm:\n'
+  printf '  -r -j 1: %s ms\n  -r -j 8: %s ms (%s times as fast)\n' "$o1" "$o8" \
+    "$(awk "BEGIN { printf \"%.1f\", $o1 / ($o8 > 0 ? $o8 : 1) }")"
+fi
 rm -rf "$tree"

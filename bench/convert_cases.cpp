@@ -26,8 +26,7 @@ using kuvane::bench::BenchContext;
 template <typename Conversion, typename Options>
 void RunPass(BenchContext& ctx, const Options& options,
              kuvane::Recount recount = kuvane::Recount::None) {
-  Conversion conversion(options);
-  kuvane::RunLinePass(ctx.host, ctx.files, conversion, recount);
+  kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<Conversion>(options), recount);
 }
 
 // The input, and its chunks as the line pass cuts them: lines of up to kChunkLimit bytes.

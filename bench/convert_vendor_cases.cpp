@@ -1,5 +1,5 @@
 // The vendor-character and dash conversions, beside the character conversions of
-// convert_cases.cpp.
+// convert_cases.cpp; each worker of the window's pass takes a transform of its own.
 
 #include "convert/code_unification.h"
 #include "convert/dash_unification.h"
@@ -11,24 +11,20 @@ namespace {
 
 using kuvane::bench::BenchContext;
 
-void Run(BenchContext& ctx, kuvane::LineTransform& transform) {
-  kuvane::RunLinePass(ctx.host, ctx.files, transform, kuvane::Recount::None);
+void Run(BenchContext& ctx, const kuvane::LineTransformMaker& make) {
+  kuvane::RunLinePass(ctx.host, ctx.files, make, kuvane::Recount::None);
 }
 
 }  // namespace
 
-KUVANE_BENCH_CASE("convert: unify codes", "", [](BenchContext& ctx) {
-  kuvane::CodeUnification unify;
-  Run(ctx, unify);
-});
+KUVANE_BENCH_CASE("convert: unify codes", "",
+                  [](BenchContext& ctx) { Run(ctx, kuvane::MakerOf<kuvane::CodeUnification>()); });
 
 KUVANE_BENCH_CASE("convert: JIS X 0208, full-width letters", "", [](BenchContext& ctx) {
-  kuvane::JisX0208Conversion jis(kuvane::AlnumWidth::Full);
-  Run(ctx, jis);
+  Run(ctx, kuvane::MakerOf<kuvane::JisX0208Conversion>(kuvane::AlnumWidth::Full));
 });
 
 KUVANE_BENCH_CASE("convert: dashes, every rule", "", [](BenchContext& ctx) {
-  kuvane::DashUnification dashes(kuvane::kHyphenAfterKana | kuvane::kDashBetweenDigits |
-                                 kuvane::kJoinLongVowels);
-  Run(ctx, dashes);
+  Run(ctx, kuvane::MakerOf<kuvane::DashUnification>(
+               kuvane::kHyphenAfterKana | kuvane::kDashBetweenDigits | kuvane::kJoinLongVowels));
 });

@@ -14,19 +14,18 @@ namespace {
 using kuvane::bench::BenchContext;
 
 void Exchange(BenchContext& ctx, kuvane::TabCommaDirection direction) {
-  kuvane::TabCommaExchange exchange(direction);
-  kuvane::RunBlockPass(ctx.host, ctx.files, exchange);
+  kuvane::RunBlockPass(ctx.host, ctx.files, kuvane::MakerOf<kuvane::TabCommaExchange>(direction));
 }
 
-void DeleteLines(BenchContext& ctx, kuvane::LineTransform& deletion) {
+void DeleteLines(BenchContext& ctx, const kuvane::LineTransformMaker& deletion) {
   kuvane::RunLinePass(ctx.host, ctx.files, deletion, kuvane::Recount::ChunksWritten);
 }
 
 }  // namespace
 
 KUVANE_BENCH_CASE("lines: expand tabs", "expand -t 4 \"$IN\" > \"$OUT\"", [](BenchContext& ctx) {
-  kuvane::TabExpansion expansion(4);
-  kuvane::RunLinePass(ctx.host, ctx.files, expansion, kuvane::Recount::None);
+  kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<kuvane::TabExpansion>(4),
+                      kuvane::Recount::None);
 });
 
 KUVANE_BENCH_CASE("lines: tabs to commas", "tr '\\t' ',' < \"$IN\" > \"$OUT\"",
@@ -40,14 +39,12 @@ KUVANE_BENCH_CASE("lines: commas to tabs", "tr ',' '\\t' < \"$IN\" > \"$OUT\"",
                   });
 
 KUVANE_BENCH_CASE("lines: delete empty lines", "", [](BenchContext& ctx) {
-  kuvane::EmptyLineDeletion deletion;
-  DeleteLines(ctx, deletion);
+  DeleteLines(ctx, kuvane::MakerOf<kuvane::EmptyLineDeletion>());
 });
 
 KUVANE_BENCH_CASE("lines: delete blank lines", "grep -v -E '^[[:space:]]*$' \"$IN\" > \"$OUT\"",
                   [](BenchContext& ctx) {
-                    kuvane::BlankLineDeletion deletion;
-                    DeleteLines(ctx, deletion);
+                    DeleteLines(ctx, kuvane::MakerOf<kuvane::BlankLineDeletion>());
                   });
 
 KUVANE_BENCH_CASE("lines: delete by list", "grep -v '^abc' \"$IN\" > \"$OUT\"",
@@ -55,8 +52,7 @@ KUVANE_BENCH_CASE("lines: delete by list", "grep -v '^abc' \"$IN\" > \"$OUT\"",
                     // A few entries of the kinds users keep: ASCII, a leading space, kanji.
                     const std::vector<std::string> entries{"abc", "~~",       "#",
                                                            "//",  "\x81\x9a", "\x8c\x8e"};
-                    kuvane::ListLineDeletion deletion(entries, true);
-                    DeleteLines(ctx, deletion);
+                    DeleteLines(ctx, kuvane::MakerOf<kuvane::ListLineDeletion>(entries, true));
                   });
 
 // The largest list the profile holds, every entry beginning with the same byte as the many lines
@@ -76,6 +72,5 @@ KUVANE_BENCH_CASE("lines: delete by a list of 32767 entries sharing a first byte
                       }
                       return list;
                     }();
-                    kuvane::ListLineDeletion deletion(entries, true);
-                    DeleteLines(ctx, deletion);
+                    DeleteLines(ctx, kuvane::MakerOf<kuvane::ListLineDeletion>(entries, true));
                   });

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "workfiles/file_commands.h"
@@ -180,6 +181,15 @@ int RunMemory(const Options& o, const std::string& dir) {
   return 0;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? -1 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The floor: read() and write() with 128 KiB buffers.
+const std::string kReadWrite = std::string("\"") + KUVANE_READ_WRITE + "\" \"$IN\" \"$OUT\"";
+
 int RunTable(const Options& o, const std::string& dir) {
   const std::string input = GenerateInput(dir, o.size_mb);
   const std::string output = dir + "/bench-output.txt";
@@ -190,17 +200,30 @@ int RunTable(const Options& o, const std::string& dir) {
   TimeShell("cat \"$IN\" > /dev/null", input, output, 1);
   NullHost host;
   const kuvane::WorkFileSet prepared = Prepare(host, input);
-  const double cp = TimeShell("cp \"$IN\" \"$OUT\"", input, output, o.repeat);
+  std::vector<double> cps;
+  std::vector<double> floors;
+  for (int i = 0; i < o.repeat; ++i) {
+    floors.push_back(TimeShell(kReadWrite, input, output, 1));
+    cps.push_back(TimeShell("cp \"$IN\" \"$OUT\"", input, output, 1));
+  }
+  const double cp = Median(cps);
+  const double floor = Median(floors);
 
-  std::printf("\ninput: %s, %.1f MB; best of %d runs\n\n", input.c_str(), mb, o.repeat);
-  std::printf("%-42s %9s %9s %9s %8s %12s\n", "case", "MB/s", "time ms", "cp ms", "x cp",
+  std::printf("\ninput: %s, %.1f MB; medians of %d runs, each beside a run of read+write\n\n",
+              input.c_str(), mb, o.repeat);
+  std::printf("%-42s %9s %9s %9s %8s %12s\n", "case", "MB/s", "time ms", "x rw", "x cp",
               "reference ms");
-  std::printf("%-42s %9.0f %9.1f %9.1f %8.2f %12s\n", "cp", mb / cp, cp * 1e3, cp * 1e3, 1.0, "");
+  std::printf("%-42s %9.0f %9.1f %9.2f %8.2f %12s\n", "read+write (128 KiB)", mb / floor,
+              floor * 1e3, 1.0, floor / cp, "");
+  std::printf("%-42s %9.0f %9.1f %9.2f %8.2f %12s\n", "cp", mb / cp, cp * 1e3, cp / floor, 1.0, "");
   int failures = 0;
   for (const BenchCase& c : kuvane::bench::RegisteredCases()) {
     if (!o.filter.empty() && c.name.find(o.filter) == std::string::npos) continue;
-    double best = -1;
+    std::vector<double> times;
+    std::vector<double> ratios;
     for (int i = 0; i < o.repeat; ++i) {
+      // The floor is measured again beside every run, so that both see the same load.
+      const double f = TimeShell(kReadWrite, input, output, 1);
       kuvane::WorkFileSet files = prepared;
       // Every run writes a new file, as cp does: the cost of dropping the previous run's
       // output is nobody's.
@@ -213,15 +236,17 @@ int RunTable(const Options& o, const std::string& dir) {
         c.run(ctx);
       } catch (const std::exception& e) {
         std::printf("%-42s failed: %s\n", c.name.c_str(), e.what());
-        best = -1;
+        times.clear();
         ++failures;
         break;
       }
       const double t = Seconds(Clock::now() - start);
-      best = best < 0 ? t : std::min(best, t);
+      times.push_back(t);
+      ratios.push_back(t / f);
       std::filesystem::remove(output);
     }
-    if (best < 0) continue;
+    if (times.empty()) continue;
+    const double t = Median(times);
     std::string reference;
     if (!c.reference.empty()) {
       const double r = TimeShell(c.reference, input, output, o.repeat);
@@ -229,8 +254,8 @@ int RunTable(const Options& o, const std::string& dir) {
       std::snprintf(text, sizeof text, "%.1f", r * 1e3);
       reference = r < 0 ? "n/a" : text;
     }
-    std::printf("%-42s %9.0f %9.1f %9.1f %8.2f %12s\n", c.name.c_str(), mb / best, best * 1e3,
-                cp * 1e3, best / cp, reference.c_str());
+    std::printf("%-42s %9.0f %9.1f %9.2f %8.2f %12s\n", c.name.c_str(), mb / t, t * 1e3,
+                Median(ratios), t / cp, reference.c_str());
     std::fflush(stdout);
   }
   for (const char* name : {"___WORK1.TMP", "___WORK2.TMP"})

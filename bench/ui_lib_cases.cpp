@@ -1,6 +1,6 @@
-// The viewer's repaint at the last page: each repaint reads the file on display from its start
-// up to the top line, so this is its slowest case. Drawn off screen into an image, as the
-// window's own paint would be.
+// The viewer's repaint at the top, middle and last page: each repaint reaches its top line
+// through the work file's chunk index, so all three should take about as long. Drawn off
+// screen into an image, as the window's own paint would be.
 
 #include <QApplication>
 #include <QImage>
@@ -44,19 +44,29 @@ Viewer& TheViewer(kuvane::bench::BenchContext& ctx) {
   return viewer;
 }
 
+// The top line of a page `share` of the way through the file on display.
+void ShowAt(kuvane::bench::BenchContext& ctx, double share) {
+  Viewer& viewer = TheViewer(ctx);
+  kuvane::WorkFileSet& files = viewer.view->files();
+  files = ctx.files;
+  files.m_bShowConverted = true;
+  const std::int64_t last = std::max<std::int64_t>(
+      files.m_nConvertedLines - kViewHeight / kuvane::ui::CKuvaneView::RowHeight, 0);
+  files.m_nConvertedTop = static_cast<std::int64_t>(static_cast<double>(last) * share);
+}
+
+void Repaint(kuvane::bench::BenchContext& ctx) {
+  Viewer& viewer = TheViewer(ctx);
+  viewer.view->render(&viewer.image);
+}
+
+void AtTop(kuvane::bench::BenchContext& ctx) { ShowAt(ctx, 0); }
+void AtMiddle(kuvane::bench::BenchContext& ctx) { ShowAt(ctx, 0.5); }
+void AtLast(kuvane::bench::BenchContext& ctx) { ShowAt(ctx, 1); }
+
 }  // namespace
 
-KUVANE_BENCH_CASE_WITH_SETUP(
-    "viewer: repaint at the last page", "tail -c 8000 \"$IN\" > \"$OUT\"",
-    [](kuvane::bench::BenchContext& ctx) {
-      Viewer& viewer = TheViewer(ctx);
-      kuvane::WorkFileSet& files = viewer.view->files();
-      files = ctx.files;
-      files.m_bShowConverted = true;
-      files.m_nConvertedTop = std::max<std::int64_t>(
-          files.m_nConvertedLines - kViewHeight / kuvane::ui::CKuvaneView::RowHeight, 0);
-    },
-    [](kuvane::bench::BenchContext& ctx) {
-      Viewer& viewer = TheViewer(ctx);
-      viewer.view->render(&viewer.image);
-    });
+KUVANE_BENCH_CASE_WITH_SETUP("viewer: repaint at the top page", "", AtTop, Repaint);
+KUVANE_BENCH_CASE_WITH_SETUP("viewer: repaint at the middle page", "", AtMiddle, Repaint);
+KUVANE_BENCH_CASE_WITH_SETUP("viewer: repaint at the last page", "tail -c 8000 \"$IN\" > \"$OUT\"",
+                             AtLast, Repaint);

@@ -37,13 +37,12 @@ KUVANE_BENCH_CASE_WITH_SETUP(
     });
 
 KUVANE_BENCH_CASE("workfiles: identity line pass", "", [](BenchContext& ctx) {
-  IdentityLines identity;
-  kuvane::RunLinePass(ctx.host, ctx.files, identity, kuvane::Recount::ChunksRead);
+  kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<IdentityLines>(),
+                      kuvane::Recount::ChunksRead);
 });
 
 KUVANE_BENCH_CASE("workfiles: identity block pass", "", [](BenchContext& ctx) {
-  IdentityBlocks identity;
-  kuvane::RunBlockPass(ctx.host, ctx.files, identity);
+  kuvane::RunBlockPass(ctx.host, ctx.files, kuvane::MakerOf<IdentityBlocks>());
 });
 
 KUVANE_BENCH_CASE("workfiles: save as", "", [](BenchContext& ctx) {

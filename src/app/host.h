@@ -83,6 +83,15 @@ class Host {
   // closed with OK.
   virtual void ShowReport(std::string_view caption, std::string_view heading,
                           const std::vector<ReportRow>& rows) = 0;
+
+  // Long work: told every few dozen milliseconds how many of `total` bytes of input a pass has
+  // read, on the thread that runs the command, so the window may show it and keep painting.
+  // Returning false stops the pass, which then leaves the last complete result current.
+  virtual bool ShowPassProgress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+    return true;
+  }
 };
 
 // Shows the wait cursor for the lifetime of the object, so that a failing command removes it too.

@@ -104,8 +104,10 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   std::uint64_t total_bytes = 0;
   for (const FileJob& job : jobs) total_bytes += job.size;
   std::optional<ProgressLine> progress;
-  if (options.progress.value_or(::isatty(streams.err) == 1) && !jobs.empty())
+  if (options.progress.value_or(ProgressLine::Wanted(streams.err)) && !jobs.empty())
     progress.emplace(streams.err, jobs.size(), total_bytes);
+  // One file alone shows its bytes as the passes read them.
+  if (jobs.size() == 1 && progress) settings.progress = &*progress;
 
   bool failed = false;
   bool changed = false;
@@ -114,6 +116,9 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   std::size_t counted = 0;
   const unsigned workers =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // Files converted at the same time are each one worker's, on their job's thread: threads
+  // started for every file would cost more than they bring.
+  if (std::min<std::size_t>(workers, jobs.size()) > 1) settings.piece_workers = 1;
   RunJobs(
       jobs, settings, workers,
       [&](std::size_t index, FileOutcome& outcome) {
@@ -136,7 +141,11 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
       [&](std::size_t files_done, std::uint64_t bytes_done) {
         if (progress) progress->Update(files_done, bytes_done);
       });
-  if (progress) progress->Clear();
+  if (progress) {
+    // All done, however soon: the runner may not have waited once.
+    progress->Update(jobs.size(), total_bytes);
+    progress->Clear();
+  }
   if (options.stats) {
     stats += StatsLine("total (" + std::to_string(counted) + " files)", total);
     WriteText(streams.err, stats);

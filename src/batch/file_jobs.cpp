@@ -18,6 +18,7 @@
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
+#include "workfiles/piece_pipeline.h"
 
 namespace kuvane::batch {
 namespace {
@@ -141,6 +142,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   // A line for standard error that is no failure.
   auto note = [&](const std::string& line) {
     if (line.empty()) return;
+    if (s.progress != nullptr) s.progress->Clear();
     if (s.err_fd >= 0) {
       (void)TryWriteAll(s.err_fd, line.data(), line.size());
     } else {
@@ -172,23 +174,54 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     std::optional<OutputTarget> output;
     if (writes && !in_memory) output.emplace(target, s.in_place, input, s.stdout_fd, form);
     TextString result;
-    {
-      PassChain chain(input.text(), *s.passes, *s.profile);
-      try {
-        Pump(chain.output(), output ? output->sink() : result);
-      } catch (...) {
-        // Stopping the chain waits for its reading thread, which may sit in a read of a
-        // standard input that is open and idle: the failure is reported first, and a process
-        // that may end here ends at once.
-        fail(CurrentFailure(subject));
-        if (s.end_at_failure) {
-          if (output) output->Abandon();
-          std::_Exit(kExitFileFailed);
-        }
-        return outcome;
-      }
+    PieceIo io;
+    io.mode = Mode::Text;
+    if (output) {
+      io = FilePieceIo(input.text(), output->writer());
+    } else {
+      // Newlines kept as they are: the result is formed at once below.
+      io.output_mode = Mode::Binary;
+      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.write = [&result](const char* data, std::size_t size) { result.Write(data, size); };
     }
-    if (!s.line_ends && input.LineEndsMisjudged()) {
+    if (input.regular() && input.encoding() == encoding::kShiftJis)
+      io.size_hint = static_cast<std::uint64_t>(input.identity().size);
+    if (s.progress != nullptr) {
+      io.progress = [&s](std::uint64_t done) {
+        s.progress->Update(0, done);
+        return true;
+      };
+    }
+    // A failure is reported as it happens, before the workers are waited for, one of which may
+    // sit in a read of a standard input that is open and idle; a process that may end here ends
+    // at once.
+    bool reported = false;
+    const auto report = [&] {
+      if (reported) return;
+      reported = true;
+      fail(CurrentFailure(subject));
+      if (s.end_at_failure) {
+        if (output) output->Abandon();
+        std::_Exit(kExitFileFailed);
+      }
+    };
+    io.failing = [&](std::exception_ptr failure) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (...) {
+        report();
+      }
+    };
+    PieceSettings pieces = DefaultPieceSettings();
+    if (s.piece_workers != 0) pieces.workers = s.piece_workers;
+    PieceCounts counts;
+    try {
+      counts = RunPassesInPieces(io, *s.passes, *s.profile, pieces);
+    } catch (...) {
+      report();
+      return outcome;
+    }
+    if (!s.line_ends && input.LineEndsMisjudged(counts.line_ends())) {
       // Nothing is committed: a file target keeps what it held.
       return fail(ErrorLine(subject,
                             "line ends of more than one kind beyond the first 64 KiB of the "

@@ -10,6 +10,7 @@
 
 #include "batch/file_targets.h"
 #include "batch/options.h"
+#include "batch/progress_line.h"
 #include "batch/tree_walk.h"
 #include "batch/unified_diff.h"
 #include "platform/profile.h"
@@ -48,6 +49,12 @@ struct JobSettings {
   ToEncoding to = ToEncoding::Same;
   encoding::TranscodeOptions transcode;
   std::optional<encoding::LineEndStyle> line_ends;  // nullopt: the input's own
+  // Workers that take pieces of one file at the same time; 0: the passes' default. A call that
+  // converts several files at once gives each one worker, on the thread of its job.
+  unsigned piece_workers = 0;
+  // One file alone: shows the bytes read as the passes go, and is cleared before a line is
+  // written to err_fd.
+  ProgressLine* progress = nullptr;
 };
 
 struct FileOutcome {

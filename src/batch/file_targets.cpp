@@ -149,8 +149,8 @@ ConversionInput::ConversionInput(const std::string& path, bool regular_only, int
 
 ConversionInput::~ConversionInput() = default;
 
-bool ConversionInput::LineEndsMisjudged() const {
-  return judged_on_prefix_ && text_->reader().line_ends() != line_ends_;
+bool ConversionInput::LineEndsMisjudged(LineEndStyle read) const {
+  return judged_on_prefix_ && read != line_ends_;
 }
 
 TextEncoding OutputEncoding(ToEncoding to, TextEncoding input) {

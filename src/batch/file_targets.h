@@ -58,9 +58,9 @@ class ConversionInput {
   encoding::TextEncoding encoding() const { return encoding_; }
   // The line ends of the input, known before a byte of output. For an input that cannot be
   // read twice (a pipe) it rests on the first bytes: true when that judgement turned out wrong
-  // once the input has been read.
+  // once the input has been read, and `read` is the style of all its line ends.
   encoding::LineEndStyle line_ends() const { return line_ends_; }
-  bool LineEndsMisjudged() const;
+  bool LineEndsMisjudged(encoding::LineEndStyle read) const;
   // What the conversion to Shift-JIS replaced with the geta mark.
   const encoding::TranscodeReport& report() const { return text_->report(); }
 
@@ -96,6 +96,8 @@ class OutputTarget {
   ~OutputTarget();
 
   ByteSink& sink() { return *text_; }
+  // The writer behind sink(), for bytes as it is to hold them (FileWriter::WriteRaw).
+  FileWriter& writer() { return *text_; }
   // Converts what was written, when it must be, and puts the whole result in place. Throws
   // FileError, and TranscodeFailure when a character has no form in the target encoding,
   // leaving a file target as it was, or as another program left it.
@@ -112,7 +114,7 @@ class OutputTarget {
   std::unique_ptr<FileWriter> writer_;    // the target
   std::unique_ptr<ScratchFile> scratch_;  // the text before its conversion, when it needs one
   std::unique_ptr<FileWriter> staged_;    // into the scratch file
-  ByteSink* text_ = nullptr;              // where the sink's bytes go
+  FileWriter* text_ = nullptr;            // where the sink's bytes go
   encoding::TranscodeReport report_;
 };
 

@@ -1,5 +1,7 @@
 #include "batch/pass_chain.h"
 
+#include <algorithm>
+
 namespace kuvane::batch {
 
 PassChain::PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
@@ -57,6 +59,26 @@ void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
   sources_.push_back(std::make_unique<BlockTransformedSource>(*last_, *transform));
   block_transforms_.push_back(std::move(transform));
   last_ = sources_.back().get();
+}
+
+PieceCounts RunPassesInPieces(const PieceIo& io, const std::vector<PassRequest>& passes,
+                              const PrivateProfile& profile, const PieceSettings& settings) {
+  std::vector<PassTransform> transforms;
+  std::vector<StageChain> chains(
+      UsableWorkers(io, std::max(settings.workers, 1u), settings.piece_bytes));
+  for (StageChain& chain : chains) {
+    for (const PassRequest& pass : passes) {
+      transforms.push_back(pass.pass->make(pass, profile));
+      chain.push_back({transforms.back().line.get(), transforms.back().block.get()});
+    }
+  }
+  return RunPieces(io, chains, settings.piece_bytes);
+}
+
+PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
+                              const std::vector<PassRequest>& passes, const PrivateProfile& profile,
+                              const PieceSettings& settings) {
+  return RunPassesInPieces(FilePieceIo(input, output), passes, profile, settings);
 }
 
 }  // namespace kuvane::batch

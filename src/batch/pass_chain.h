@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/piece_pipeline.h"
 
 namespace kuvane::batch {
 
@@ -47,5 +48,14 @@ class PassChain {
   std::vector<PipelinedSource*> threads_;
   ByteSource* last_;
 };
+
+// The passes of one call over pieces of the input on `settings.workers` threads, each with
+// transforms of its own: the bytes PassChain gives, translated as `io` says (see PieceIo).
+PieceCounts RunPassesInPieces(const PieceIo& io, const std::vector<PassRequest>& passes,
+                              const PrivateProfile& profile, const PieceSettings& settings);
+// The same from `input` into `output`, as the files hold them.
+PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
+                              const std::vector<PassRequest>& passes, const PrivateProfile& profile,
+                              const PieceSettings& settings);
 
 }  // namespace kuvane::batch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <variant>
+#include <vector>
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_command.h"
@@ -19,6 +20,7 @@
 #include "lines/tab_expansion.h"
 #include "lines/texts.h"
 #include "workfiles/file_commands.h"
+#include "workfiles/piece_pipeline.h"
 
 namespace kuvane {
 
@@ -453,17 +455,29 @@ void Execute(const CommandInfo& command, CommandContext& context) {
 
 void ApplyPass(CommandContext& context, const PassRequest& request) {
   const PassInfo& pass = *request.pass;
-  const PassTransform transform = pass.make(request, context.profile);
+  // One transform for each worker that takes pieces of the file; a count is the sum of theirs.
+  std::vector<PassTransform> transforms;
+  for (unsigned i = 0; i < DefaultPieceSettings().workers; ++i)
+    transforms.push_back(pass.make(request, context.profile));
   switch (pass.variant) {
-    case PassVariant::Line:
-      RunLinePass(context.host, context.files, *transform.line, pass.recount);
+    case PassVariant::Line: {
+      std::vector<LineTransform*> lines;
+      for (const PassTransform& t : transforms) lines.push_back(t.line.get());
+      RunLinePass(context.host, context.files, lines, pass.recount);
       break;
-    case PassVariant::Block:
-      RunBlockPass(context.host, context.files, *transform.block);
+    }
+    case PassVariant::Block: {
+      std::vector<BlockTransform*> blocks;
+      for (const PassTransform& t : transforms) blocks.push_back(t.block.get());
+      RunBlockPass(context.host, context.files, blocks);
       break;
+    }
   }
-  if (pass.count.read != nullptr)
-    context.host.SetStatusPane(0, pass.count.status + std::to_string(pass.count.read(transform)));
+  if (pass.count.read != nullptr) {
+    std::int64_t count = 0;
+    for (const PassTransform& t : transforms) count += pass.count.read(t);
+    context.host.SetStatusPane(0, pass.count.status + std::to_string(count));
+  }
   context.applied.push_back(request);
 }
 

@@ -98,6 +98,7 @@ std::string ShellWord(std::string_view word) {
 
 std::string BatchCommandLine(const std::vector<PassRequest>& passes, std::string_view source) {
   std::string line = "kuvane-batch";
+  // Appended piece by piece: `" " + word` trips a false -Wrestrict of GCC 12 at -O3.
   for (const PassRequest& pass : passes)
     line.append(1, ' ').append(ShellWord(FormatPass(pass, ShiftJisToRecipeText)));
   // A source that looks like an option is still read as the file.

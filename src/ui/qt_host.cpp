@@ -107,9 +107,19 @@ std::optional<FileChoice> QtHost::ChooseFileToSave(std::string_view filter) {
   return ChooseFile(filter, true);
 }
 
-void QtHost::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtHost::BeginWaitCursor() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  progress_.Begin();
+}
 
-void QtHost::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+void QtHost::EndWaitCursor() {
+  progress_.End();
+  QApplication::restoreOverrideCursor();
+}
+
+bool QtHost::ShowPassProgress(std::uint64_t done, std::uint64_t total) {
+  return progress_.Show(done, total);
+}
 
 void QtHost::SetCaption(std::string_view caption) { frame_.setWindowTitle(FromUtf8(caption)); }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/host.h"
+#include "ui/pass_progress.h"
 
 namespace kuvane::ui {
 
@@ -16,7 +17,7 @@ class CMainFrame;
 
 class QtHost final : public Host {
  public:
-  explicit QtHost(CMainFrame& frame) : frame_(frame) {}
+  explicit QtHost(CMainFrame& frame) : frame_(frame), progress_(frame) {}
 
   Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -40,6 +41,7 @@ class QtHost final : public Host {
   bool RunDelListDialog(DelListDialogModel& model) override;
   void ShowReport(std::string_view caption, std::string_view heading,
                   const std::vector<ReportRow>& rows) override;
+  bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override;
 
   // How often the bell has rung; a beep leaves no other trace a caller could see.
   int beeps() const { return beeps_; }
@@ -51,6 +53,7 @@ class QtHost final : public Host {
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
 
   CMainFrame& frame_;
+  PassProgress progress_;
   int beeps_ = 0;
   QString start_directory_;
 };

@@ -2,6 +2,7 @@
 
 #include "convert/sjis_tables.h"
 #include "ui/sjis_text.h"
+#include "workfiles/viewer_index.h"
 
 namespace kuvane::ui {
 
@@ -34,7 +35,8 @@ bool RowReader::Seek(std::int64_t row) {
     // The rows above are skipped without being looked at, all but the one just above: whether
     // it leaves a lead byte to this row shows from its own bytes. A byte outside the lead-byte
     // range always ends a character, so the walk starts after the last such byte.
-    if (SkipChunks(reader_, row - 1) < row - 1 || !ReadInto(current_)) return false;
+    // The file's chunk index takes the reader near the row above at once.
+    if (SeekToChunk(reader_, path_, row - 1) < row - 1 || !ReadInto(current_)) return false;
     const std::string_view above(current_);
     std::size_t from = 0;
     bool certain = row == 1;  // the first row starts on a character

@@ -1,6 +1,7 @@
 #include "workfiles/byte_stream.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,8 @@ struct FileReader::Impl {
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
-  std::string before;     // bytes read from the file before this reader, handed out first
+  std::uint64_t file_read = 0;  // bytes read from the file so far, `before` included
+  std::string before;           // bytes read from the file before this reader, handed out first
   std::size_t before_at = 0;
   bool read_crlf = false;     // a CR LF pair has been read
   bool read_lone_lf = false;  // a LF without a CR before it has been read
@@ -66,6 +68,7 @@ struct FileReader::Impl {
           before_at < before.size()
               ? TakeBefore(buffer.get() + kBufferAlign, kStreamBuffer)
               : ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
+      file_read += n;
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
@@ -165,6 +168,7 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
         s.before_at == s.before.size()) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
       const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
+      s.file_read += n;
       if (n == 0) s.at_end = true;
       done += n;
       continue;
@@ -203,6 +207,32 @@ std::string_view FileReader::TakeLine(std::size_t max) {
   s.pos += max;
   return {p, max};
 }
+
+std::size_t FileReader::ReadRaw(char* dst, std::size_t max) {
+  Impl& s = *impl_;
+  const std::size_t n = s.before_at < s.before.size() ? s.TakeBefore(dst, max)
+                                                      : ReadSome(s.file.get(), dst, max, s.path);
+  s.file_read += n;
+  return n;
+}
+
+std::uint64_t FileReader::Offset() const {
+  const Impl& s = *impl_;
+  return s.file_read - (s.end - s.pos) - (s.carry_cr ? 1 : 0);
+}
+
+void FileReader::Seek(std::uint64_t offset) {
+  Impl& s = *impl_;
+  if (::lseek(s.file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+    ThrowFileError(s.path, "seek");
+  s.file_read = offset;
+  s.pos = s.end = 0;
+  s.at_end = false;
+  s.carry_cr = false;
+  s.before_at = s.before.size();
+}
+
+Mode FileReader::mode() const { return impl_->mode; }
 
 LineEndStyle FileReader::line_ends() const {
   return impl_->read_lone_lf && !impl_->read_crlf ? LineEndStyle::Lf : LineEndStyle::CrLf;
@@ -250,7 +280,9 @@ struct FileWriter::Impl {
   }
 
   void Append(const char* data, std::size_t size) {
-    if (used == 0 && size >= kStreamBuffer) {
+    if (size >= kStreamBuffer) {
+      // A whole buffer's worth goes to the file from where it stands.
+      if (used != 0) FlushBuffer();
       WriteAll(fd, data, size, path);
       return;
     }
@@ -359,6 +391,19 @@ void FileWriter::WriteChunk(const char* data, std::size_t size) {
 }
 
 void FileWriter::Flush() { impl_->FlushBuffer(); }
+
+void FileWriter::WriteRaw(const char* data, std::size_t size) {
+  Impl& s = *impl_;
+  if (s.staged != 0) s.TranslateStage();
+  if (s.used == 0) {
+    // Raw bytes come in large runs: they go to the file from where they stand.
+    WriteAll(s.fd, data, size, s.path);
+    return;
+  }
+  s.Append(data, size);
+}
+
+Mode FileWriter::mode() const { return impl_->mode; }
 
 void FileWriter::Commit() {
   Impl& s = *impl_;

@@ -76,6 +76,15 @@ class FileReader final : public ByteSource {
   // call. Empty when the line does not lie whole in the buffer, or at the end of input; the
   // caller then reads it with ReadLine.
   std::string_view TakeLine(std::size_t max);
+  // The file's bytes as it holds them, untranslated, in one system call; 0 at its end. For a
+  // reader that translates them itself, before any other read; line_ends() does not see them.
+  std::size_t ReadRaw(char* dst, std::size_t max);
+  Mode mode() const;
+  // The offset in the file of the first byte not yet read.
+  std::uint64_t Offset() const;
+  // Reads on from `offset` in the file, which in text mode must be where a line or a chunk
+  // begins.
+  void Seek(std::uint64_t offset);
   // Text mode: how the line ends read so far were written; CR LF while none was read. A file
   // read to its end gives the style to write it back in.
   LineEndStyle line_ends() const;
@@ -109,6 +118,11 @@ class FileWriter final : public ByteSink {
   void Write(const char* data, std::size_t size) override;
   void WriteChunk(const char* data, std::size_t size) override;
   void Flush() override;
+  // Bytes as the file is to hold them, past any translation, after what was written before.
+  void WriteRaw(const char* data, std::size_t size);
+  // Text when each newline becomes CR LF; Binary when the bytes are written as they stand
+  // (binary mode, or newlines kept as line feeds).
+  Mode mode() const;
   // Flushes, closes and (for ReplaceAtomically) renames into place. Throws FileError.
   void Commit();
 

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <span>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/scratch_file.h"
+#include "workfiles/piece_pipeline.h"
 #include "workfiles/work_file_claim.h"
 
 namespace kuvane {
@@ -63,10 +68,6 @@ bool NextChunk(ByteSource& input, Chunk& chunk, std::string_view& view) {
   if (!ReadChunk(input, chunk)) return false;
   view = chunk.view();
   return true;
-}
-
-bool NextChunk(FileReader& input, Chunk& chunk, std::string_view& view) {
-  return ReadChunkInPlace(input, chunk, view);
 }
 
 // The one loop of every line pass: feeds chunks to the transform until `more` says stop or the
@@ -164,40 +165,94 @@ std::size_t BlockTransformedSource::ReadLine(char* dst, std::size_t max) {
 
 namespace {
 
-// A failed pass leaves the last complete result current, so that the next pass, the viewer and
-// Save read it and never the file the failed pass left half written, which is removed; the line
-// count stays that result's.
+// A pass reads the current work file and writes the other one, a new file of the set's claim;
+// the roles are exchanged only once the whole new result is written. Until then the current
+// file stays the last complete result, which the viewer shows while a long pass lets the window
+// paint, and a failed or stopped pass removes what it wrote and leaves the current file current,
+// with its line count, so that the next pass, the viewer and Save never read a half-written
+// file.
 template <typename Pass>
-void KeepLastResultOnFailure(WorkFileSet& files, Pass pass) {
-  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+void ExchangeWhenWritten(WorkFileSet& files, Pass pass) {
   const std::int64_t lines = files.m_nConvertedLines;
   try {
-    pass();
+    pass(files.m_strCurrentWork, files.m_strOtherWork);
   } catch (...) {
-    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strCurrentWork);
-    std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+    DropChunkIndex(files.m_strOtherWork);
+    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
     files.m_nConvertedLines = lines;
     throw;
   }
+  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
 }
 
-}  // namespace
+// Each worker's chain holds one pass.
+template <typename Transform>
+std::vector<StageChain> ChainsOf(std::span<Transform* const> transforms) {
+  std::vector<StageChain> chains;
+  for (Transform* transform : transforms) {
+    if constexpr (std::is_base_of_v<LineTransform, Transform>) {
+      chains.push_back({{transform, nullptr}});
+    } else {
+      chains.push_back({{nullptr, transform}});
+    }
+  }
+  return chains;
+}
 
-void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
+template <typename Maker>
+auto MakeEach(const Maker& make, unsigned workers) {
+  std::vector<decltype(make())> transforms;
+  for (unsigned i = 0; i < workers; ++i) transforms.push_back(make());
+  return transforms;
+}
+
+template <typename T>
+std::vector<T*> PointersTo(const std::vector<std::unique_ptr<T>>& owned) {
+  std::vector<T*> pointers;
+  for (const auto& p : owned) pointers.push_back(p.get());
+  return pointers;
+}
+
+// True when the pass ran to its end; false when the host stopped it.
+template <typename Pass>
+bool RunToEnd(WorkFileSet& files, Pass pass) {
+  try {
+    ExchangeWhenWritten(files, pass);
+    return true;
+  } catch (const PiecesStopped&) {
+    return false;
+  }
+}
+
+// The pass's progress goes to the host; a stop asked for there is no failure: the pass ends
+// with the last complete result current, as a failed one does, and nothing is reported.
+PieceIo PassIo(Host& host, FileReader& input, FileWriter& output, const std::string& path) {
+  PieceIo io = FilePieceIo(input, output);
+  std::error_code error;
+  const std::uint64_t total = std::filesystem::file_size(path, error);
+  if (!error) io.size_hint = total;
+  io.progress = [&host, total](std::uint64_t done) { return host.ShowPassProgress(done, total); };
+  return io;
+}
+
+void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
+                   std::size_t piece_bytes, Recount recount) {
   WaitCursor wait(host);
-  KeepLastResultOnFailure(files, [&] {
-    FileReader input(files.m_strOtherWork, Mode::Text);
-    const FileDescriptor created = CreateWorkFile(files, files.m_strCurrentWork);
-    FileWriter output(created.get(), files.m_strCurrentWork, Mode::Text);
+  const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
+    FileReader input(from, Mode::Text);
+    DropChunkIndex(to);
+    const FileDescriptor created = CreateWorkFile(files, to);
+    FileWriter output(created.get(), to, Mode::Text);
     if (recount != Recount::None) files.m_nConvertedLines = 0;
-    PassOutput out(output);
-    Chunk chunk;
-    std::int64_t chunks_read = 0;
-    TransformChunks(input, transform, out, chunk, chunks_read, [] { return true; });
+    PieceIo io = PassIo(host, input, output, from);
+    io.index_chunks = true;
+    PieceCounts counts = RunPieces(io, chains, piece_bytes);
     output.Commit();
-    if (recount == Recount::ChunksRead) files.m_nConvertedLines = chunks_read;
-    if (recount == Recount::ChunksWritten) files.m_nConvertedLines = out.chunks_written();
+    StoreChunkIndex(to, std::move(counts.marks));
+    if (recount == Recount::ChunksRead) files.m_nConvertedLines = counts.chunks_read;
+    if (recount == Recount::ChunksWritten) files.m_nConvertedLines = counts.chunks_written;
   });
+  if (!done) return;
   if (recount == Recount::ChunksWritten)
     files.m_nConvertedTop = std::min(files.m_nConvertedTop, files.m_nConvertedLines);
 
@@ -206,20 +261,55 @@ void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recou
   host.RequestRepaint(true);
 }
 
-void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
+void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> chains,
+                    std::size_t piece_bytes) {
   WaitCursor wait(host);
-  KeepLastResultOnFailure(files, [&] {
-    FileReader input(files.m_strOtherWork, Mode::Binary);
-    const FileDescriptor created = CreateWorkFile(files, files.m_strCurrentWork);
-    FileWriter output(created.get(), files.m_strCurrentWork, Mode::Binary);
-    BlockTransformedSource result(input, transform);
-    Pump(result, output);
+  const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
+    FileReader input(from, Mode::Binary);
+    DropChunkIndex(to);
+    const FileDescriptor created = CreateWorkFile(files, to);
+    FileWriter output(created.get(), to, Mode::Binary);
+    RunPieces(PassIo(host, input, output, from), chains, piece_bytes);
     output.Commit();
+    // A block pass moves no byte: the chunks start where they started.
+    CopyChunkIndex(from, to);
   });
+  if (!done) return;
 
   files.m_bConverted = true;
   files.m_bSaved = false;
   host.RequestRepaint(true);
+}
+
+}  // namespace
+
+void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount) {
+  LineTransform* const one[] = {&transform};
+  RunLinePass(host, files, one, recount);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
+  BlockTransform* const one[] = {&transform};
+  RunBlockPass(host, files, one);
+}
+
+void RunLinePass(Host& host, WorkFileSet& files, std::span<LineTransform* const> transforms,
+                 Recount recount) {
+  RunLineChains(host, files, ChainsOf(transforms), DefaultPieceSettings().piece_bytes, recount);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, std::span<BlockTransform* const> transforms) {
+  RunBlockChains(host, files, ChainsOf(transforms), DefaultPieceSettings().piece_bytes);
+}
+
+void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount) {
+  const auto transforms = MakeEach(make, DefaultPieceSettings().workers);
+  RunLinePass(host, files, PointersTo(transforms), recount);
+}
+
+void RunBlockPass(Host& host, WorkFileSet& files, const BlockTransformMaker& make) {
+  const auto transforms = MakeEach(make, DefaultPieceSettings().workers);
+  RunBlockPass(host, files, PointersTo(transforms));
 }
 
 }  // namespace kuvane

@@ -8,7 +8,9 @@
 // pass gives the same bytes in the window and on the command line.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,15 +103,34 @@ class BlockTransformedSource final : public ByteSource {
   BlockTransform& transform_;
 };
 
-// A line pass once its question has been answered Yes: under the wait cursor the work files
-// exchange roles, the previous result (now the other work file) is read chunk by chunk through
-// `transform` into the current one, both in text mode, and the lines are counted as `recount`
-// says. Then the result is marked converted and unsaved and the view repainted. The output is a
-// new file of the set's claim each time. Throws FileError; a failure removes what it wrote and
-// leaves the previous result current and its line count, and the flags are set only after the
-// last chunk has been written.
+// A line pass once its question has been answered Yes: under the wait cursor the previous
+// result (the current work file) is read chunk by chunk through `transform` into the other work
+// file, created new through the set's claim, both in text mode, and the lines are counted as
+// `recount` says; once the whole result is written the work files exchange roles, the result is
+// marked converted and unsaved and the view repainted. Throws FileError; a failure, or a stop
+// the host asks for (which is no failure), removes what the pass wrote and leaves the previous
+// result current and its line count.
+// The input is cut into pieces at line starts and `transform` reads them one after another.
 void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
 // The same for a block pass: binary mode, no recount.
 void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform);
+
+// As above, with one transform for each of several workers that take the pieces at the same
+// time, each worker's its own: the result is the same as one transform's.
+void RunLinePass(Host& host, WorkFileSet& files, std::span<LineTransform* const> transforms,
+                 Recount recount);
+void RunBlockPass(Host& host, WorkFileSet& files, std::span<BlockTransform* const> transforms);
+
+// As above, with as many transforms as the passes' default workers, each made by `make`.
+using LineTransformMaker = std::function<std::unique_ptr<LineTransform>()>;
+using BlockTransformMaker = std::function<std::unique_ptr<BlockTransform>()>;
+void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount);
+void RunBlockPass(Host& host, WorkFileSet& files, const BlockTransformMaker& make);
+
+// A maker of transforms of type T, each built from the same arguments.
+template <typename T, typename... Args>
+auto MakerOf(const Args&... args) {
+  return [args...] { return std::make_unique<T>(args...); };
+}
 
 }  // namespace kuvane

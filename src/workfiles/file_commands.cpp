@@ -14,8 +14,10 @@
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
+#include "workfiles/piece_pipeline.h"
 #include "workfiles/source_encoding.h"
 #include "workfiles/texts.h"
+#include "workfiles/viewer_index.h"
 #include "workfiles/work_file_claim.h"
 
 namespace kuvane {
@@ -88,7 +90,7 @@ void StampSource(WorkFileSet& files) {
 // Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
 // The source must be a regular file (a pipe or a device would never end) that does not change
 // while it is read.
-void CopySource(WorkFileSet& next, encoding::TextEncoding from) {
+void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   const std::string& path = next.m_strSourcePath;
   // O_NONBLOCK: opening a pipe that no one writes must not wait.
   const FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK, "open");
@@ -98,22 +100,37 @@ void CopySource(WorkFileSet& next, encoding::TextEncoding from) {
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   ShiftJisText text(file.get(), path, from);
   FileReader& source = text.reader();
+  DropChunkIndex(next.m_strCurrentWork);
   const FileDescriptor created = CreateWorkFile(next, next.m_strCurrentWork);
   FileWriter work(created.get(), next.m_strCurrentWork, Mode::Text);
-  Chunk spill;
-  std::string_view chunk;
-  while (ReadChunkInPlace(source, spill, chunk)) {
-    work.WriteChunk(chunk.data(), chunk.size());
-    ++next.m_nSourceLines;
-  }
+  // The text copied in pieces on several cores and counted, and where each chunk starts in the
+  // work file noted for the viewer, and in the source when the viewer shows its own bytes.
+  PieceIo io = FilePieceIo(source, work);
+  io.index_chunks = true;
+  const bool converted = from != encoding::kShiftJis;
+  io.index_source = !converted;
+  if (!converted) io.size_hint = static_cast<std::uint64_t>(before.st_size);
+  io.progress = [&host, &before](std::uint64_t done) {
+    return host.ShowPassProgress(done, static_cast<std::uint64_t>(before.st_size));
+  };
+  const PieceSettings settings = DefaultPieceSettings();
+  PieceCounts counts =
+      RunPieces(io, std::vector<StageChain>(settings.workers), settings.piece_bytes);
   work.Commit();
-  next.m_LineEnds = source.line_ends();
+  next.m_nSourceLines = counts.chunks;
+  next.m_LineEnds = text.line_ends().value_or(counts.line_ends());
   next.m_SourceEncoding = from;
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
   if (IdentityOf(after) != IdentityOf(before))
     throw FileError(path, "changed by another program while it was read", EBUSY);
   next.m_SourceStamp = IdentityOf(after);
+  StoreChunkIndex(next.m_strCurrentWork, std::move(counts.marks));
+  if (converted) {
+    DropChunkIndex(path);
+  } else {
+    StoreChunkIndex(path, std::move(counts.source_marks));
+  }
 }
 
 }  // namespace
@@ -186,9 +203,12 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
 
   WaitCursor wait(host);
   try {
-    CopySource(next, *from);
+    CopySource(host, next, *from);
   } catch (const TranscodeFailure& failure) {
     ShowTranscodeFailure(host, failure, texts::kCannotOpen);
+    return;
+  } catch (const PiecesStopped&) {
+    // Stopped: the file before stays loaded, and the partial copy goes with the new claim.
     return;
   }
   host.SetCaption(next.m_strCaption);

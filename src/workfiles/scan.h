@@ -90,4 +90,46 @@ inline std::size_t CopyWithCrLf(char* dst, const char* src, std::size_t n) {
   return static_cast<std::size_t>(dst - begin);
 }
 
+// Text as a reader in text mode takes it from raw bytes: the CR of every CR LF pair is dropped
+// (a lone CR stays). Works in place; returns the new size.
+inline std::size_t DropCrOfCrLf(char* p, std::size_t n) {
+  char* const end = p + n;
+  const char* nl = FindNewline(p, n);
+  if (nl == nullptr) return n;
+  char* o = p + (nl - p);
+  const char* from = o;  // the bytes from here on move down to `o`
+  for (;;) {
+    // `from` points at a newline; the byte before it, as read, was moved to o[-1]: a CR there
+    // is dropped.
+    if (from != p && from[-1] == '\r') --o;
+    const char* next = FindNewline(from + 1, static_cast<std::size_t>(end - from - 1));
+    const char* const stop = next != nullptr ? next : end;
+    const auto size = static_cast<std::size_t>(stop - from);
+    if (o != from) std::memmove(o, from, size);
+    o += size;
+    if (next == nullptr) break;
+    from = next;
+  }
+  return static_cast<std::size_t>(o - p);
+}
+
+// How the lines among `n` bytes end: whether a newline follows a CR (a CR LF pair) and whether
+// one stands alone (a line feed alone; one at the very start counts as alone). Stops looking
+// once both are found.
+struct LineEnds {
+  bool crlf = false;
+  bool lone_lf = false;
+};
+inline LineEnds FindLineEnds(const char* p, std::size_t n) {
+  LineEnds ends;
+  const char* const end = p + n;
+  const char* const begin = p;
+  while (const char* nl = FindNewline(p, static_cast<std::size_t>(end - p))) {
+    (nl != begin && nl[-1] == '\r' ? ends.crlf : ends.lone_lf) = true;
+    if (ends.crlf && ends.lone_lf) break;
+    p = nl + 1;
+  }
+  return ends;
+}
+
 }  // namespace kuvane::scan

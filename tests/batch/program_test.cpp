@@ -54,6 +54,7 @@ struct Child {
   std::optional<std::string> stdin_file;   // standard input is this file
   bool as_nobody = false;                  // run as the user nobody (tests that run as root)
   std::optional<rlim_t> process_limit;
+  std::vector<std::string> environment;  // added to the usual environment
 };
 
 std::vector<std::string> Environment(const TempDir& dir) {
@@ -81,6 +82,7 @@ Result RunBatch(const TempDir& dir, Child child) {
   std::vector<std::string> env_strings = Environment(dir);
   // A sanitizer build's leak check runs on a thread of its own, which the limit forbids too.
   if (child.process_limit) env_strings.push_back("ASAN_OPTIONS=detect_leaks=0");
+  env_strings.insert(env_strings.end(), child.environment.begin(), child.environment.end());
   std::vector<char*> argv = Pointers(argv_strings);
   std::vector<char*> envp = Pointers(env_strings);
 
@@ -708,11 +710,15 @@ TEST(BatchProgram, ThreadThatCannotStartIsReportedAsSuch) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user at its process limit";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  const std::string in = dir.Write("in.txt", "abc\n");
+  // Pieces on several workers: a file that fits in one piece is converted on the main thread.
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "abc\n";
+  const std::string in = dir.Write("in.txt", text);
   ASSERT_EQ(::chmod(in.c_str(), 0644), 0);
   Child child{{"--case=upper", in}, ""};
   child.as_nobody = true;
   child.process_limit = 0;
+  child.environment = {"KUVANE_WORKERS=4", "KUVANE_PIECE_BYTES=64"};
   const Result r = RunBatch(dir, child);
   EXPECT_EQ(r.status, 1);
   ExpectOneErrorLine(r, "cannot start a thread: ");

@@ -20,8 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A pass holds its stream buffers and a chunk's output, never the line: far below the line.
+// A pass holds its stream buffers, a piece and a chunk's output, never the line: far below the
+// line, with one worker on pieces of 32 KiB.
 constexpr std::size_t kConstantMemory = 400 * 1024;
+const bool kSmallPieces = [] {
+  ::setenv("KUVANE_WORKERS", "1", 1);
+  ::setenv("KUVANE_PIECE_BYTES", "32768", 1);
+  return true;
+}();
 constexpr std::size_t kLongLine = 1000 * 1000;
 
 TEST(LongInput, LineCountsPastSixteenBitsAreExact) {

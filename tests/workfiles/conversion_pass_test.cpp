@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/command.h"
 #include "platform/failure.h"
@@ -128,6 +133,73 @@ TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
   host.Answer(Reply::Yes);
   OnFileSave(host, files);
   EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), std::string(3 * kStreamBuffer, 'x') + "\r\n");
+}
+
+// A pass that takes its time, so that progress is reported while it runs: every chunk waits.
+class SlowUpperCase final : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput& out) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string upper(chunk);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out.Write(upper);
+  }
+};
+
+// Reports how far passes have come, and asks to stop once it has been told `stop_after` times.
+class ProgressHost final : public testing::ScriptedHost {
+ public:
+  bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override {
+    reports.push_back({done, total});
+    return static_cast<int>(reports.size()) < stop_after;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+  int stop_after = 1 << 30;
+};
+
+TEST_F(LinePass, LongPassesReportProgressAndAStopLeavesTheLastResult) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ::setenv("KUVANE_PIECE_BYTES", "64", 1);
+  ::setenv("KUVANE_WORKERS", "2", 1);
+  Open("s.txt", text);
+  const std::string opened = Current();
+  ProgressHost progress;
+  progress.stop_after = 2;
+  for (const bool by_maker : {false, true}) {
+    SCOPED_TRACE(by_maker);
+    progress.reports.clear();
+    const WorkFileSet before = files;
+    EXPECT_TRUE(RunCommand(progress, [&] {
+      if (by_maker) {
+        RunLinePass(progress, files, MakerOf<SlowUpperCase>(), Recount::ChunksRead);
+      } else {
+        SlowUpperCase slow;
+        RunLinePass(progress, files, slow, Recount::ChunksRead);
+      }
+    }));
+    // Stopped, silently: the opened text is current, nothing is marked converted.
+    EXPECT_EQ(progress.reports.size(), 2u);
+    EXPECT_TRUE(progress.messages.empty());
+    EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
+    EXPECT_EQ(files.m_nConvertedLines, before.m_nConvertedLines);
+    EXPECT_FALSE(files.m_bConverted);
+    EXPECT_EQ(Current(), opened);
+  }
+  // Let run, it reports a growing share of the input and ends converted.
+  progress.stop_after = 1 << 30;
+  progress.reports.clear();
+  SlowUpperCase slow;
+  RunLinePass(progress, files, slow, Recount::ChunksRead);
+  ::unsetenv("KUVANE_PIECE_BYTES");
+  ::unsetenv("KUVANE_WORKERS");
+  ASSERT_GE(progress.reports.size(), 2u);
+  for (std::size_t i = 1; i < progress.reports.size(); ++i) {
+    EXPECT_LE(progress.reports[i - 1].first, progress.reports[i].first);
+    EXPECT_EQ(progress.reports[i].second, opened.size());
+  }
+  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_EQ(Current().substr(0, 8), "LINE 0\r\n");
 }
 
 TEST_F(LinePass, SymlinkAtTheOtherWorkFileIsNotFollowed) {

@@ -1,0 +1,684 @@
+#include "workfiles/piece_pipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/scratch_file.h"
+#include "workfiles/chunk.h"
+#include "workfiles/scan.h"
+
+namespace kuvane {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// A line pass's output is handed to the next pass in runs of about this size, so the next pass
+// reads whole runs in place while they are still in the cache.
+constexpr std::size_t kLinkBatch = 64 * 1024;
+// The pieces of all workers together stay within this much input, so that memory does not grow
+// with the number of cores.
+constexpr std::size_t kPiecesMemory = 4 << 20;
+constexpr std::size_t kMinPiece = 64 * 1024;
+// More workers than this, by default, made every pass slower on a 15-core machine with other
+// work running: the pieces shrink, and the one whose turn it is to be written waits for a core
+// while the others wait for it.
+constexpr std::size_t kMaxDefaultWorkers = 6;
+constexpr std::size_t kMaxPiece = 1 << 20;
+
+std::size_t EnvironmentNumber(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return *end == '\0' ? static_cast<std::size_t>(value) : 0;
+}
+
+// Takes a stage's input: bytes it may change in place, valid during the call.
+class Stage {
+ public:
+  virtual ~Stage() = default;
+  virtual void Feed(char* data, std::size_t size) = 0;
+  // All of the piece has been fed; `last`: the input ends with it.
+  virtual void EndPiece(bool last) = 0;
+};
+
+// A piece's result as the file is to hold it: in memory up to a limit, the rest before it in a
+// scratch file (the widest tab stops can make megabytes of one line). With `crlf` each newline
+// is written as CR LF.
+class PieceResult final : public Stage, public ByteSink {
+ public:
+  PieceResult(bool crlf, std::size_t limit, bool index)
+      : text_(crlf), index_(index), limit_(limit) {}
+
+  void Feed(char* data, std::size_t size) override { Put(data, size); }
+  void EndPiece(bool) override {}
+  void Write(const char* data, std::size_t size) override { Put(data, size); }
+
+  void Put(const char* data, std::size_t size) {
+    if (index_) Index(data, size);
+    while (size != 0) {
+      // In text mode every byte may become two.
+      const std::size_t part = std::min(size, text_ ? limit_ / 2 : limit_);
+      const std::size_t need = text_ ? 2 * part : part;
+      if (used_ + need > limit_) Spill();
+      Reserve(used_ + need);
+      if (text_) {
+        used_ += scan::CopyWithCrLf(buffer_.get() + used_, data, part);
+      } else {
+        std::memcpy(buffer_.get() + used_, data, part);
+        used_ += part;
+      }
+      data += part;
+      size -= part;
+    }
+  }
+
+  template <typename Write>
+  void WriteTo(Write& write) {
+    if (scratch_ != nullptr) {
+      // All of it from the scratch file, read back through the buffer.
+      Spill();
+      scratch_->Rewind();
+      while (spilled_ != 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(spilled_, capacity_));
+        scratch_->Read(buffer_.get(), n);
+        write(buffer_.get(), n);
+        spilled_ -= n;
+      }
+      scratch_.reset();
+    }
+    if (used_ != 0) write(buffer_.get(), used_);
+    used_ = 0;
+  }
+
+  // The piece's chunk starts as (chunk, offset) from the piece's first chunk and byte, every
+  // kIndexEvery chunks; then how many chunks start in the piece, and how many bytes it is.
+  const ChunkMarks& marks() const { return marks_; }
+  std::int64_t starts() const { return starts_; }
+  std::uint64_t size() const { return spilled_ + used_; }
+  void StartPiece() {
+    marks_.clear();
+    starts_ = 0;
+  }
+
+ private:
+  // Room for `size` bytes and the slack of a CR LF copy; grows by doubling up to the limit.
+  void Reserve(std::size_t size) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::min(limit_, std::max(size, 2 * capacity_));
+    AlignedBuffer grown = NewAlignedBuffer(capacity + 32);
+    if (used_ != 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  void Spill() {
+    if (scratch_ == nullptr) scratch_ = std::make_unique<ScratchFile>();
+    scratch_->Write(buffer_.get(), used_);
+    spilled_ += used_;
+    used_ = 0;
+  }
+
+  // Counts the chunks of the text as ReadChunk would cut them; with CR LF each newline is two
+  // bytes in the file.
+  void Index(const char* data, std::size_t size) {
+    const char* p = data;
+    const char* const end = data + size;
+    std::uint64_t newlines = 0;
+    while (p != end) {
+      if (partial_ == 0) {
+        if (starts_ % kIndexEvery == 0)
+          marks_.push_back({starts_, spilled_ + used_ + static_cast<std::uint64_t>(p - data) +
+                                         (text_ ? newlines : 0)});
+        ++starts_;
+      }
+      const std::size_t window =
+          std::min(kChunkLimit - partial_, static_cast<std::size_t>(end - p));
+      if (const char* nl = scan::FindNewline(p, window)) {
+        p = nl + 1;
+        ++newlines;
+        partial_ = 0;
+      } else {
+        p += window;
+        partial_ = (partial_ + window) % kChunkLimit;
+      }
+    }
+  }
+
+  bool text_;
+  bool index_;
+  std::size_t partial_ = 0;  // bytes of the chunk under way, which may go on in the next piece
+  std::int64_t starts_ = 0;
+  ChunkMarks marks_;
+  std::size_t limit_;
+  AlignedBuffer buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::unique_ptr<ScratchFile> scratch_;
+  std::uint64_t spilled_ = 0;
+};
+
+// Gathers a line pass's output and hands it to the next stage in runs.
+class Link final : public ByteSink {
+ public:
+  explicit Link(Stage& next) : next_(next) { bytes_.reserve(kLinkBatch + kChunkLimit); }
+  void Write(const char* data, std::size_t size) override {
+    bytes_.append(data, size);
+    if (bytes_.size() >= kLinkBatch) Push();
+  }
+  void Push() {
+    if (bytes_.empty()) return;
+    next_.Feed(bytes_.data(), bytes_.size());
+    bytes_.clear();
+  }
+
+ private:
+  Stage& next_;
+  std::string bytes_;
+};
+
+// A line pass: its input cut into chunks where they lie, as ReadChunk would cut it. A chunk
+// that a run's end cuts short waits for the next run.
+class LineStage final : public Stage {
+ public:
+  LineStage(LineTransform& transform, Stage& next, ByteSink* direct)
+      : transform_(transform),
+        next_(next),
+        link_(direct == nullptr ? std::make_unique<Link>(next) : nullptr),
+        out_(direct != nullptr ? *direct : *link_) {}
+
+  void Feed(char* data, std::size_t size) override {
+    const char* p = data;
+    if (!carry_.empty()) {
+      const std::size_t room = std::min(kChunkLimit - carry_.size(), size);
+      const char* nl = scan::FindNewline(p, room);
+      const std::size_t take = nl != nullptr ? static_cast<std::size_t>(nl - p) + 1 : room;
+      carry_.append(p, take);
+      p += take;
+      size -= take;
+      if (nl == nullptr && carry_.size() < kChunkLimit) return;
+      Emit(carry_);
+      carry_.clear();
+    }
+    while (size != 0) {
+      const std::size_t window = std::min(kChunkLimit, size);
+      const char* nl = scan::FindNewline(p, window);
+      std::size_t n = window;
+      if (nl != nullptr) {
+        n = static_cast<std::size_t>(nl - p) + 1;
+      } else if (window < kChunkLimit) {
+        carry_.assign(p, size);
+        return;
+      }
+      Emit(std::string_view(p, n));
+      p += n;
+      size -= n;
+    }
+  }
+
+  void EndPiece(bool last) override {
+    if (last) {
+      if (!carry_.empty()) Emit(carry_);
+      carry_.clear();
+      transform_.Finish(out_);
+    }
+    if (link_ != nullptr) link_->Push();
+    next_.EndPiece(last);
+  }
+
+  std::int64_t chunks_read() const { return chunks_read_; }
+  std::int64_t chunks_written() const { return out_.chunks_written(); }
+
+ private:
+  void Emit(std::string_view chunk) {
+    ++chunks_read_;
+    out_.SetChunk(chunk);
+    transform_.Chunk(chunk, out_);
+  }
+
+  LineTransform& transform_;
+  Stage& next_;
+  std::unique_ptr<Link> link_;
+  PassOutput out_;
+  std::string carry_;
+  std::int64_t chunks_read_ = 0;
+};
+
+class BlockStage final : public Stage {
+ public:
+  BlockStage(BlockTransform& transform, Stage& next) : transform_(transform), next_(next) {}
+  void Feed(char* data, std::size_t size) override {
+    transform_.Block(data, size);
+    next_.Feed(data, size);
+  }
+  void EndPiece(bool last) override { next_.EndPiece(last); }
+
+ private:
+  BlockTransform& transform_;
+  Stage& next_;
+};
+
+// Counts the chunks of raw bytes as a text-mode reader cuts them (a CR LF pair is one byte of
+// text) and marks every kIndexEvery-th start with its offset in the bytes. A CR LF pair never
+// spans two calls: a piece never ends between them.
+class RawChunkCounter {
+ public:
+  void Start() {
+    starts_ = 0;
+    marks_.clear();
+  }
+  void Count(const char* data, std::size_t size) {
+    const char* p = data;
+    const char* const end = data + size;
+    while (p != end) {
+      if (partial_ == 0) {
+        if (starts_ % kIndexEvery == 0)
+          marks_.push_back({starts_, static_cast<std::uint64_t>(p - data)});
+        ++starts_;
+      }
+      const std::size_t room = kChunkLimit - partial_;
+      const auto avail = static_cast<std::size_t>(end - p);
+      // One byte further than there is room for: a CR LF pair takes two.
+      if (const char* nl = scan::FindNewline(p, std::min(avail, room + 1))) {
+        const auto raw = static_cast<std::size_t>(nl - p) + 1;
+        const std::size_t text = nl != p && nl[-1] == '\r' ? raw - 1 : raw;
+        if (text <= room) {
+          p = nl + 1;
+          partial_ = 0;
+          continue;
+        }
+      }
+      const std::size_t n = std::min(room, avail);
+      p += n;
+      partial_ = (partial_ + n) % kChunkLimit;
+    }
+  }
+  const ChunkMarks& marks() const { return marks_; }
+  std::int64_t starts() const { return starts_; }
+
+ private:
+  std::size_t partial_ = 0;
+  std::int64_t starts_ = 0;
+  ChunkMarks marks_;
+};
+
+struct Piece {
+  std::uint64_t seq = 0;
+  std::uint64_t offset = 0;  // of its first byte in the input
+  std::size_t size = 0;
+  bool last = false;
+};
+
+// One worker's chain, its input buffer and its result.
+class Worker {
+ public:
+  // A piece's result is kept in memory up to twice the piece, as CR LF may double it.
+  Worker(const StageChain& chain, bool text, bool crlf, std::size_t piece, bool index,
+         bool index_source)
+      : text_(text),
+        crlf_(crlf),
+        index_(text && index),
+        index_source_(text && index_source),
+        piece_(piece),
+        result_(crlf, 2 * piece, text && index) {
+    Stage* next = &result_;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (it->line != nullptr) {
+        auto stage =
+            std::make_unique<LineStage>(*it->line, *next, next == &result_ ? &result_ : nullptr);
+        if (last_line_ == nullptr) last_line_ = stage.get();
+        first_line_ = stage.get();
+        next = stage.get();
+        stages_.push_back(std::move(stage));
+      } else {
+        stages_.push_back(std::make_unique<BlockStage>(*it->block, *next));
+        next = stages_.back().get();
+      }
+    }
+    first_ = next;
+  }
+
+  char* input() {
+    if (!input_) input_ = NewAlignedBuffer(piece_);
+    return input_.get();
+  }
+
+  // Runs the piece's bytes through the chain; then Write writes its result.
+  void Process(const Piece& piece) {
+    char* p = input_.get();
+    std::size_t n = piece.size;
+    result_.StartPiece();
+    offset_ = piece.offset;
+    if (index_source_) {
+      source_.Start();
+      source_.Count(p, n);
+    }
+    scan::LineEnds ends;
+    if (text_) {
+      ends = scan::FindLineEnds(p, n);
+      read_crlf_ |= ends.crlf;
+      read_lone_lf_ |= ends.lone_lf;
+    }
+    // Without a pass, bytes that the translations in and out give back unchanged are written
+    // as they were read.
+    raw_ = stages_.empty() && !index_ && (text_ ? (crlf_ ? !ends.lone_lf : !ends.crlf) : !crlf_);
+    if (raw_) {
+      raw_size_ = n;
+      return;
+    }
+    if (text_ && ends.crlf) n = scan::DropCrOfCrLf(p, n);
+    if (n != 0) first_->Feed(p, n);
+    first_->EndPiece(piece.last);
+  }
+
+  template <typename Write>
+  void WriteResult(Write& write) {
+    if (raw_) {
+      if (raw_size_ != 0) write(input_.get(), raw_size_);
+      return;
+    }
+    result_.WriteTo(write);
+  }
+
+  const PieceResult& result() const { return result_; }
+  const RawChunkCounter& source() const { return source_; }
+  std::uint64_t offset() const { return offset_; }
+
+  std::int64_t chunks_read() const {
+    return first_line_ != nullptr ? first_line_->chunks_read() : 0;
+  }
+  std::int64_t chunks_written() const {
+    return last_line_ != nullptr ? last_line_->chunks_written() : 0;
+  }
+  bool read_crlf() const { return read_crlf_; }
+  bool read_lone_lf() const { return read_lone_lf_; }
+
+ private:
+  bool text_;
+  bool crlf_;
+  bool read_crlf_ = false;
+  bool read_lone_lf_ = false;
+  bool index_;
+  bool index_source_;
+  std::size_t piece_;
+  std::uint64_t offset_ = 0;  // the piece's in the input
+  RawChunkCounter source_;
+  AlignedBuffer input_;  // allocated with the first piece
+  PieceResult result_;
+  std::vector<std::unique_ptr<Stage>> stages_;
+  Stage* first_ = nullptr;
+  LineStage* first_line_ = nullptr;
+  LineStage* last_line_ = nullptr;
+  bool raw_ = false;
+  std::size_t raw_size_ = 0;
+};
+
+class Run {
+ public:
+  Run(const PieceIo& io, std::size_t piece_bytes)
+      : io_(io),
+        text_(io.mode == Mode::Text),
+        // Two bytes at least: a CR held back at a piece's end then never fills the next piece
+        // alone. An input known to be smaller takes a buffer of its size.
+        piece_(std::max<std::size_t>(io.size_hint != 0
+                                         ? std::min<std::uint64_t>(piece_bytes, io.size_hint + 1)
+                                         : piece_bytes,
+                                     2)) {}
+
+  std::size_t piece() const { return piece_; }
+  bool text() const { return text_; }
+
+  // The calling thread does all the work: the progress is told between pieces.
+  void WorkAlone(Worker& worker) {
+    alone_ = true;
+    Work(worker, 0);
+  }
+  std::exception_ptr failure() const { return failure_; }
+
+  void Work(Worker& worker, int index) {
+    try {
+      Piece piece;
+      auto told = std::chrono::steady_clock::now();
+      while (Take(worker, index, piece)) {
+        if (alone_ && io_.progress) {
+          const auto now = std::chrono::steady_clock::now();
+          if (now - told >= kProgressInterval) {
+            told = now;
+            if (!io_.progress(bytes_read_.load(std::memory_order_relaxed))) throw PiecesStopped();
+          }
+        }
+        worker.Process(piece);
+        {
+          std::unique_lock lock(out_mutex_);
+          written_.wait(lock, [&] { return failed_ || next_write_ == piece.seq; });
+          if (failed_) break;
+        }
+        const std::uint64_t size = worker.result().size();
+        worker.WriteResult(io_.write);
+        if (io_.index_chunks) AddMarks(worker, size);
+        std::lock_guard lock(out_mutex_);
+        ++next_write_;
+        written_.notify_all();
+      }
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    std::lock_guard lock(out_mutex_);
+    ++finished_;
+    done_.notify_all();
+  }
+
+  void Fail(std::exception_ptr failure) {
+    {
+      std::lock_guard lock(out_mutex_);
+      if (!failure_) failure_ = failure;
+      failed_ = true;
+      written_.notify_all();
+      done_.notify_all();
+    }
+    std::lock_guard lock(in_mutex_);
+    in_failed_ = true;
+    taken_.notify_all();
+  }
+
+  // Waits until every worker has finished or one has failed; returns the failure, if any.
+  std::exception_ptr Wait(int workers) {
+    std::unique_lock lock(out_mutex_);
+    const auto over = [&] { return failed_ || finished_ == workers; };
+    while (!done_.wait_for(lock, kProgressInterval, over)) {
+      if (!io_.progress) continue;
+      lock.unlock();
+      const bool go_on = io_.progress(bytes_read_.load(std::memory_order_relaxed));
+      if (!go_on) Fail(std::make_exception_ptr(PiecesStopped()));
+      lock.lock();
+    }
+    return failure_;
+  }
+
+  std::uint64_t bytes_read() const { return bytes_read_.load(); }
+  ChunkMarks TakeMarks() { return std::move(marks_); }
+  ChunkMarks TakeSourceMarks() { return std::move(source_marks_); }
+  std::int64_t chunks() const { return chunk_base_; }
+
+ private:
+  // The marks of the piece just written, `size` bytes long, in the file's terms.
+  void AddMarks(const Worker& worker, std::uint64_t size) {
+    const PieceResult& result = worker.result();
+    for (const ChunkMark& mark : result.marks())
+      marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset});
+    chunk_base_ += result.starts();
+    byte_base_ += size;
+    if (!io_.index_source) return;
+    const RawChunkCounter& source = worker.source();
+    for (const ChunkMark& mark : source.marks())
+      source_marks_.push_back({source_base_ + mark.chunk, worker.offset() + mark.offset});
+    source_base_ += source.starts();
+  }
+
+  // Reads the worker's next piece into its buffer; false when there is none.
+  bool Take(Worker& worker, int index, Piece& piece) {
+    std::unique_lock lock(in_mutex_);
+    taken_.wait(lock, [&] { return in_failed_ || reserved_ < 0 || reserved_ == index; });
+    if (in_failed_ || ended_) return false;
+    char* const buf = worker.input();
+    if (leftover_size_ != 0) std::memcpy(buf, leftover_.get(), leftover_size_);
+    std::size_t size = leftover_size_;
+    leftover_size_ = 0;
+    bool end = false;
+    while (size < piece_) {
+      std::size_t n = io_.read(buf + size, piece_ - size);
+      bytes_read_.fetch_add(n, std::memory_order_relaxed);
+      if (n == 0) {
+        end = true;
+        break;
+      }
+      if (text_) {
+        if (const void* z = std::memchr(buf + size, kCtrlZ, n)) {
+          n = static_cast<std::size_t>(static_cast<const char*>(z) - (buf + size));
+          size += n;
+          end = true;
+          break;
+        }
+      }
+      size += n;
+    }
+    piece.seq = next_seq_++;
+    piece.offset = cut_bytes_;
+    piece.last = end;
+    reserved_ = -1;
+    if (end) {
+      ended_ = true;
+    } else if (const void* nl = ::memrchr(buf, '\n', size)) {
+      const auto cut = static_cast<std::size_t>(static_cast<const char*>(nl) - buf) + 1;
+      leftover_size_ = size - cut;
+      if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
+      std::memcpy(leftover_.get(), buf + cut, leftover_size_);
+      size = cut;
+    } else {
+      // A line longer than the piece: its next piece goes to this worker too. A CR at the cut
+      // waits for the byte that says whether it ends the line.
+      if (text_ && size != 0 && buf[size - 1] == '\r') {
+        if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
+        leftover_[0] = '\r';
+        leftover_size_ = 1;
+        --size;
+      }
+      reserved_ = index;
+    }
+    piece.size = size;
+    cut_bytes_ += size;
+    taken_.notify_all();
+    return true;
+  }
+
+  const PieceIo& io_;
+  bool text_;
+  bool alone_ = false;
+  std::size_t piece_;  // a piece holds at most this much input
+
+  std::mutex in_mutex_;
+  std::condition_variable taken_;
+  AlignedBuffer leftover_;  // input read past the last piece's end: less than a piece
+  std::size_t leftover_size_ = 0;
+  int reserved_ = -1;  // the worker whose line the last piece cut, or -1
+  bool ended_ = false;
+  bool in_failed_ = false;
+  std::uint64_t next_seq_ = 0;
+  std::uint64_t cut_bytes_ = 0;                // input handed out in pieces so far
+  std::atomic<std::uint64_t> bytes_read_ = 0;  // read under in_mutex_, looked at by the caller
+
+  std::mutex out_mutex_;
+  std::condition_variable written_;  // a piece was written, or a worker failed
+  std::condition_variable done_;     // a worker finished, or one failed
+  std::uint64_t next_write_ = 0;
+  // The output's index, added to by the worker whose piece is being written.
+  ChunkMarks marks_;
+  std::int64_t chunk_base_ = 0;
+  std::uint64_t byte_base_ = 0;
+  ChunkMarks source_marks_;
+  std::int64_t source_base_ = 0;
+  int finished_ = 0;
+  bool failed_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+PieceSettings DefaultPieceSettings() {
+  PieceSettings settings;
+  std::size_t workers = EnvironmentNumber("KUVANE_WORKERS");
+  if (workers == 0) {
+    workers = std::min<std::size_t>(std::thread::hardware_concurrency(), kMaxDefaultWorkers);
+  }
+  settings.workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, 64));
+  const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");
+  settings.piece_bytes =
+      piece != 0 ? piece : std::clamp(kPiecesMemory / settings.workers, kMinPiece, kMaxPiece);
+  return settings;
+}
+
+std::size_t UsableWorkers(const PieceIo& io, std::size_t workers, std::size_t piece_bytes) {
+  if (io.size_hint == 0) return workers;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(workers, io.size_hint / std::max<std::size_t>(piece_bytes, 2) + 1));
+}
+
+PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
+                      std::size_t piece_bytes) {
+  static const StageChain kCopy;
+  if (chains.empty()) chains = {&kCopy, 1};
+  Run run(io, piece_bytes);
+  const std::size_t used = UsableWorkers(io, chains.size(), piece_bytes);
+  const bool crlf = io.output_mode == Mode::Text;
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (std::size_t i = 0; i < used; ++i)
+    workers.push_back(std::make_unique<Worker>(chains[i], run.text(), crlf, run.piece(),
+                                               io.index_chunks, io.index_source));
+  std::exception_ptr failure;
+  if (workers.size() == 1) {
+    run.WorkAlone(*workers.front());
+    failure = run.failure();
+    if (failure && io.failing) io.failing(failure);
+  } else {
+    std::vector<std::thread> threads;
+    try {
+      for (std::size_t i = 0; i < workers.size(); ++i)
+        threads.emplace_back(&Run::Work, &run, std::ref(*workers[i]), static_cast<int>(i));
+    } catch (...) {
+      run.Fail(std::current_exception());
+    }
+    failure = run.Wait(static_cast<int>(threads.size()));
+    if (failure && io.failing) io.failing(failure);
+    for (std::thread& thread : threads) thread.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+
+  PieceCounts counts;
+  for (const auto& worker : workers) {
+    counts.chunks_read += worker->chunks_read();
+    counts.chunks_written += worker->chunks_written();
+    counts.read_crlf |= worker->read_crlf();
+    counts.read_lone_lf |= worker->read_lone_lf();
+  }
+  counts.bytes_read = run.bytes_read();
+  counts.marks = run.TakeMarks();
+  counts.chunks = run.chunks();
+  counts.source_marks = run.TakeSourceMarks();
+  return counts;
+}
+
+PieceIo FilePieceIo(FileReader& input, FileWriter& output) {
+  PieceIo io;
+  io.mode = input.mode();
+  io.output_mode = output.mode();
+  io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
+  io.write = [&output](const char* data, std::size_t size) { output.WriteRaw(data, size); };
+  return io;
+}
+
+}  // namespace kuvane
