@@ -16,6 +16,7 @@
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/memory_source.h"
 
 namespace kuvane::fuzz {
 
@@ -64,32 +65,6 @@ class Input {
  private:
   const std::uint8_t* p_;
   const std::uint8_t* end_;
-};
-
-// Bytes in memory, read as a binary file reads them: a line is cut after its newline.
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* dst, std::size_t max) override {
-    const std::size_t n = std::min(max, bytes_.size() - pos_);
-    std::memcpy(dst, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  std::size_t ReadLine(char* dst, std::size_t max) override {
-    const std::size_t avail = std::min(max, bytes_.size() - pos_);
-    const void* nl = std::memchr(bytes_.data() + pos_, '\n', avail);
-    const std::size_t n =
-        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (bytes_.data() + pos_)) + 1
-           : avail;
-    std::memcpy(dst, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
 };
 
 class StringSink final : public ByteSink {

@@ -17,6 +17,7 @@
 
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/memory_source.h"
 
 namespace kuvane::testing {
 
@@ -44,30 +45,6 @@ class StringSink final : public ByteSink {
  public:
   void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
   std::string bytes;
-};
-
-// Bytes in memory, read as a binary file reads them.
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* dst, std::size_t max) override {
-    const std::size_t n = std::min(max, bytes_.size() - pos_);
-    std::memcpy(dst, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  std::size_t ReadLine(char* dst, std::size_t max) override {
-    const std::size_t avail = std::min(max, bytes_.size() - pos_);
-    const void* nl = std::memchr(bytes_.data() + pos_, '\n', avail);
-    const std::size_t n =
-        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (bytes_.data() + pos_)) + 1
-           : avail;
-    return Read(dst, n);
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
 };
 
 inline std::string ConvertPieces(LineTransform& transform,
