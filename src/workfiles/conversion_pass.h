@@ -52,12 +52,35 @@ class PassOutput {
   std::int64_t chunks_written_ = 0;
 };
 
+// How a line transform may be fed the text of a CR LF file as the file holds it, each newline
+// still its CR LF pair, so that a pass need not translate the line ends on the way in and out.
+enum class RawText {
+  No,  // only text-mode chunks
+  // Each call one whole line of at most kChunkLimit bytes as text mode reads it, ending in CR LF
+  // (or the input's last line, without a newline): the transform writes what it writes for that
+  // line's text-mode chunk, with CR LF for its newline. The CR before a line's LF belongs to the
+  // line end, never to the line's text.
+  Lines,
+  // Any run of bytes, cut anywhere, with CR LF line ends: the output does not depend on where the
+  // runs are cut, and every CR and LF comes out as it went in without changing what is around it.
+  Runs,
+};
+
 // A line pass's rule: one chunk in, its output bytes out. The chunk's view is valid during the
 // call only and is not NUL-terminated.
 class LineTransform {
  public:
   virtual ~LineTransform() = default;
   virtual void Chunk(std::string_view chunk, PassOutput& out) = 0;
+  virtual RawText raw_text() const { return RawText::No; }
+  // A Runs transform whose every change keeps its size may rewrite a run of whole lines (it ends
+  // with a newline or the input) where it lies, instead of writing it through Chunk; returns
+  // whether it did.
+  virtual bool RewriteInPlace(char* data, std::size_t size) {
+    (void)data;
+    (void)size;
+    return false;
+  }
   // End of input: writes whatever the transform still holds (a carried lead byte, the held-back
   // chunks of an undecided line).
   virtual void Finish(PassOutput& out) { (void)out; }
