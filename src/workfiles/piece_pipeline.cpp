@@ -10,6 +10,7 @@
 
 #include "platform/scratch_file.h"
 #include "workfiles/chunk.h"
+#include "workfiles/raw_chunk_counter.h"
 #include "workfiles/scan.h"
 
 namespace kuvane {
@@ -42,6 +43,9 @@ std::size_t EnvironmentNumber(const char* name) {
 class Stage {
  public:
   virtual ~Stage() = default;
+  // A piece begins; `raw`: its text comes as the file holds it, each newline a CR LF pair (see
+  // RawText), rather than as text mode reads it.
+  virtual void StartPiece(bool raw) = 0;
   virtual void Feed(char* data, std::size_t size) = 0;
   // All of the piece has been fed; `last`: the input ends with it.
   virtual void EndPiece(bool last) = 0;
@@ -53,14 +57,29 @@ class Stage {
 class PieceResult final : public Stage, public ByteSink {
  public:
   PieceResult(bool crlf, std::size_t limit, bool index)
-      : text_(crlf), index_(index), limit_(limit) {}
+      : crlf_(crlf), text_(crlf), index_(index), limit_(limit) {}
 
+  void StartPiece(bool raw) override {
+    marks_.clear();
+    starts_ = 0;
+    raw_ = raw;
+    text_ = crlf_ && !raw;
+    raw_index_.Start();
+  }
   void Feed(char* data, std::size_t size) override { Put(data, size); }
-  void EndPiece(bool) override {}
+  void EndPiece(bool last) override {
+    if (last && raw_) raw_index_.End(spilled_ + used_);
+  }
   void Write(const char* data, std::size_t size) override { Put(data, size); }
 
   void Put(const char* data, std::size_t size) {
-    if (index_) Index(data, size);
+    if (index_) {
+      if (raw_) {
+        raw_index_.Count(data, size, spilled_ + used_);
+      } else {
+        Index(data, size);
+      }
+    }
     while (size != 0) {
       // In text mode every byte may become two.
       const std::size_t part = std::min(size, text_ ? limit_ / 2 : limit_);
@@ -98,13 +117,9 @@ class PieceResult final : public Stage, public ByteSink {
 
   // The piece's chunk starts as (chunk, offset) from the piece's first chunk and byte, every
   // kIndexEvery chunks; then how many chunks start in the piece, and how many bytes it is.
-  const ChunkMarks& marks() const { return marks_; }
-  std::int64_t starts() const { return starts_; }
+  const ChunkMarks& marks() const { return raw_ ? raw_index_.marks() : marks_; }
+  std::int64_t starts() const { return raw_ ? raw_index_.starts() : starts_; }
   std::uint64_t size() const { return spilled_ + used_; }
-  void StartPiece() {
-    marks_.clear();
-    starts_ = 0;
-  }
 
  private:
   // Room for `size` bytes and the slack of a CR LF copy; grows by doubling up to the limit.
@@ -150,9 +165,12 @@ class PieceResult final : public Stage, public ByteSink {
     }
   }
 
-  bool text_;
+  const bool crlf_;  // the output is in text mode
+  bool text_;        // each newline is to be written as CR LF: text mode, and not raw
+  bool raw_ = false;
   bool index_;
-  std::size_t partial_ = 0;  // bytes of the chunk under way, which may go on in the next piece
+  RawChunkCounter raw_index_;  // the index of a raw piece's result
+  std::size_t partial_ = 0;    // bytes of the chunk under way, which may go on in the next piece
   std::int64_t starts_ = 0;
   ChunkMarks marks_;
   std::size_t limit_;
@@ -182,17 +200,61 @@ class Link final : public ByteSink {
   std::string bytes_;
 };
 
+// Writes a text-mode output into raw text: each newline as CR LF.
+class CrLfSink final : public ByteSink {
+ public:
+  explicit CrLfSink(ByteSink& next) : next_(next) {}
+  void Write(const char* data, std::size_t size) override {
+    if (buffer_.empty()) buffer_.resize(2 * kPart + 32);
+    while (size != 0) {
+      const std::size_t part = std::min(size, kPart);
+      next_.Write(buffer_.data(), scan::CopyWithCrLf(buffer_.data(), data, part));
+      data += part;
+      size -= part;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPart = 4096;
+  ByteSink& next_;
+  std::string buffer_;
+};
+
 // A line pass: its input cut into chunks where they lie, as ReadChunk would cut it. A chunk
 // that a run's end cuts short waits for the next run.
+//
+// A raw piece is cut at its CR LF line ends instead: a transform that takes raw lines gets each
+// line whole where its text fits in a chunk, and the text-mode chunks of a longer line with its
+// output written back with CR LF; one that takes raw runs gets the runs as they come.
 class LineStage final : public Stage {
  public:
-  LineStage(LineTransform& transform, Stage& next, ByteSink* direct)
+  LineStage(LineTransform& transform, Stage& next, ByteSink* direct, bool count_runs = false)
       : transform_(transform),
+        raw_text_(transform.raw_text()),
         next_(next),
         link_(direct == nullptr ? std::make_unique<Link>(next) : nullptr),
-        out_(direct != nullptr ? *direct : *link_) {}
+        out_(direct != nullptr ? *direct : *link_),
+        crlf_sink_(direct != nullptr ? *direct : *link_),
+        long_out_(crlf_sink_),
+        runs_counter_(false),
+        count_runs_(count_runs) {}
+
+  RawText raw_text() const { return raw_text_; }
+
+  void StartPiece(bool raw) override {
+    raw_ = raw;
+    next_.StartPiece(raw);
+  }
 
   void Feed(char* data, std::size_t size) override {
+    if (raw_) {
+      if (raw_text_ == RawText::Runs) {
+        FeedRuns(data, size);
+      } else {
+        FeedRawLines(data, size);
+      }
+      return;
+    }
     const char* p = data;
     if (!carry_.empty()) {
       const std::size_t room = std::min(kChunkLimit - carry_.size(), size);
@@ -223,7 +285,11 @@ class LineStage final : public Stage {
 
   void EndPiece(bool last) override {
     if (last) {
-      if (!carry_.empty()) Emit(carry_);
+      if (raw_) {
+        EndRaw();
+      } else if (!carry_.empty()) {
+        Emit(carry_);
+      }
       carry_.clear();
       transform_.Finish(out_);
     }
@@ -231,8 +297,8 @@ class LineStage final : public Stage {
     next_.EndPiece(last);
   }
 
-  std::int64_t chunks_read() const { return chunks_read_; }
-  std::int64_t chunks_written() const { return out_.chunks_written(); }
+  std::int64_t chunks_read() const { return chunks_read_ + runs_counter_.starts(); }
+  std::int64_t chunks_written() const { return out_.chunks_written() + long_out_.chunks_written(); }
 
  private:
   void Emit(std::string_view chunk) {
@@ -240,18 +306,146 @@ class LineStage final : public Stage {
     out_.SetChunk(chunk);
     transform_.Chunk(chunk, out_);
   }
+  // A chunk of text as text mode reads it, inside a raw piece.
+  void EmitText(std::string_view chunk) {
+    ++chunks_read_;
+    long_out_.SetChunk(chunk);
+    transform_.Chunk(chunk, long_out_);
+  }
+
+  // Raw runs: all of it at once, but for a CR at the end, which waits for its LF so that no pair
+  // is parted. A run of whole lines with nothing held before it may be rewritten in place.
+  void FeedRuns(char* data, std::size_t size) {
+    if (size == 0) return;
+    if (!carry_.empty()) {  // the CR held back
+      carry_ += data[0];
+      ++data;
+      --size;
+      Run(carry_.data(), carry_.size());
+      carry_.clear();
+    }
+    if (size != 0 && data[size - 1] == '\r') {
+      carry_ = '\r';
+      --size;
+    }
+    if (!whole_lines_ && size != 0) {
+      // The line under way first, so that the rest is whole lines.
+      const char* nl = scan::FindNewline(data, size);
+      const std::size_t first = nl != nullptr ? static_cast<std::size_t>(nl - data) + 1 : size;
+      Run(data, first);
+      data += first;
+      size -= first;
+    }
+    if (size == 0) return;
+    if (const void* nl = ::memrchr(data, '\n', size)) {
+      const auto lines = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+      if (transform_.RewriteInPlace(data, lines)) {
+        if (count_runs_) runs_counter_.Count(data, lines);
+        out_.SetChunk({});
+        out_.Write(std::string_view(data, lines));
+        data += lines;
+        size -= lines;
+        if (size == 0) return;
+      }
+    }
+    Run(data, size);
+  }
+  void Run(char* data, std::size_t size) {
+    if (count_runs_) runs_counter_.Count(data, size);
+    out_.SetChunk({});
+    transform_.Chunk(std::string_view(data, size), out_);
+    whole_lines_ = data[size - 1] == '\n';
+  }
+
+  // Raw lines: each line whole while it fits; a line begun in an earlier run is gathered in
+  // `carry_` up to its newline, or until it is known to be longer than a chunk, when its
+  // text-mode chunks go out as they fill.
+  void FeedRawLines(char* data, std::size_t size) {
+    char* p = data;
+    char* const end = data + size;
+    while (!carry_.empty() && p != end) {
+      const std::size_t room = kRawLineLimit - carry_.size();
+      const auto avail = static_cast<std::size_t>(end - p);
+      if (char* nl = const_cast<char*>(scan::FindNewline(p, std::min(room, avail)))) {
+        carry_.append(p, static_cast<std::size_t>(nl - p) + 1);
+        p = nl + 1;
+        EmitLine(carry_.data(), carry_.size());
+        carry_.clear();
+        in_long_ = false;
+        break;
+      }
+      const std::size_t take = std::min(room, avail);
+      carry_.append(p, take);
+      p += take;
+      CutLong();
+    }
+    while (p != end) {
+      char* nl = const_cast<char*>(scan::FindNewline(p, static_cast<std::size_t>(end - p)));
+      if (nl == nullptr) {
+        carry_.assign(p, static_cast<std::size_t>(end - p));
+        CutLong();
+        return;
+      }
+      EmitLine(p, static_cast<std::size_t>(nl - p) + 1);
+      p = nl + 1;
+    }
+  }
+  // A gathered line that reaches kRawLineLimit bytes without a newline holds more than a chunk of
+  // text: its first chunk goes out (no CR among those bytes ends the line).
+  void CutLong() {
+    while (carry_.size() >= kRawLineLimit) {
+      EmitText(std::string_view(carry_.data(), kChunkLimit));
+      carry_.erase(0, kChunkLimit);
+      in_long_ = true;
+    }
+  }
+  // A line that ends in `line`, from its start (or from a chunk of it when in_long_).
+  void EmitLine(char* line, std::size_t size) {
+    const bool ends = line[size - 1] == '\n';
+    const bool pair = ends && size >= 2 && line[size - 2] == '\r';
+    const std::size_t text = pair ? size - 1 : size;
+    if (!in_long_ && text <= kChunkLimit) {
+      Emit(std::string_view(line, size));
+      return;
+    }
+    // Text-mode chunks: the pair's CR becomes the newline, in place.
+    if (pair) line[size - 2] = '\n';
+    for (std::size_t at = 0; at < text; at += kChunkLimit)
+      EmitText(std::string_view(line + at, std::min(kChunkLimit, text - at)));
+  }
+  void EndRaw() {
+    if (raw_text_ == RawText::Runs) {
+      if (!carry_.empty()) Run(carry_.data(), carry_.size());
+      if (count_runs_) runs_counter_.End(1);
+    } else if (!carry_.empty()) {
+      EmitLine(carry_.data(), carry_.size());
+    }
+    in_long_ = false;
+  }
+
+  // A raw line of this many bytes without a newline holds more than a chunk of text.
+  static constexpr std::size_t kRawLineLimit = kChunkLimit + 2;
 
   LineTransform& transform_;
+  const RawText raw_text_;
   Stage& next_;
   std::unique_ptr<Link> link_;
   PassOutput out_;
+  CrLfSink crlf_sink_;
+  PassOutput long_out_;  // the output of a long line's text-mode chunks in a raw piece
   std::string carry_;
+  bool raw_ = false;
+  bool in_long_ = false;          // carry_ holds a long line from one of its text-mode chunks on
+  bool whole_lines_ = true;       // the runs so far ended with a newline
+  RawChunkCounter runs_counter_;  // counts the chunks of raw runs
+  const bool count_runs_;
   std::int64_t chunks_read_ = 0;
 };
 
 class BlockStage final : public Stage {
  public:
   BlockStage(BlockTransform& transform, Stage& next) : transform_(transform), next_(next) {}
+  void StartPiece(bool raw) override { next_.StartPiece(raw); }
   void Feed(char* data, std::size_t size) override {
     transform_.Block(data, size);
     next_.Feed(data, size);
@@ -261,50 +455,6 @@ class BlockStage final : public Stage {
  private:
   BlockTransform& transform_;
   Stage& next_;
-};
-
-// Counts the chunks of raw bytes as a text-mode reader cuts them (a CR LF pair is one byte of
-// text) and marks every kIndexEvery-th start with its offset in the bytes. A CR LF pair never
-// spans two calls: a piece never ends between them.
-class RawChunkCounter {
- public:
-  void Start() {
-    starts_ = 0;
-    marks_.clear();
-  }
-  void Count(const char* data, std::size_t size) {
-    const char* p = data;
-    const char* const end = data + size;
-    while (p != end) {
-      if (partial_ == 0) {
-        if (starts_ % kIndexEvery == 0)
-          marks_.push_back({starts_, static_cast<std::uint64_t>(p - data)});
-        ++starts_;
-      }
-      const std::size_t room = kChunkLimit - partial_;
-      const auto avail = static_cast<std::size_t>(end - p);
-      // One byte further than there is room for: a CR LF pair takes two.
-      if (const char* nl = scan::FindNewline(p, std::min(avail, room + 1))) {
-        const auto raw = static_cast<std::size_t>(nl - p) + 1;
-        const std::size_t text = nl != p && nl[-1] == '\r' ? raw - 1 : raw;
-        if (text <= room) {
-          p = nl + 1;
-          partial_ = 0;
-          continue;
-        }
-      }
-      const std::size_t n = std::min(room, avail);
-      p += n;
-      partial_ = (partial_ + n) % kChunkLimit;
-    }
-  }
-  const ChunkMarks& marks() const { return marks_; }
-  std::int64_t starts() const { return starts_; }
-
- private:
-  std::size_t partial_ = 0;
-  std::int64_t starts_ = 0;
-  ChunkMarks marks_;
 };
 
 struct Piece {
@@ -327,10 +477,14 @@ class Worker {
         piece_(piece),
         result_(crlf, 2 * piece, text && index) {
     Stage* next = &result_;
+    const auto first_line = std::find_if(chain.begin(), chain.end(),
+                                         [](const ChainStage& stage) { return stage.line; });
+    raw_chain_ = !chain.empty();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (it->line != nullptr) {
-        auto stage =
-            std::make_unique<LineStage>(*it->line, *next, next == &result_ ? &result_ : nullptr);
+        auto stage = std::make_unique<LineStage>(
+            *it->line, *next, next == &result_ ? &result_ : nullptr, &*it == &*first_line);
+        if (stage->raw_text() == RawText::No) raw_chain_ = false;
         if (last_line_ == nullptr) last_line_ = stage.get();
         first_line_ = stage.get();
         next = stage.get();
@@ -352,11 +506,11 @@ class Worker {
   void Process(const Piece& piece) {
     char* p = input_.get();
     std::size_t n = piece.size;
-    result_.StartPiece();
     offset_ = piece.offset;
     if (index_source_) {
       source_.Start();
       source_.Count(p, n);
+      if (piece.last) source_.End(n);
     }
     scan::LineEnds ends;
     if (text_) {
@@ -364,22 +518,29 @@ class Worker {
       read_crlf_ |= ends.crlf;
       read_lone_lf_ |= ends.lone_lf;
     }
-    // Without a pass, bytes that the translations in and out give back unchanged are written
-    // as they were read.
-    raw_ = stages_.empty() && !index_ && (text_ ? (crlf_ ? !ends.lone_lf : !ends.crlf) : !crlf_);
-    if (raw_) {
-      raw_size_ = n;
+    // A piece of whole lines that the translations in and out give back unchanged: without a
+    // pass it is written as it was read, and a chain whose transforms take raw text runs over it
+    // as it stands.
+    const bool whole_lines = !continues_line_ && (piece.last || (n != 0 && p[n - 1] == '\n'));
+    continues_line_ = !whole_lines && !piece.last;
+    const bool as_read = text_ ? (crlf_ ? !ends.lone_lf : !ends.crlf) : !crlf_;
+    unchanged_ = stages_.empty() && !index_ && as_read;
+    if (unchanged_) {
+      unchanged_size_ = n;
       return;
     }
-    if (text_ && ends.crlf) n = scan::DropCrOfCrLf(p, n);
+    const bool raw =
+        text_ && crlf_ && ends.crlf && as_read && whole_lines && (raw_chain_ || stages_.empty());
+    first_->StartPiece(raw);
+    if (text_ && ends.crlf && !raw) n = scan::DropCrOfCrLf(p, n);
     if (n != 0) first_->Feed(p, n);
     first_->EndPiece(piece.last);
   }
 
   template <typename Write>
   void WriteResult(Write& write) {
-    if (raw_) {
-      if (raw_size_ != 0) write(input_.get(), raw_size_);
+    if (unchanged_) {
+      if (unchanged_size_ != 0) write(input_.get(), unchanged_size_);
       return;
     }
     result_.WriteTo(write);
@@ -414,8 +575,10 @@ class Worker {
   Stage* first_ = nullptr;
   LineStage* first_line_ = nullptr;
   LineStage* last_line_ = nullptr;
-  bool raw_ = false;
-  std::size_t raw_size_ = 0;
+  bool raw_chain_ = false;       // every transform of the chain takes raw text
+  bool continues_line_ = false;  // the last piece ended inside a line, which this one goes on
+  bool unchanged_ = false;
+  std::size_t unchanged_size_ = 0;
 };
 
 class Run {

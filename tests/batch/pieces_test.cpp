@@ -31,8 +31,10 @@ std::optional<std::string> FromUtf8(std::string_view text) {
 
 // Text made of pieces every pass has something to do with, picked at random: kana that take
 // voicing marks, double-byte characters, blanks, tabs, commas, line ends of every kind, and now
-// and then a long run without a newline.
-std::string RandomText(std::uint32_t seed, std::size_t size, bool with_ctrl_z) {
+// and then a long run without a newline. Without `lone_lf` every line feed follows a CR, as in
+// most files, whose pieces then run as the file holds them.
+std::string RandomText(std::uint32_t seed, std::size_t size, bool with_ctrl_z,
+                       bool lone_lf = true) {
   static const char* const kBits[] = {
       "a",        "Z",        "9",        " ",        "\t",       ",",    "\r\n",    "\r\n",
       "\n",       "\r",       "\x82\xa0", "\xb6",     "\xde",     "\xca", "\xdf",    "\x81\x40",
@@ -54,7 +56,8 @@ std::string RandomText(std::uint32_t seed, std::size_t size, bool with_ctrl_z) {
     } else if (with_ctrl_z && r % 1999 == 0) {
       text += '\x1a';
     } else {
-      text += kBits[r % std::size(kBits)];
+      const char* bit = kBits[r % std::size(kBits)];
+      text += !lone_lf && bit[0] == '\n' ? "\r\n" : bit;
     }
   }
   return text;
@@ -130,6 +133,12 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
       {"line feeds alone", "a\tb\n\n  \nx\ry\n\x81\x5b-\n"},
       {"random, LF and lone CR among CR LF", RandomText(1, 8000, false)},
       {"random with Ctrl-Z", RandomText(2, 8000, true)},
+      {"random, CR LF and lone CR", RandomText(4, 8000, false, false)},
+      {"random, CR LF with Ctrl-Z", RandomText(5, 8000, true, false)},
+      {"CR LF lines around a chunk's length",
+       std::string(317, 'a') + "\r\n" + std::string(318, '\t') + "\r\n" + std::string(319, ' ') +
+           "\r\n" + std::string(316, 'b') + "\r\r\n" + std::string(636, 'c') + "\r\n" +
+           std::string(637, 'd') + "\r\n\x82\xa0\r\n" + std::string(318, 'e') + "\r"},
       {"one line far longer than a piece",
        std::string(9000, 'a') + "\r\n" + std::string(5000, ' ') + "\x82\xa0\r\r\n\r"},
   };
@@ -164,30 +173,35 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
 TEST(Pieces, CountsAddUpOverThePieces) {
   TempDir dir;
   PrivateProfile profile(dir.path() / "KUVANE.INI");
-  const std::string text = RandomText(3, 30000, false);
-  const std::string in = dir.Write("in.txt", text);
-  for (const auto& options : std::vector<std::vector<std::string_view>>{
-           {"--case=upper"}, {"--delete-blank-lines"}, {"--delete-empty-lines"}}) {
-    const std::vector<PassRequest> passes = Passes(options);
-    std::int64_t read = 0;
-    std::int64_t kept = 0;
-    {
-      FileReader input(in, Mode::Text);
-      PassTransform transform = passes[0].pass->make(passes[0], profile);
-      TransformedSource result(input, *transform.line);
-      std::string sink(4096, '\0');
-      while (result.Read(sink.data(), sink.size()) != 0) {
+  for (const bool lone_lf : {true, false}) {
+    const std::string text = RandomText(3, 30000, false, lone_lf);
+    const std::string in = dir.Write("in.txt", text);
+    for (const auto& options :
+         std::vector<std::vector<std::string_view>>{{"--case=upper"},
+                                                    {"--delete-blank-lines"},
+                                                    {"--delete-empty-lines"},
+                                                    {"--expand-tabs=4", "--width=alpha=half"}}) {
+      const std::vector<PassRequest> passes = Passes(options);
+      std::int64_t read = 0;
+      std::int64_t kept = 0;
+      {
+        FileReader input(in, Mode::Text);
+        PassTransform transform = passes[0].pass->make(passes[0], profile);
+        TransformedSource result(input, *transform.line);
+        std::string sink(4096, '\0');
+        while (result.Read(sink.data(), sink.size()) != 0) {
+        }
+        read = result.chunks_read();
+        kept = result.chunks_written();
       }
-      read = result.chunks_read();
-      kept = result.chunks_written();
-    }
-    for (const PieceSettings& s : {PieceSettings{1, 7}, PieceSettings{4, 100}}) {
-      SCOPED_TRACE(std::string(options[0]) + ", pieces of " + std::to_string(s.piece_bytes));
-      PieceCounts counts;
-      Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts);
-      EXPECT_EQ(counts.chunks_read, read);
-      EXPECT_EQ(counts.chunks_written, kept);
-      EXPECT_EQ(counts.bytes_read, text.size());
+      for (const PieceSettings& s : {PieceSettings{1, 7}, PieceSettings{4, 100}}) {
+        SCOPED_TRACE(std::string(options[0]) + ", pieces of " + std::to_string(s.piece_bytes));
+        PieceCounts counts;
+        Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts);
+        EXPECT_EQ(counts.chunks_read, read);
+        EXPECT_EQ(counts.chunks_written, kept);
+        EXPECT_EQ(counts.bytes_read, text.size());
+      }
     }
   }
 }

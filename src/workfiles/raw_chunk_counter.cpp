@@ -1,0 +1,88 @@
+#include "workfiles/raw_chunk_counter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "workfiles/chunk.h"
+
+namespace kuvane {
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// Bit k for each newline among p[0..n), n <= kBlock.
+std::uint64_t Newlines(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n == kBlock) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < kBlock; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      mask |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
+              << k;
+    }
+    return mask;
+  }
+#endif
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < n; ++k) mask |= std::uint64_t{p[k] == '\n'} << k;
+  return mask;
+}
+
+}  // namespace
+
+void RawChunkCounter::Take(std::uint64_t offset, std::size_t text, bool ends_line) {
+  if (text == 0) return;
+  if (partial_ == 0) StartAt(offset);
+  const std::size_t room = kChunkLimit - partial_;
+  if (text <= room) {
+    partial_ = ends_line || text == room ? 0 : partial_ + text;
+    return;
+  }
+  // More than the chunk under way takes: the rest in whole chunks, the last maybe short. Only a
+  // pair's CR before the line's end, which is not text, differs from the raw bytes.
+  std::size_t at = room;
+  for (; at < text; at += kChunkLimit) StartAt(offset + at);
+  const std::size_t last = text - (at - kChunkLimit);
+  partial_ = ends_line || last == kChunkLimit ? 0 : last;
+}
+
+void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t offset) {
+  if (held_cr_) {
+    held_cr_ = false;
+    const bool pair = size != 0 && data[0] == '\n';
+    Take(offset - 1, 1, pair);
+    if (pair) {
+      ++data;
+      --size;
+      ++offset;
+    }
+  }
+  if (size != 0 && data[size - 1] == '\r') {
+    held_cr_ = true;
+    --size;
+  }
+  std::size_t from = 0;  // the start of the line under way
+  for (std::size_t block = 0; block < size; block += kBlock) {
+    const std::size_t n = size - block < kBlock ? size - block : kBlock;
+    for (std::uint64_t mask = Newlines(data + block, n); mask != 0; mask &= mask - 1) {
+      const std::size_t nl = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+      const std::size_t raw = nl - from + 1;
+      const bool pair = nl != from && data[nl - 1] == '\r';
+      Take(offset + from, pair ? raw - 1 : raw, true);
+      from = nl + 1;
+    }
+  }
+  Take(offset + from, size - from, false);
+}
+
+void RawChunkCounter::End(std::uint64_t offset) {
+  if (!held_cr_) return;
+  held_cr_ = false;
+  Take(offset - 1, 1, false);
+}
+
+}  // namespace kuvane
