@@ -25,16 +25,15 @@ class IdentityBlocks final : public kuvane::BlockTransform {
 
 }  // namespace
 
-// Open writes ___WORK1.TMP anew, as on a first Open in a directory.
-KUVANE_BENCH_CASE_WITH_SETUP(
-    "workfiles: open", "",
-    [](BenchContext& ctx) { std::filesystem::remove(ctx.files.m_strCurrentWork); },
-    [](BenchContext& ctx) {
-      kuvane::bench::NullHost host;
-      host.file_choice = kuvane::FileChoice{ctx.input, ctx.input.substr(ctx.input.rfind('/') + 1)};
-      ctx.files = {};
-      kuvane::OnFileOpen(host, ctx.files);
-    });
+// Open into a set of its own: it claims a pair of work files that the prepared set does not
+// hold and writes them anew, as on a first Open in a directory; the pair goes with the set once
+// the run is timed.
+KUVANE_BENCH_CASE("workfiles: open", "", [](BenchContext& ctx) {
+  kuvane::bench::NullHost host;
+  host.file_choice = kuvane::FileChoice{ctx.input, ctx.input.substr(ctx.input.rfind('/') + 1)};
+  ctx.files = {};
+  kuvane::OnFileOpen(host, ctx.files);
+});
 
 KUVANE_BENCH_CASE("workfiles: identity line pass", "", [](BenchContext& ctx) {
   kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<IdentityLines>(),

@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
+#include "workfiles/chunk.h"
 #include "workfiles/piece_pipeline.h"
 
 using namespace kuvane;
@@ -45,6 +46,21 @@ void LineEndsOf(std::string_view raw, bool& crlf, bool& lone_lf) {
   crlf = lone_lf = false;
   for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i)
     if (raw[i] == '\n') (i != 0 && raw[i - 1] == '\r' ? crlf : lone_lf) = true;
+}
+
+// Where the chunks of `file` start, as a reader cuts them: in text mode (`pairs`) the CR of a
+// CR LF pair is no byte of text.
+std::vector<std::uint64_t> ChunkStarts(std::string_view file, bool pairs) {
+  std::vector<std::uint64_t> starts;
+  std::size_t text = 0;  // bytes of text of the chunk under way
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const bool pair = pairs && file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
+    if (text == 0) starts.push_back(i);
+    if (pair) ++i;
+    ++text;
+    if (file[i] == '\n' || text == kChunkLimit) text = 0;
+  }
+  return starts;
 }
 
 struct Transforms {
@@ -146,6 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LineEndsOf(raw, crlf, lone_lf);
   FUZZ_CHECK(counts.read_crlf == crlf);
   FUZZ_CHECK(counts.read_lone_lf == lone_lf);
+  if (io.index_chunks) {
+    const std::vector<std::uint64_t> starts = ChunkStarts(written, !keep_newlines);
+    FUZZ_CHECK(counts.chunks == static_cast<std::int64_t>(starts.size()));
+    // Marks in order, the first at the first chunk, none more than kIndexEvery after the last.
+    std::int64_t previous = -kIndexEvery;
+    FUZZ_CHECK(counts.chunks == 0 || (!counts.marks.empty() && counts.marks[0].chunk == 0));
+    for (const ChunkMark& mark : counts.marks) {
+      FUZZ_CHECK(mark.chunk > previous && mark.chunk - previous <= kIndexEvery);
+      FUZZ_CHECK(mark.chunk < counts.chunks);
+      FUZZ_CHECK(mark.offset == starts[static_cast<std::size_t>(mark.chunk)]);
+      previous = mark.chunk;
+    }
+    FUZZ_CHECK(counts.chunks - previous <= kIndexEvery);
+  }
   if (first_line != nullptr) {
     FUZZ_CHECK(counts.chunks_read == first_read);
     FUZZ_CHECK(counts.chunks_written == last_line->chunks_written());

@@ -60,38 +60,28 @@ class PieceResult final : public Stage, public ByteSink {
       : crlf_(crlf), text_(crlf), index_(index), limit_(limit) {}
 
   void StartPiece(bool raw) override {
-    marks_.clear();
-    starts_ = 0;
-    raw_ = raw;
     text_ = crlf_ && !raw;
-    raw_index_.Start();
+    index_of_.Start();
   }
   void Feed(char* data, std::size_t size) override { Put(data, size); }
   void EndPiece(bool last) override {
-    if (last && raw_) raw_index_.End(spilled_ + used_);
+    if (last) index_of_.End(spilled_ + used_);
   }
   void Write(const char* data, std::size_t size) override { Put(data, size); }
 
   void Put(const char* data, std::size_t size) {
-    if (index_) {
-      if (raw_) {
-        raw_index_.Count(data, size, spilled_ + used_);
-      } else {
-        Index(data, size);
-      }
-    }
     while (size != 0) {
       // In text mode every byte may become two.
       const std::size_t part = std::min(size, text_ ? limit_ / 2 : limit_);
       const std::size_t need = text_ ? 2 * part : part;
       if (used_ + need > limit_) Spill();
       Reserve(used_ + need);
-      if (text_) {
-        used_ += scan::CopyWithCrLf(buffer_.get() + used_, data, part);
-      } else {
-        std::memcpy(buffer_.get() + used_, data, part);
-        used_ += part;
-      }
+      char* const to = buffer_.get() + used_;
+      const std::size_t put = text_ ? scan::CopyWithCrLf(to, data, part) : part;
+      if (!text_) std::memcpy(to, data, part);
+      // The chunks are counted in the bytes as the file is to hold them.
+      if (index_) index_of_.Count(to, put, spilled_ + used_);
+      used_ += put;
       data += part;
       size -= part;
     }
@@ -117,8 +107,8 @@ class PieceResult final : public Stage, public ByteSink {
 
   // The piece's chunk starts as (chunk, offset) from the piece's first chunk and byte, every
   // kIndexEvery chunks; then how many chunks start in the piece, and how many bytes it is.
-  const ChunkMarks& marks() const { return raw_ ? raw_index_.marks() : marks_; }
-  std::int64_t starts() const { return raw_ ? raw_index_.starts() : starts_; }
+  const ChunkMarks& marks() const { return index_of_.marks(); }
+  std::int64_t starts() const { return index_of_.starts(); }
   std::uint64_t size() const { return spilled_ + used_; }
 
  private:
@@ -139,40 +129,12 @@ class PieceResult final : public Stage, public ByteSink {
     used_ = 0;
   }
 
-  // Counts the chunks of the text as ReadChunk would cut them; with CR LF each newline is two
-  // bytes in the file.
-  void Index(const char* data, std::size_t size) {
-    const char* p = data;
-    const char* const end = data + size;
-    std::uint64_t newlines = 0;
-    while (p != end) {
-      if (partial_ == 0) {
-        if (starts_ % kIndexEvery == 0)
-          marks_.push_back({starts_, spilled_ + used_ + static_cast<std::uint64_t>(p - data) +
-                                         (text_ ? newlines : 0)});
-        ++starts_;
-      }
-      const std::size_t window =
-          std::min(kChunkLimit - partial_, static_cast<std::size_t>(end - p));
-      if (const char* nl = scan::FindNewline(p, window)) {
-        p = nl + 1;
-        ++newlines;
-        partial_ = 0;
-      } else {
-        p += window;
-        partial_ = (partial_ + window) % kChunkLimit;
-      }
-    }
-  }
-
   const bool crlf_;  // the output is in text mode
   bool text_;        // each newline is to be written as CR LF: text mode, and not raw
-  bool raw_ = false;
   bool index_;
-  RawChunkCounter raw_index_;  // the index of a raw piece's result
-  std::size_t partial_ = 0;    // bytes of the chunk under way, which may go on in the next piece
-  std::int64_t starts_ = 0;
-  ChunkMarks marks_;
+  // The result's index. Where the newlines are not written as CR LF, each is one byte and a
+  // CR before one is text.
+  RawChunkCounter index_of_{true, crlf_};
   std::size_t limit_;
   AlignedBuffer buffer_;
   std::size_t capacity_ = 0;

@@ -61,7 +61,7 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
       ++offset;
     }
   }
-  if (size != 0 && data[size - 1] == '\r') {
+  if (pairs_ && size != 0 && data[size - 1] == '\r') {
     held_cr_ = true;
     --size;
   }
@@ -71,7 +71,7 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
     for (std::uint64_t mask = Newlines(data + block, n); mask != 0; mask &= mask - 1) {
       const std::size_t nl = block + static_cast<std::size_t>(__builtin_ctzll(mask));
       const std::size_t raw = nl - from + 1;
-      const bool pair = nl != from && data[nl - 1] == '\r';
+      const bool pair = pairs_ && nl != from && data[nl - 1] == '\r';
       Take(offset + from, pair ? raw - 1 : raw, true);
       from = nl + 1;
     }

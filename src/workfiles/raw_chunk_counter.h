@@ -14,7 +14,9 @@ namespace kuvane {
 
 class RawChunkCounter {
  public:
-  explicit RawChunkCounter(bool marks = true) : marking_(marks) {}
+  // Without `pairs` every newline is one byte of text and a CR before it is text too, as in the
+  // text itself.
+  explicit RawChunkCounter(bool marks = true, bool pairs = true) : marking_(marks), pairs_(pairs) {}
 
   // Starts the count of the starts and marks anew; a chunk under way goes on.
   void Start() {
@@ -40,6 +42,7 @@ class RawChunkCounter {
   void Take(std::uint64_t offset, std::size_t text, bool ends_line);
 
   bool marking_;
+  bool pairs_;
   bool held_cr_ = false;
   std::size_t partial_ = 0;  // bytes of text of the chunk under way
   std::int64_t starts_ = 0;
