@@ -21,8 +21,8 @@ constexpr char kCtrlZ = 0x1A;
 // A line pass's output is handed to the next pass in runs of about this size, so the next pass
 // reads whole runs in place while they are still in the cache.
 constexpr std::size_t kLinkBatch = 64 * 1024;
-// The pieces of all workers together stay within this much input, so that memory does not grow
-// with the number of cores.
+// The pieces of all workers together (two each, when there are several) stay within this much
+// input, so that memory does not grow with the number of cores.
 constexpr std::size_t kPiecesMemory = 4 << 20;
 constexpr std::size_t kMinPiece = 64 * 1024;
 // More workers than this, by default, made every pass slower on a 15-core machine with other
@@ -52,40 +52,20 @@ class Stage {
 };
 
 // A piece's result as the file is to hold it: in memory up to a limit, the rest before it in a
-// scratch file (the widest tab stops can make megabytes of one line). With `crlf` each newline
-// is written as CR LF.
-class PieceResult final : public Stage, public ByteSink {
+// scratch file (the widest tab stops can make megabytes of one line).
+class ResultBytes {
  public:
-  PieceResult(bool crlf, std::size_t limit, bool index)
-      : crlf_(crlf), text_(crlf), index_(index), limit_(limit) {}
+  explicit ResultBytes(std::size_t limit) : limit_(limit) {}
 
-  void StartPiece(bool raw) override {
-    text_ = crlf_ && !raw;
-    index_of_.Start();
+  std::size_t limit() const { return limit_; }
+  // Room for `size` <= limit() more bytes, and the slack of a CR LF copy past them.
+  char* Room(std::size_t size) {
+    if (used_ + size > limit_) Spill();
+    Reserve(used_ + size);
+    return buffer_.get() + used_;
   }
-  void Feed(char* data, std::size_t size) override { Put(data, size); }
-  void EndPiece(bool last) override {
-    if (last) index_of_.End(spilled_ + used_);
-  }
-  void Write(const char* data, std::size_t size) override { Put(data, size); }
-
-  void Put(const char* data, std::size_t size) {
-    while (size != 0) {
-      // In text mode every byte may become two.
-      const std::size_t part = std::min(size, text_ ? limit_ / 2 : limit_);
-      const std::size_t need = text_ ? 2 * part : part;
-      if (used_ + need > limit_) Spill();
-      Reserve(used_ + need);
-      char* const to = buffer_.get() + used_;
-      const std::size_t put = text_ ? scan::CopyWithCrLf(to, data, part) : part;
-      if (!text_) std::memcpy(to, data, part);
-      // The chunks are counted in the bytes as the file is to hold them.
-      if (index_) index_of_.Count(to, put, spilled_ + used_);
-      used_ += put;
-      data += part;
-      size -= part;
-    }
-  }
+  void Added(std::size_t size) { used_ += size; }
+  std::uint64_t size() const { return spilled_ + used_; }
 
   template <typename Write>
   void WriteTo(Write& write) {
@@ -105,14 +85,8 @@ class PieceResult final : public Stage, public ByteSink {
     used_ = 0;
   }
 
-  // The piece's chunk starts as (chunk, offset) from the piece's first chunk and byte, every
-  // kIndexEvery chunks; then how many chunks start in the piece, and how many bytes it is.
-  const ChunkMarks& marks() const { return index_of_.marks(); }
-  std::int64_t starts() const { return index_of_.starts(); }
-  std::uint64_t size() const { return spilled_ + used_; }
-
  private:
-  // Room for `size` bytes and the slack of a CR LF copy; grows by doubling up to the limit.
+  // Grows by doubling up to the limit.
   void Reserve(std::size_t size) {
     if (size <= capacity_) return;
     const std::size_t capacity = std::min(limit_, std::max(size, 2 * capacity_));
@@ -129,18 +103,61 @@ class PieceResult final : public Stage, public ByteSink {
     used_ = 0;
   }
 
-  const bool crlf_;  // the output is in text mode
-  bool text_;        // each newline is to be written as CR LF: text mode, and not raw
-  bool index_;
-  // The result's index. Where the newlines are not written as CR LF, each is one byte and a
-  // CR before one is text.
-  RawChunkCounter index_of_{true, crlf_};
   std::size_t limit_;
   AlignedBuffer buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::unique_ptr<ScratchFile> scratch_;
   std::uint64_t spilled_ = 0;
+};
+
+// The end of a worker's chain: writes the piece's result into the piece's ResultBytes, with
+// `crlf` each newline as CR LF (but in a raw piece, whose newlines are CR LF already), and
+// counts its chunks.
+class PieceResult final : public Stage, public ByteSink {
+ public:
+  PieceResult(bool crlf, bool index) : crlf_(crlf), text_(crlf), index_(index) {}
+
+  void Bind(ResultBytes& bytes) { bytes_ = &bytes; }
+  void StartPiece(bool raw) override {
+    text_ = crlf_ && !raw;
+    index_of_.Start();
+  }
+  void Feed(char* data, std::size_t size) override { Put(data, size); }
+  void EndPiece(bool last) override {
+    if (last) index_of_.End(bytes_->size());
+  }
+  void Write(const char* data, std::size_t size) override { Put(data, size); }
+
+  void Put(const char* data, std::size_t size) {
+    const std::size_t limit = bytes_->limit();
+    while (size != 0) {
+      // In text mode every byte may become two.
+      const std::size_t part = std::min(size, text_ ? limit / 2 : limit);
+      char* const to = bytes_->Room(text_ ? 2 * part : part);
+      const std::size_t put = text_ ? scan::CopyWithCrLf(to, data, part) : part;
+      if (!text_) std::memcpy(to, data, part);
+      // The chunks are counted in the bytes as the file is to hold them.
+      if (index_) index_of_.Count(to, put, bytes_->size());
+      bytes_->Added(put);
+      data += part;
+      size -= part;
+    }
+  }
+
+  // The piece's chunk starts as (chunk, offset) from the piece's first chunk and byte, every
+  // kIndexEvery chunks, and how many chunks start in the piece.
+  const ChunkMarks& marks() const { return index_of_.marks(); }
+  std::int64_t starts() const { return index_of_.starts(); }
+
+ private:
+  const bool crlf_;  // the output is in text mode
+  bool text_;        // each newline is to be written as CR LF: text mode, and not raw
+  bool index_;
+  ResultBytes* bytes_ = nullptr;
+  // The result's index. Where the newlines are not written as CR LF, each is one byte and a
+  // CR before one is text.
+  RawChunkCounter index_of_{true, crlf_};
 };
 
 // Gathers a line pass's output and hands it to the next stage in runs.
@@ -426,18 +443,33 @@ struct Piece {
   bool last = false;
 };
 
-// One worker's chain, its input buffer and its result.
+// A piece from its read until its result is written: a worker fills one, and while it waits for
+// its turn to be written the worker goes on with another.
+struct Slot {
+  // A piece's result is kept in memory up to twice the piece, as CR LF may double it.
+  explicit Slot(std::size_t piece) : result(2 * piece) {}
+
+  Piece piece;
+  AlignedBuffer input;  // allocated with the first piece
+  // Written as it was read, or else `result`.
+  bool unchanged = false;
+  ResultBytes result;
+  // The result's chunk index and the input's, from the piece's first chunk and byte.
+  ChunkMarks marks;
+  std::int64_t starts = 0;
+  ChunkMarks source_marks;
+  std::int64_t source_starts = 0;
+};
+
+// One worker's chain and what it carries from piece to piece.
 class Worker {
  public:
-  // A piece's result is kept in memory up to twice the piece, as CR LF may double it.
-  Worker(const StageChain& chain, bool text, bool crlf, std::size_t piece, bool index,
-         bool index_source)
+  Worker(const StageChain& chain, bool text, bool crlf, bool index, bool index_source)
       : text_(text),
         crlf_(crlf),
         index_(text && index),
         index_source_(text && index_source),
-        piece_(piece),
-        result_(crlf, 2 * piece, text && index) {
+        result_(crlf, text && index) {
     Stage* next = &result_;
     const auto first_line = std::find_if(chain.begin(), chain.end(),
                                          [](const ChainStage& stage) { return stage.line; });
@@ -459,20 +491,17 @@ class Worker {
     first_ = next;
   }
 
-  char* input() {
-    if (!input_) input_ = NewAlignedBuffer(piece_);
-    return input_.get();
-  }
-
-  // Runs the piece's bytes through the chain; then Write writes its result.
-  void Process(const Piece& piece) {
-    char* p = input_.get();
+  // Runs the slot's piece through the chain into the slot's result.
+  void Process(Slot& slot) {
+    const Piece& piece = slot.piece;
+    char* p = slot.input.get();
     std::size_t n = piece.size;
-    offset_ = piece.offset;
     if (index_source_) {
       source_.Start();
       source_.Count(p, n);
       if (piece.last) source_.End(n);
+      slot.source_marks = source_.marks();
+      slot.source_starts = source_.starts();
     }
     scan::LineEnds ends;
     if (text_) {
@@ -486,31 +515,18 @@ class Worker {
     const bool whole_lines = !continues_line_ && (piece.last || (n != 0 && p[n - 1] == '\n'));
     continues_line_ = !whole_lines && !piece.last;
     const bool as_read = text_ ? (crlf_ ? !ends.lone_lf : !ends.crlf) : !crlf_;
-    unchanged_ = stages_.empty() && !index_ && as_read;
-    if (unchanged_) {
-      unchanged_size_ = n;
-      return;
-    }
+    slot.unchanged = stages_.empty() && !index_ && as_read;
+    if (slot.unchanged) return;
     const bool raw =
         text_ && crlf_ && ends.crlf && as_read && whole_lines && (raw_chain_ || stages_.empty());
+    result_.Bind(slot.result);
     first_->StartPiece(raw);
     if (text_ && ends.crlf && !raw) n = scan::DropCrOfCrLf(p, n);
     if (n != 0) first_->Feed(p, n);
     first_->EndPiece(piece.last);
+    slot.marks = result_.marks();
+    slot.starts = result_.starts();
   }
-
-  template <typename Write>
-  void WriteResult(Write& write) {
-    if (unchanged_) {
-      if (unchanged_size_ != 0) write(input_.get(), unchanged_size_);
-      return;
-    }
-    result_.WriteTo(write);
-  }
-
-  const PieceResult& result() const { return result_; }
-  const RawChunkCounter& source() const { return source_; }
-  std::uint64_t offset() const { return offset_; }
 
   std::int64_t chunks_read() const {
     return first_line_ != nullptr ? first_line_->chunks_read() : 0;
@@ -528,10 +544,7 @@ class Worker {
   bool read_lone_lf_ = false;
   bool index_;
   bool index_source_;
-  std::size_t piece_;
-  std::uint64_t offset_ = 0;  // the piece's in the input
   RawChunkCounter source_;
-  AlignedBuffer input_;  // allocated with the first piece
   PieceResult result_;
   std::vector<std::unique_ptr<Stage>> stages_;
   Stage* first_ = nullptr;
@@ -539,13 +552,11 @@ class Worker {
   LineStage* last_line_ = nullptr;
   bool raw_chain_ = false;       // every transform of the chain takes raw text
   bool continues_line_ = false;  // the last piece ended inside a line, which this one goes on
-  bool unchanged_ = false;
-  std::size_t unchanged_size_ = 0;
 };
 
 class Run {
  public:
-  Run(const PieceIo& io, std::size_t piece_bytes)
+  Run(const PieceIo& io, std::size_t piece_bytes, std::size_t slots)
       : io_(io),
         text_(io.mode == Mode::Text),
         // Two bytes at least: a CR held back at a piece's end then never fills the next piece
@@ -553,9 +564,14 @@ class Run {
         piece_(std::max<std::size_t>(io.size_hint != 0
                                          ? std::min<std::uint64_t>(piece_bytes, io.size_hint + 1)
                                          : piece_bytes,
-                                     2)) {}
+                                     2)),
+        ring_(slots, nullptr) {
+    for (std::size_t i = 0; i < slots; ++i) {
+      slots_.push_back(std::make_unique<Slot>(piece_));
+      free_.push_back(slots_.back().get());
+    }
+  }
 
-  std::size_t piece() const { return piece_; }
   bool text() const { return text_; }
 
   // The calling thread does all the work: the progress is told between pieces.
@@ -567,9 +583,12 @@ class Run {
 
   void Work(Worker& worker, int index) {
     try {
-      Piece piece;
       auto told = std::chrono::steady_clock::now();
-      while (Take(worker, index, piece)) {
+      while (Slot* slot = FreeSlot()) {
+        if (!Take(index, *slot)) {
+          Release(slot);
+          break;
+        }
         if (alone_ && io_.progress) {
           const auto now = std::chrono::steady_clock::now();
           if (now - told >= kProgressInterval) {
@@ -577,18 +596,8 @@ class Run {
             if (!io_.progress(bytes_read_.load(std::memory_order_relaxed))) throw PiecesStopped();
           }
         }
-        worker.Process(piece);
-        {
-          std::unique_lock lock(out_mutex_);
-          written_.wait(lock, [&] { return failed_ || next_write_ == piece.seq; });
-          if (failed_) break;
-        }
-        const std::uint64_t size = worker.result().size();
-        worker.WriteResult(io_.write);
-        if (io_.index_chunks) AddMarks(worker, size);
-        std::lock_guard lock(out_mutex_);
-        ++next_write_;
-        written_.notify_all();
+        worker.Process(*slot);
+        Deliver(slot);
       }
     } catch (...) {
       Fail(std::current_exception());
@@ -603,7 +612,7 @@ class Run {
       std::lock_guard lock(out_mutex_);
       if (!failure_) failure_ = failure;
       failed_ = true;
-      written_.notify_all();
+      freed_.notify_all();
       done_.notify_all();
     }
     std::lock_guard lock(in_mutex_);
@@ -631,26 +640,78 @@ class Run {
   std::int64_t chunks() const { return chunk_base_; }
 
  private:
-  // The marks of the piece just written, `size` bytes long, in the file's terms.
-  void AddMarks(const Worker& worker, std::uint64_t size) {
-    const PieceResult& result = worker.result();
-    for (const ChunkMark& mark : result.marks())
-      marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset});
-    chunk_base_ += result.starts();
-    byte_base_ += size;
-    if (!io_.index_source) return;
-    const RawChunkCounter& source = worker.source();
-    for (const ChunkMark& mark : source.marks())
-      source_marks_.push_back({source_base_ + mark.chunk, worker.offset() + mark.offset});
-    source_base_ += source.starts();
+  // A slot to read the next piece into, once one is free; null once the run has failed.
+  Slot* FreeSlot() {
+    std::unique_lock lock(out_mutex_);
+    freed_.wait(lock, [&] { return failed_ || !free_.empty(); });
+    if (failed_) return nullptr;
+    Slot* slot = free_.back();
+    free_.pop_back();
+    return slot;
+  }
+  void Release(Slot* slot) {
+    std::lock_guard lock(out_mutex_);
+    free_.push_back(slot);
+    freed_.notify_one();
   }
 
-  // Reads the worker's next piece into its buffer; false when there is none.
-  bool Take(Worker& worker, int index, Piece& piece) {
+  // The piece is done: it waits for its turn, and unless another worker is writing already,
+  // this one writes every piece whose turn has come, in order.
+  void Deliver(Slot* slot) {
+    std::unique_lock lock(out_mutex_);
+    ring_[slot->piece.seq % ring_.size()] = slot;
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+      Slot*& next = ring_[next_write_ % ring_.size()];
+      if (failed_ || next == nullptr) break;
+      Slot* const turn = next;
+      next = nullptr;
+      lock.unlock();
+      try {
+        Write(*turn);
+      } catch (...) {
+        lock.lock();
+        writing_ = false;
+        free_.push_back(turn);
+        throw;
+      }
+      lock.lock();
+      ++next_write_;
+      free_.push_back(turn);
+      freed_.notify_one();
+    }
+    writing_ = false;
+  }
+
+  // Writes the slot's result and adds its marks, in the file's terms, to the output's index.
+  void Write(Slot& slot) {
+    std::uint64_t size = slot.piece.size;
+    if (slot.unchanged) {
+      if (size != 0) io_.write(slot.input.get(), size);
+    } else {
+      size = slot.result.size();
+      slot.result.WriteTo(io_.write);
+    }
+    if (!io_.index_chunks) return;
+    for (const ChunkMark& mark : slot.marks)
+      marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset});
+    chunk_base_ += slot.starts;
+    byte_base_ += size;
+    if (!io_.index_source) return;
+    for (const ChunkMark& mark : slot.source_marks)
+      source_marks_.push_back({source_base_ + mark.chunk, slot.piece.offset + mark.offset});
+    source_base_ += slot.source_starts;
+  }
+
+  // Reads the worker's next piece into the slot; false when there is none.
+  bool Take(int index, Slot& slot) {
     std::unique_lock lock(in_mutex_);
     taken_.wait(lock, [&] { return in_failed_ || reserved_ < 0 || reserved_ == index; });
     if (in_failed_ || ended_) return false;
-    char* const buf = worker.input();
+    if (!slot.input) slot.input = NewAlignedBuffer(piece_);
+    char* const buf = slot.input.get();
+    Piece& piece = slot.piece;
     if (leftover_size_ != 0) std::memcpy(buf, leftover_.get(), leftover_size_);
     std::size_t size = leftover_size_;
     leftover_size_ = 0;
@@ -717,11 +778,17 @@ class Run {
   std::uint64_t cut_bytes_ = 0;                // input handed out in pieces so far
   std::atomic<std::uint64_t> bytes_read_ = 0;  // read under in_mutex_, looked at by the caller
 
+  std::vector<std::unique_ptr<Slot>> slots_;
   std::mutex out_mutex_;
-  std::condition_variable written_;  // a piece was written, or a worker failed
-  std::condition_variable done_;     // a worker finished, or one failed
+  std::condition_variable freed_;  // a slot was freed, or a worker failed
+  std::condition_variable done_;   // a worker finished, or one failed
+  std::vector<Slot*> free_;
+  // The pieces done and not yet written, each at its number modulo the slots: those in flight
+  // are fewer than the slots, from next_write_ on.
+  std::vector<Slot*> ring_;
   std::uint64_t next_write_ = 0;
-  // The output's index, added to by the worker whose piece is being written.
+  bool writing_ = false;  // a worker is writing the pieces whose turn has come
+  // The output's index, added to by the worker that writes.
   ChunkMarks marks_;
   std::int64_t chunk_base_ = 0;
   std::uint64_t byte_base_ = 0;
@@ -743,7 +810,9 @@ PieceSettings DefaultPieceSettings() {
   settings.workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, 64));
   const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");
   settings.piece_bytes =
-      piece != 0 ? piece : std::clamp(kPiecesMemory / settings.workers, kMinPiece, kMaxPiece);
+      piece != 0 ? piece
+                 : std::clamp(kPiecesMemory / (settings.workers == 1 ? 1 : 2 * settings.workers),
+                              kMinPiece, kMaxPiece);
   return settings;
 }
 
@@ -757,13 +826,14 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
                       std::size_t piece_bytes) {
   static const StageChain kCopy;
   if (chains.empty()) chains = {&kCopy, 1};
-  Run run(io, piece_bytes);
   const std::size_t used = UsableWorkers(io, chains.size(), piece_bytes);
+  // With several workers, two pieces each: one being worked on while the other waits its turn.
+  Run run(io, piece_bytes, used == 1 ? 1 : 2 * used);
   const bool crlf = io.output_mode == Mode::Text;
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t i = 0; i < used; ++i)
-    workers.push_back(std::make_unique<Worker>(chains[i], run.text(), crlf, run.piece(),
-                                               io.index_chunks, io.index_source));
+    workers.push_back(
+        std::make_unique<Worker>(chains[i], run.text(), crlf, io.index_chunks, io.index_source));
   std::exception_ptr failure;
   if (workers.size() == 1) {
     run.WorkAlone(*workers.front());
