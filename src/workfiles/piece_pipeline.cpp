@@ -51,21 +51,59 @@ class Stage {
   virtual void EndPiece(bool last) = 0;
 };
 
-// A piece's result as the file is to hold it: in memory up to a limit, the rest before it in a
-// scratch file (the widest tab stops can make megabytes of one line).
+// A piece's result as the file is to hold it: a run of segments, each either bytes of the
+// piece's input that come out as they stand, written from where they lie, or bytes gathered in
+// memory up to a limit; what goes beyond the limit waits before them in a scratch file (the
+// widest tab stops can make megabytes of one line). A short run of the input between gathered
+// bytes is gathered too, so that the file is written in large runs.
 class ResultBytes {
  public:
   explicit ResultBytes(std::size_t limit) : limit_(limit) {}
 
   std::size_t limit() const { return limit_; }
+  // The piece's input, as long as the result is gathered.
+  void SetInput(const char* input, std::size_t size) {
+    input_ = input;
+    input_size_ = size;
+  }
+  bool InInput(const char* data, std::size_t size) const {
+    return input_ != nullptr && data >= input_ && size <= input_size_ &&
+           data - input_ <= static_cast<std::ptrdiff_t>(input_size_ - size);
+  }
+  // Bytes of the input, as they stand.
+  void AddInput(const char* data, std::size_t size) {
+    if (size == 0) return;
+    if (!segments_.empty()) {
+      Segment& last = segments_.back();
+      if (last.input && input_ + last.offset + last.size == data) {
+        last.size += size;
+        total_ += size;
+        return;
+      }
+      GatherShortInput();
+    }
+    segments_.push_back({true, static_cast<std::size_t>(data - input_), size});
+    total_ += size;
+  }
   // Room for `size` <= limit() more bytes, and the slack of a CR LF copy past them.
   char* Room(std::size_t size) {
+    GatherShortInput();
     if (used_ + size > limit_) Spill();
     Reserve(used_ + size);
     return buffer_.get() + used_;
   }
-  void Added(std::size_t size) { used_ += size; }
-  std::uint64_t size() const { return spilled_ + used_; }
+  // `size` bytes were put in the room.
+  void Added(std::size_t size) {
+    if (size == 0) return;
+    if (!segments_.empty() && !segments_.back().input) {
+      segments_.back().size += size;
+    } else {
+      segments_.push_back({false, used_, size});
+    }
+    used_ += size;
+    total_ += size;
+  }
+  std::uint64_t size() const { return spilled_ + total_; }
 
   template <typename Write>
   void WriteTo(Write& write) {
@@ -81,11 +119,40 @@ class ResultBytes {
       }
       scratch_.reset();
     }
-    if (used_ != 0) write(buffer_.get(), used_);
-    used_ = 0;
+    for (const Segment& segment : segments_) write(Bytes(segment), segment.size);
+    Clear();
   }
 
  private:
+  struct Segment {
+    bool input;  // of the input, else of the buffer
+    std::size_t offset;
+    std::size_t size;
+  };
+  // A run of the input shorter than this is gathered when bytes are gathered after it.
+  static constexpr std::size_t kShortInput = 16 * 1024;
+
+  const char* Bytes(const Segment& segment) const {
+    return (segment.input ? input_ : buffer_.get()) + segment.offset;
+  }
+  void Clear() {
+    segments_.clear();
+    used_ = 0;
+    total_ = 0;
+  }
+
+  void GatherShortInput() {
+    if (segments_.empty() || !segments_.back().input || segments_.back().size >= kShortInput)
+      return;
+    const Segment run = segments_.back();
+    segments_.pop_back();
+    total_ -= run.size;
+    if (used_ + run.size > limit_) Spill();
+    Reserve(used_ + run.size);
+    std::memcpy(buffer_.get() + used_, input_ + run.offset, run.size);
+    Added(run.size);
+  }
+
   // Grows by doubling up to the limit.
   void Reserve(std::size_t size) {
     if (size <= capacity_) return;
@@ -96,14 +163,19 @@ class ResultBytes {
     capacity_ = capacity;
   }
 
+  // Everything so far goes to the scratch file.
   void Spill() {
     if (scratch_ == nullptr) scratch_ = std::make_unique<ScratchFile>();
-    scratch_->Write(buffer_.get(), used_);
-    spilled_ += used_;
-    used_ = 0;
+    for (const Segment& segment : segments_) scratch_->Write(Bytes(segment), segment.size);
+    spilled_ += total_;
+    Clear();
   }
 
   std::size_t limit_;
+  const char* input_ = nullptr;
+  std::size_t input_size_ = 0;
+  std::vector<Segment> segments_;
+  std::uint64_t total_ = 0;  // bytes in the segments
   AlignedBuffer buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
@@ -130,6 +202,12 @@ class PieceResult final : public Stage, public ByteSink {
   void Write(const char* data, std::size_t size) override { Put(data, size); }
 
   void Put(const char* data, std::size_t size) {
+    if (!text_ && bytes_->InInput(data, size)) {
+      // Bytes of the piece as they stand: written from where they are.
+      if (index_) index_of_.Count(data, size, bytes_->size());
+      bytes_->AddInput(data, size);
+      return;
+    }
     const std::size_t limit = bytes_->limit();
     while (size != 0) {
       // In text mode every byte may become two.
@@ -519,6 +597,7 @@ class Worker {
     if (slot.unchanged) return;
     const bool raw =
         text_ && crlf_ && ends.crlf && as_read && whole_lines && (raw_chain_ || stages_.empty());
+    slot.result.SetInput(p, n);
     result_.Bind(slot.result);
     first_->StartPiece(raw);
     if (text_ && ends.crlf && !raw) n = scan::DropCrOfCrLf(p, n);
