@@ -574,13 +574,7 @@ class Worker {
     const Piece& piece = slot.piece;
     char* p = slot.input.get();
     std::size_t n = piece.size;
-    if (index_source_) {
-      source_.Start();
-      source_.Count(p, n);
-      if (piece.last) source_.End(n);
-      slot.source_marks = source_.marks();
-      slot.source_starts = source_.starts();
-    }
+    if (index_source_) CountSource(slot);
     scan::LineEnds ends;
     if (text_) {
       ends = scan::FindLineEnds(p, n);
@@ -593,8 +587,17 @@ class Worker {
     const bool whole_lines = !continues_line_ && (piece.last || (n != 0 && p[n - 1] == '\n'));
     continues_line_ = !whole_lines && !piece.last;
     const bool as_read = text_ ? (crlf_ ? !ends.lone_lf : !ends.crlf) : !crlf_;
-    slot.unchanged = stages_.empty() && !index_ && as_read;
-    if (slot.unchanged) return;
+    // Written as read, its index is the input's (both counts stand at a chunk's start between
+    // whole lines).
+    slot.unchanged = stages_.empty() && as_read && (!index_ || whole_lines);
+    if (slot.unchanged) {
+      if (index_) {
+        if (!index_source_) CountSource(slot);
+        slot.marks = slot.source_marks;
+        slot.starts = slot.source_starts;
+      }
+      return;
+    }
     const bool raw =
         text_ && crlf_ && ends.crlf && as_read && whole_lines && (raw_chain_ || stages_.empty());
     slot.result.SetInput(p, n);
@@ -605,6 +608,14 @@ class Worker {
     first_->EndPiece(piece.last);
     slot.marks = result_.marks();
     slot.starts = result_.starts();
+  }
+
+  void CountSource(Slot& slot) {
+    source_.Start();
+    source_.Count(slot.input.get(), slot.piece.size);
+    if (slot.piece.last) source_.End(slot.piece.size);
+    slot.source_marks = source_.marks();
+    slot.source_starts = source_.starts();
   }
 
   std::int64_t chunks_read() const {
