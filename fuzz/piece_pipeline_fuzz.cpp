@@ -63,6 +63,21 @@ std::vector<std::uint64_t> ChunkStarts(std::string_view file, bool pairs) {
   return starts;
 }
 
+// Marks in order, the first at the first chunk, none more than kIndexEvery after the one before
+// or before the end, each where its chunk starts.
+void CheckMarks(const ChunkMarks& marks, const std::vector<std::uint64_t>& starts) {
+  const auto chunks = static_cast<std::int64_t>(starts.size());
+  FUZZ_CHECK(chunks == 0 || (!marks.empty() && marks[0].chunk == 0));
+  std::int64_t previous = -kIndexEvery;
+  for (const ChunkMark& mark : marks) {
+    FUZZ_CHECK(mark.chunk > previous && mark.chunk - previous <= kIndexEvery);
+    FUZZ_CHECK(mark.chunk < chunks);
+    FUZZ_CHECK(mark.offset == starts[static_cast<std::size_t>(mark.chunk)]);
+    previous = mark.chunk;
+  }
+  FUZZ_CHECK(chunks - previous <= kIndexEvery);
+}
+
 struct Transforms {
   std::vector<std::unique_ptr<LineTransform>> lines;
   std::vector<std::unique_ptr<BlockTransform>> blocks;
@@ -154,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   io.write = [&](const char* bytes, std::size_t n) { written.append(bytes, n); };
   io.index_chunks = (pick & 1) != 0;
+  io.index_source = io.index_chunks && (how & 16) != 0;
   const PieceCounts counts = RunPieces(io, chains, piece);
 
   FUZZ_CHECK(written == (keep_newlines ? expected_text.bytes : WriteAsText(expected_text.bytes)));
@@ -165,16 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (io.index_chunks) {
     const std::vector<std::uint64_t> starts = ChunkStarts(written, !keep_newlines);
     FUZZ_CHECK(counts.chunks == static_cast<std::int64_t>(starts.size()));
-    // Marks in order, the first at the first chunk, none more than kIndexEvery after the last.
-    std::int64_t previous = -kIndexEvery;
-    FUZZ_CHECK(counts.chunks == 0 || (!counts.marks.empty() && counts.marks[0].chunk == 0));
-    for (const ChunkMark& mark : counts.marks) {
-      FUZZ_CHECK(mark.chunk > previous && mark.chunk - previous <= kIndexEvery);
-      FUZZ_CHECK(mark.chunk < counts.chunks);
-      FUZZ_CHECK(mark.offset == starts[static_cast<std::size_t>(mark.chunk)]);
-      previous = mark.chunk;
-    }
-    FUZZ_CHECK(counts.chunks - previous <= kIndexEvery);
+    CheckMarks(counts.marks, starts);
+  }
+  if (io.index_source) {
+    // The input's index, in the input as read: up to a Ctrl-Z.
+    CheckMarks(counts.source_marks,
+               ChunkStarts(raw.substr(0, std::min(raw.find('\x1a'), raw.size())), true));
   }
   if (first_line != nullptr) {
     FUZZ_CHECK(counts.chunks_read == first_read);
