@@ -106,7 +106,7 @@ template <typename Conversion>
 void RunInPlace() {
   static bool forth = false;
   forth = !forth;
-  Conversion conversion(std::int16_t{forth ? 1 : 0});
+  Conversion conversion(static_cast<std::int16_t>(forth ? 1 : 0));
   std::string& text = Loaded().rewritten;
   std::size_t at = 0;
   for (std::string_view run : Loaded().runs) {
