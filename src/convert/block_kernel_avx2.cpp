@@ -56,10 +56,8 @@ __m256i LanesOf(std::uint32_t bits) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
-BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                    std::size_t from) {
-  // A chunk shorter than one piece is read 16 bytes a step.
-  if (n < kPiece) return kSse2BlockKernel.classify(filter, p, n, from);
+BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                         std::size_t from) {
   const __m256i lead_first_low = _mm256_set1_epi8(static_cast<char>(kLeadBytesLow.first));
   const __m256i lead_span_low = _mm256_set1_epi8(kLeadBytesLow.last - kLeadBytesLow.first);
   const __m256i lead_first_high = _mm256_set1_epi8(static_cast<char>(kLeadBytesHigh.first));
@@ -102,11 +100,36 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
   return masks;
 }
 
-void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std::uint64_t starts) {
-  for (std::size_t k = 0; k < size; k += kPiece) {
-    char* const piece = block + k;
+void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, std::size_t from,
+              std::size_t count, BlockMasks* masks) {
+  // A text shorter than one piece is read 16 bytes a step.
+  if (n < kPiece) {
+    kSse2BlockKernel.classify(filter, p, n, from, count, masks);
+    return;
+  }
+  for (std::size_t b = 0; b < count && from < n; ++b, from += kBlockBytes) {
+    masks[b] = ClassifyBlock(filter, p, n, from);
+  }
+}
+
+// Bit k of the result is of byte at + k of the starts' bytes; `at` is a multiple of kPiece.
+std::uint32_t StartsAt(const std::uint64_t* starts, std::size_t at) {
+  return static_cast<std::uint32_t>(starts[at / kBlockBytes] >> (at % kBlockBytes));
+}
+
+// Bytes of one lane array as the scalar code reads them: the array's first lane.
+template <std::size_t N>
+std::uint8_t FirstLane(const std::array<BlockFilter::Lanes, N>& lanes, std::size_t r) {
+  return *(reinterpret_cast<const std::uint8_t*>(&lanes) + r * BlockFilter::kLaneCount);
+}
+
+void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
+                  const std::uint64_t* starts) {
+  std::size_t k = 0;
+  for (; k + kPiece <= size; k += kPiece) {
+    char* const piece = data + k;
     const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
-    const __m256i at_start = LanesOf(static_cast<std::uint32_t>(starts >> k));
+    const __m256i at_start = LanesOf(StartsAt(starts, k));
     __m256i patched = copy;
     for (std::size_t r = 0; r < filter.single_count; ++r) {
       const __m256i hit = _mm256_and_si256(
@@ -114,6 +137,20 @@ void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std:
       patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
+  }
+  // The last bytes, fewer than a piece, one at a time: nothing past the data is written.
+  if (k == size) return;
+  const std::uint32_t tail = StartsAt(starts, k);
+  for (std::size_t j = 0; k + j < size; ++j) {
+    if ((tail >> j & 1) == 0) continue;
+    const auto b = static_cast<std::uint8_t>(data[k + j]);
+    for (std::size_t r = 0; r < filter.single_count; ++r) {
+      if (static_cast<std::uint8_t>(b - FirstLane(filter.single_first, r)) <=
+          FirstLane(filter.single_span, r)) {
+        data[k + j] = static_cast<char>(b + FirstLane(filter.single_delta, r));
+        break;
+      }
+    }
   }
 }
 

@@ -37,8 +37,8 @@ __m128i LanesOf(std::uint16_t bits) {
   return _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
 }
 
-BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                    std::size_t from) {
+BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                         std::size_t from) {
   const __m128i lead_first_low = _mm_set1_epi8(static_cast<char>(kLeadBytesLow.first));
   const __m128i lead_span_low = _mm_set1_epi8(kLeadBytesLow.last - kLeadBytesLow.first);
   const __m128i lead_first_high = _mm_set1_epi8(static_cast<char>(kLeadBytesHigh.first));
@@ -78,11 +78,21 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
   return masks;
 }
 
-void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std::uint64_t starts) {
-  for (std::size_t k = 0; k < size; k += kPiece) {
-    char* const piece = block + k;
+void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, std::size_t from,
+              std::size_t count, BlockMasks* masks) {
+  for (std::size_t b = 0; b < count && from < n; ++b, from += kBlockBytes) {
+    masks[b] = ClassifyBlock(filter, p, n, from);
+  }
+}
+
+void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
+                  const std::uint64_t* starts) {
+  std::size_t k = 0;
+  for (; k + kPiece <= size; k += kPiece) {
+    char* const piece = data + k;
     const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
-    const __m128i at_start = LanesOf(static_cast<std::uint16_t>(starts >> k));
+    const __m128i at_start =
+        LanesOf(static_cast<std::uint16_t>(starts[k / kBlockBytes] >> (k % kBlockBytes)));
     __m128i patched = copy;
     for (std::size_t r = 0; r < filter.single_count; ++r) {
       const __m128i hit = _mm_and_si128(
@@ -90,6 +100,18 @@ void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std:
       patched = _mm_add_epi8(patched, _mm_and_si128(hit, Load(filter.single_delta[r])));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), patched);
+  }
+  // The last bytes, fewer than a piece, one at a time: nothing past the data is written.
+  for (; k < size; ++k) {
+    if ((starts[k / kBlockBytes] >> (k % kBlockBytes) & 1) == 0) continue;
+    const auto b = static_cast<std::uint8_t>(data[k]);
+    for (std::size_t r = 0; r < filter.single_count; ++r) {
+      const std::uint8_t first = filter.single_first[r].byte[0];
+      if (static_cast<std::uint8_t>(b - first) <= filter.single_span[r].byte[0]) {
+        data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
+        break;
+      }
+    }
   }
 }
 

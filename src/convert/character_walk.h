@@ -41,6 +41,13 @@ class CharacterWalk {
   void Chunk(std::string_view chunk, PassOutput& out);
   // Writes what is still held: a lone lead byte as it stands, a waiting kana widened alone.
   void Finish(PassOutput& out);
+  // With nothing held and a map whose every change keeps its size, rewrites data[0..size) where
+  // it lies as Chunk and Finish would write it, and returns true; otherwise changes nothing and
+  // returns false. A lead byte that ends the data stays as it stands.
+  bool RewriteInPlace(char* data, std::size_t size);
+  // Runs when the map leaves CR and LF as they are, writes neither, and joins neither to the
+  // character before or after it; else No.
+  RawText raw_text() const { return raw_text_; }
 
  private:
   enum class Held { None, Lead, Kana };
@@ -62,20 +69,34 @@ class CharacterWalk {
   // The two block strategies, from p[i] on, with `o` after what the held character wrote:
   // where every change keeps its size, the chunk's copy rewritten where characters change;
   // otherwise the runs between those characters copied and each of them looked up.
-  void RewriteInPlace(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
+  void RewriteCopy(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
   void CopyBetween(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
-  // The characters of the chunk from p[i] on that the block scan must look up, block by block:
-  // `visit(from, bits, starts, leads)` for each block; the bits are of the block's bytes from
-  // p[from] on: those to look up, the character starts, the bytes in the lead-byte range. A
-  // character that begins at the chunk's last byte and must wait is held and left out; returns
-  // the end of what the chunk writes.
+
+  // What the block scan found in up to kBatchBlocks blocks, from p[from] on: for each block
+  // the bits of its bytes to look up, of the character starts, of the bytes in the lead-byte
+  // range.
+  struct Batch;
+  // The characters of p[i..n) that the block scan must look up, a batch of blocks at a time:
+  // `visit(batch)` for each batch with any. A character that begins at the last byte and must
+  // wait for a next byte is left out, and held when `hold` says so; returns the end of what the
+  // text writes.
+  template <typename Visit>
+  std::size_t ScanBatches(const std::uint8_t* p, std::size_t n, std::size_t i, bool hold,
+                          Visit visit);
+  // The same, block by block: `visit(from, bits)` for each block with bits to look up.
   template <typename Visit>
   std::size_t ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i, Visit visit);
+  // A same-size rewrite of p[i..n) into base[i..n), which may be p itself: base is written
+  // only once a character may change, after copying p[i..n) into it unless it is p, and
+  // `copied` is set then. Returns the end of what the text writes.
+  std::size_t Rewrite(const std::uint8_t* p, std::size_t n, std::size_t i, char* base, bool hold,
+                      bool& copied);
 
   const CharacterMap& map_;
   const Scan scan_;
   const BlockKernel& kernel_;
   const BlockFilter filter_;
+  const RawText raw_text_;
   std::string buffer_;
   Held held_ = Held::None;
   std::uint8_t held_byte_ = 0;
@@ -89,6 +110,10 @@ class CharacterConversion : public LineTransform {
 
   void Chunk(std::string_view chunk, PassOutput& out) final { walk_.Chunk(chunk, out); }
   void Finish(PassOutput& out) final { walk_.Finish(out); }
+  RawText raw_text() const final { return walk_.raw_text(); }
+  bool RewriteInPlace(char* data, std::size_t size) final {
+    return walk_.raw_text() == RawText::Runs && walk_.RewriteInPlace(data, size);
+  }
   const CharacterMap& map() const { return map_; }
 
  protected:
