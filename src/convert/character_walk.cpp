@@ -107,7 +107,9 @@ RawText RawTextOf(const CharacterMap& map) {
       }
     }
     if (rule.kind != CharacterMap::kLead) {
-      if (HasLineEndByte(rule.bytes.data(), rule.size)) return RawText::No;
+      if (b != '\r' && b != '\n' && HasLineEndByte(rule.bytes.data(), rule.size)) {
+        return RawText::No;
+      }
       continue;
     }
     for (std::size_t t = 0; t < 256; ++t) {
