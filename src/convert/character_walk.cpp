@@ -151,7 +151,7 @@ bool CharacterWalk::RewriteInPlace(char* data, std::size_t size) {
   if (!filter_.same_size || held_ != Held::None) return false;
   auto* p = reinterpret_cast<std::uint8_t*>(data);
   if (scan_ == Scan::Blocks && size >= kKernelMinChunk) {
-    bool copied = false;
+    std::size_t copied = 0;
     Rewrite(p, size, 0, data, false, copied);
     return true;
   }
@@ -318,10 +318,17 @@ std::size_t CharacterWalk::ScanBlocks(const std::uint8_t* p, std::size_t n, std:
 }
 
 std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::size_t i, char* base,
-                                   bool hold, bool& copied) {
+                                   bool hold, std::size_t& copied) {
+  copied = i;
+  const bool in_place = static_cast<const void*>(base) == p;
   return ScanBatches(p, n, i, hold, [&](const Batch& batch) {
-    if (!copied && static_cast<const void*>(base) != p) std::memcpy(base + i, p + i, n - i);
-    copied = true;
+    if (!in_place) {
+      // The copy keeps pace with the rewrite, so that both find the bytes in the cache; it
+      // takes the trail byte after the batch, which a pair at its end rewrites.
+      const std::size_t to = std::min(n, batch.from + batch.size + 1);
+      std::memcpy(base + copied, p + copied, to - copied);
+      copied = to;
+    }
     if (filter_.singles_by_delta) {
       // The single bytes are patched by the kernel; only the pairs, which begin with a lead
       // byte, are looked up. Neither a lead byte nor a trail byte is a single byte that the
@@ -370,13 +377,13 @@ void CharacterWalk::RewriteCopy(std::string_view chunk, std::size_t i, char* o, 
   char* const start = buffer_.data();
   // The output of p[k] is base[k]: the chunk's copy, rewritten where a character changes.
   char* const base = o - i;
-  bool copied = false;
+  std::size_t copied = i;
   const std::size_t end = Rewrite(p, n, i, base, true, copied);
-  if (!copied && o == start) {
+  if (copied == i && o == start) {
     if (i < end) out.Write(chunk.substr(i, end - i));
     return;
   }
-  if (!copied) std::memcpy(o, p + i, end - i);
+  if (copied < end) std::memcpy(base + copied, p + copied, end - copied);
   out.Write(std::string_view(start, static_cast<std::size_t>(base + end - start)));
 }
 

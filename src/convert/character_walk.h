@@ -86,11 +86,11 @@ class CharacterWalk {
   // The same, block by block: `visit(from, bits)` for each block with bits to look up.
   template <typename Visit>
   std::size_t ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i, Visit visit);
-  // A same-size rewrite of p[i..n) into base[i..n), which may be p itself: base is written
-  // only once a character may change, after copying p[i..n) into it unless it is p, and
-  // `copied` is set then. Returns the end of what the text writes.
+  // A same-size rewrite of p[i..n) into base[i..n), which may be p itself: unless it is p,
+  // base[i..copied) is p's copy, rewritten, and nothing from `copied` on is written; base is
+  // written only where a batch of blocks may change. Returns the end of what the text writes.
   std::size_t Rewrite(const std::uint8_t* p, std::size_t n, std::size_t i, char* base, bool hold,
-                      bool& copied);
+                      std::size_t& copied);
 
   const CharacterMap& map_;
   const Scan scan_;
