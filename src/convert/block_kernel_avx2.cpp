@@ -112,46 +112,42 @@ void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, s
   }
 }
 
-// Bit k of the result is of byte at + k of the starts' bytes; `at` is a multiple of kPiece.
+// Bit k of the result is of data[at + k]: the starts of a piece, which may straddle two
+// blocks. The piece lies in the data, so the next word exists when it does.
 std::uint32_t StartsAt(const std::uint64_t* starts, std::size_t at) {
-  return static_cast<std::uint32_t>(starts[at / kBlockBytes] >> (at % kBlockBytes));
+  const std::size_t word = at / kBlockBytes;
+  const std::size_t shift = at % kBlockBytes;
+  std::uint64_t bits = starts[word] >> shift;
+  if (shift + kPiece > kBlockBytes) bits |= starts[word + 1] << (kBlockBytes - shift);
+  return static_cast<std::uint32_t>(bits);
 }
 
-// Bytes of one lane array as the scalar code reads them: the array's first lane.
-template <std::size_t N>
-std::uint8_t FirstLane(const std::array<BlockFilter::Lanes, N>& lanes, std::size_t r) {
-  return *(reinterpret_cast<const std::uint8_t*>(&lanes) + r * BlockFilter::kLaneCount);
+// The piece data[at..at + 32) patched where `bits` is set.
+void PatchPiece(const BlockFilter& filter, char* piece, std::uint32_t bits) {
+  const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
+  const __m256i at_start = LanesOf(bits);
+  __m256i patched = copy;
+  for (std::size_t r = 0; r < filter.single_count; ++r) {
+    const __m256i hit = _mm256_and_si256(
+        at_start, InRange(copy, Load(filter.single_first, r), Load(filter.single_span, r)));
+    patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
 }
 
 void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
                   const std::uint64_t* starts) {
+  // Data shorter than one piece is patched 16 bytes a step.
+  if (size < kPiece) {
+    kSse2BlockKernel.patch_singles(filter, data, size, starts);
+    return;
+  }
   std::size_t k = 0;
-  for (; k + kPiece <= size; k += kPiece) {
-    char* const piece = data + k;
-    const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
-    const __m256i at_start = LanesOf(StartsAt(starts, k));
-    __m256i patched = copy;
-    for (std::size_t r = 0; r < filter.single_count; ++r) {
-      const __m256i hit = _mm256_and_si256(
-          at_start, InRange(copy, Load(filter.single_first, r), Load(filter.single_span, r)));
-      patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
-  }
-  // The last bytes, fewer than a piece, one at a time: nothing past the data is written.
+  for (; k + kPiece <= size; k += kPiece) PatchPiece(filter, data + k, StartsAt(starts, k));
   if (k == size) return;
-  const std::uint32_t tail = StartsAt(starts, k);
-  for (std::size_t j = 0; k + j < size; ++j) {
-    if ((tail >> j & 1) == 0) continue;
-    const auto b = static_cast<std::uint8_t>(data[k + j]);
-    for (std::size_t r = 0; r < filter.single_count; ++r) {
-      if (static_cast<std::uint8_t>(b - FirstLane(filter.single_first, r)) <=
-          FirstLane(filter.single_span, r)) {
-        data[k + j] = static_cast<char>(b + FirstLane(filter.single_delta, r));
-        break;
-      }
-    }
-  }
+  // The last bytes are patched in the data's last piece, its bytes patched already left out.
+  const std::size_t at = size - kPiece;
+  PatchPiece(filter, data + at, StartsAt(starts, at) & (~std::uint32_t{0} << (k - at)));
 }
 
 }  // namespace

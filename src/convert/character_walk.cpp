@@ -15,9 +15,6 @@ constexpr std::size_t kHeldOutput = 2;
 constexpr std::size_t kCopyPiece = 16;
 // What the block scan may write past the end of a chunk's output.
 constexpr std::size_t kBufferSlack = kCopyPiece - 1;
-// The blocks a kernel classifies in one call: their masks stay in the first-level cache, and
-// so do the bytes when they are looked up and patched right after.
-constexpr std::size_t kBatchBlocks = 64;
 
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
 
@@ -112,6 +109,10 @@ RawText RawTextOf(const CharacterMap& map) {
       }
       continue;
     }
+    // Only the codes of the table's lead bytes can be mapped; the others are copied.
+    if (byte < detail::kFirstTableLead || byte >= detail::kFirstTableLead + detail::kTableLeads) {
+      continue;
+    }
     for (std::size_t t = 0; t < 256; ++t) {
       const CharacterMap::Output& code = map.CodeOutput(byte, static_cast<std::uint8_t>(t));
       if (code.from_source) continue;
@@ -137,15 +138,6 @@ CharacterWalk::CharacterWalk(const CharacterMap& map, Scan scan, const BlockKern
       kernel_(kernel),
       filter_(BuildBlockFilter(map)),
       raw_text_(RawTextOf(map)) {}
-
-struct CharacterWalk::Batch {
-  std::size_t from = 0;
-  std::size_t count = 0;  // blocks
-  std::size_t size = 0;   // bytes: the last block may be short
-  std::uint64_t bits[kBatchBlocks];
-  std::uint64_t starts[kBatchBlocks];
-  std::uint64_t leads[kBatchBlocks];
-};
 
 bool CharacterWalk::RewriteInPlace(char* data, std::size_t size) {
   if (!filter_.same_size || held_ != Held::None) return false;
@@ -269,17 +261,15 @@ std::size_t CharacterWalk::ScanBatches(const std::uint8_t* p, std::size_t n, std
                                        bool hold, Visit visit) {
   std::size_t end = n;
   std::uint64_t carry = 0;
-  BlockMasks masks[kBatchBlocks];
-  Batch batch;
+  Batch& batch = batch_;
   for (std::size_t at = i; at < n; at += kBatchBlocks * kBlockBytes) {
     const std::size_t count = std::min(kBatchBlocks, (n - at + kBlockBytes - 1) / kBlockBytes);
-    kernel_.classify(filter_, p, n, at, count, masks);
+    kernel_.classify(filter_, p, n, at, count, batch.masks.data());
     std::uint64_t any = 0;
     for (std::size_t b = 0; b < count; ++b) {
-      const std::uint64_t trail = TrailBytes(masks[b].leads, carry);
-      batch.bits[b] = masks[b].candidates & ~trail;
+      const std::uint64_t trail = TrailBytes(batch.masks[b].leads, carry);
+      batch.bits[b] = batch.masks[b].candidates & ~trail;
       batch.starts[b] = ~trail;
-      batch.leads[b] = masks[b].leads;
       any |= batch.bits[b];
     }
     const std::size_t from = at + (count - 1) * kBlockBytes;
@@ -333,11 +323,11 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
       // The single bytes are patched by the kernel; only the pairs, which begin with a lead
       // byte, are looked up. Neither a lead byte nor a trail byte is a single byte that the
       // kernel patches, so the pairs read what the input held.
-      kernel_.patch_singles(filter_, base + batch.from, batch.size, batch.starts);
+      kernel_.patch_singles(filter_, base + batch.from, batch.size, batch.starts.data());
     }
     for (std::size_t b = 0; b < batch.count; ++b) {
       std::uint64_t bits = batch.bits[b];
-      if (filter_.singles_by_delta) bits &= batch.leads[b];
+      if (filter_.singles_by_delta) bits &= batch.masks[b].leads;
       const std::size_t from = batch.from + b * kBlockBytes;
       for (; bits != 0; bits &= bits - 1) {
         const std::size_t at = from + LowestBit(bits);

@@ -7,14 +7,17 @@
 // Most characters of a text are ones that no selected rule touches, so the walk scans a chunk
 // in blocks of 64 bytes: a block scan kernel finds in each block the bytes that begin a
 // character the map may change, the bytes between them are copied as they stand and only those
-// characters are looked up. The character-by-character walk stays as the reference that the
-// block scan must equal, with every kernel.
+// characters are looked up. The kernel takes a batch of blocks per call, so that a long text
+// (a whole piece of a CR LF file, which the walk takes as it stands where the map leaves line
+// ends alone) streams through it. The character-by-character walk stays as the reference that
+// the block scan must equal, with every kernel.
 //
 // A character never straddles chunks in the output: a lead byte that ends a chunk is carried
 // over and judged with the first byte of the next chunk, and a half-width kana that ends a chunk
 // waits for a voicing mark that may begin the next. The output is therefore the same wherever
 // the chunk boundaries fall.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,10 +75,20 @@ class CharacterWalk {
   void RewriteCopy(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
   void CopyBetween(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
 
+  // The blocks a kernel classifies in one call: their masks stay in the first-level cache,
+  // and so do the bytes when they are looked up and patched right after.
+  static constexpr std::size_t kBatchBlocks = 64;
   // What the block scan found in up to kBatchBlocks blocks, from p[from] on: for each block
-  // the bits of its bytes to look up, of the character starts, of the bytes in the lead-byte
-  // range.
-  struct Batch;
+  // the kernel's masks, the bits of its bytes to look up and of the character starts. Kept
+  // with the walk, so that a short chunk does not pay for clearing it.
+  struct Batch {
+    std::size_t from = 0;
+    std::size_t count = 0;  // blocks
+    std::size_t size = 0;   // bytes: the last block may be short
+    std::array<BlockMasks, kBatchBlocks> masks;
+    std::array<std::uint64_t, kBatchBlocks> bits;
+    std::array<std::uint64_t, kBatchBlocks> starts;
+  };
   // The characters of p[i..n) that the block scan must look up, a batch of blocks at a time:
   // `visit(batch)` for each batch with any. A character that begins at the last byte and must
   // wait for a next byte is left out, and held when `hold` says so; returns the end of what the
@@ -97,6 +110,7 @@ class CharacterWalk {
   const BlockKernel& kernel_;
   const BlockFilter filter_;
   const RawText raw_text_;
+  Batch batch_;
   std::string buffer_;
   Held held_ = Held::None;
   std::uint8_t held_byte_ = 0;
