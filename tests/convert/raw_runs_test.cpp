@@ -205,6 +205,25 @@ TEST(RawRuns, EveryConversionGivesTheTextModeBytes) {
   }
 }
 
+// The characters left for want of a JIS X 0208 form are counted alike, a lead byte before a
+// line end among them.
+TEST(RawRuns, JisX0208CountsWhatItKeepsAsInTextMode) {
+  std::mt19937 random(9);
+  const std::string raw = RandomRawText(random, 3000) + "\xFA\x5C\r\n\xFA\r\n\xFA\x5C";
+  JisX0208Conversion text_mode(AlnumWidth::Half);
+  ConvertChunked(text_mode, TextModeOf(raw));
+  ASSERT_GT(text_mode.unconverted(), 0);
+  for (const std::size_t step : {std::size_t{1}, std::size_t{5}, raw.size()}) {
+    JisX0208Conversion runs(AlnumWidth::Half);
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at < raw.size(); at += step) {
+      pieces.push_back(std::string_view(raw).substr(at, step));
+    }
+    ConvertPieces(runs, pieces);
+    EXPECT_EQ(runs.unconverted(), text_mode.unconverted()) << "runs of " << step;
+  }
+}
+
 class RawRunsOnKernel : public ::testing::TestWithParam<const BlockKernel*> {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RawRunsOnKernel,
