@@ -15,6 +15,8 @@ constexpr std::size_t kHeldOutput = 2;
 constexpr std::size_t kCopyPiece = 16;
 // What the block scan may write past the end of a chunk's output.
 constexpr std::size_t kBufferSlack = kCopyPiece - 1;
+// The longest run walked at once.
+constexpr std::size_t kSliceBytes = std::size_t{64} << 10;
 
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
 
@@ -225,13 +227,19 @@ char* CharacterWalk::TakeHeld(std::uint8_t first, char* o, std::size_t& used) {
 
 void CharacterWalk::Chunk(std::string_view chunk, PassOutput& out) {
   if (chunk.empty()) return;
-  // A same-size rewrite writes the chunk's size; otherwise a character may double.
-  const std::size_t room = (filter_.same_size ? 1 : 2) * chunk.size() + kHeldOutput + kBufferSlack;
+  // A long run is walked in slices, as though it came in chunks of that size (the output does
+  // not depend on where they end): the output buffer stays small and in the cache.
+  const std::size_t slice = std::min(chunk.size(), kSliceBytes);
+  // A same-size rewrite writes the slice's size; otherwise a character may double.
+  const std::size_t room = (filter_.same_size ? 1 : 2) * slice + kHeldOutput + kBufferSlack;
   if (buffer_.size() < room) buffer_.resize(room);
-  if (scan_ == Scan::Blocks) {
-    ChunkByBlocks(chunk, out);
-  } else {
-    ChunkByCharacter(chunk, out);
+  for (std::size_t at = 0; at < chunk.size(); at += slice) {
+    const std::string_view part = chunk.substr(at, slice);
+    if (scan_ == Scan::Blocks) {
+      ChunkByBlocks(part, out);
+    } else {
+      ChunkByCharacter(part, out);
+    }
   }
 }
 

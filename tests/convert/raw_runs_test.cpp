@@ -205,6 +205,26 @@ TEST(RawRuns, EveryConversionGivesTheTextModeBytes) {
   }
 }
 
+// A piece of a file is far longer than the walk takes at once: the same bytes, whole or in
+// runs cut off anywhere.
+TEST(RawRuns, APieceLongerThanTheWalkTakesAtOnce) {
+  std::mt19937 random(13);
+  const std::string raw = RandomRawText(random, 300000);
+  for (const Conversion& conversion : Conversions()) {
+    SCOPED_TRACE(conversion.name);
+    const std::string expected = CrLfOf(ConvertChunked(*conversion.make(), TextModeOf(raw)));
+    EXPECT_EQ(ConvertPieces(*conversion.make(), {raw}), expected);
+    const std::string_view view = raw;
+    EXPECT_EQ(ConvertPieces(*conversion.make(), {view.substr(0, 65537), view.substr(65537, 131071),
+                                                 view.substr(196608)}),
+              expected);
+    std::string rewritten = raw;
+    if (conversion.make()->RewriteInPlace(rewritten.data(), rewritten.size())) {
+      EXPECT_EQ(rewritten, expected);
+    }
+  }
+}
+
 // The characters left for want of a JIS X 0208 form are counted alike, a lead byte before a
 // line end among them.
 TEST(RawRuns, JisX0208CountsWhatItKeepsAsInTextMode) {
