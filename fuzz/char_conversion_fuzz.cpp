@@ -6,7 +6,7 @@
 // - the result does not depend on where the chunks end;
 // - the block scan gives the character-by-character walk's bytes with every kernel;
 // - the text's CR LF form, in runs cut anywhere or rewritten where it lies, gives the CR LF form
-//   of the text-mode result, with every kernel.
+//   of the text-mode result, with each kernel.
 
 #include <array>
 #include <functional>
@@ -196,11 +196,12 @@ void CheckEveryKernel(const CharacterMap& map, std::string_view bytes, std::size
       FUZZ_CHECK(Walk(map, CharacterWalk::Scan::Blocks, *kernel, bytes, piece) == expected);
     }
   }
-  // Every conversion leaves the line ends alone.
+  // Every conversion leaves the line ends alone. The kernel for the CR LF runs goes with the
+  // input, so that the fuzzer meets each of them at a third of the cost.
   FUZZ_CHECK(CharacterWalk(map).raw_text() == RawText::Runs);
-  for (const BlockKernel* kernel : AvailableBlockKernels()) {
-    CheckRawRuns([&] { return std::make_unique<KernelWalk>(map, *kernel); }, bytes, step);
-  }
+  const auto kernels = AvailableBlockKernels();
+  const BlockKernel& kernel = *kernels[step % kernels.size()];
+  CheckRawRuns([&] { return std::make_unique<KernelWalk>(map, kernel); }, bytes, step);
 }
 
 }  // namespace
