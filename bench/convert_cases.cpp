@@ -33,6 +33,10 @@ void RunPass(BenchContext& ctx, const Options& options,
 struct InMemory {
   std::string text;
   std::vector<std::string_view> chunks;
+  // The text as a pass hands it over whole: runs of about a piece, each cut after a line feed,
+  // and a copy of it that the in-place cases rewrite.
+  std::vector<std::string_view> runs;
+  std::string rewritten;
 };
 InMemory& Loaded() {
   static InMemory memory;
@@ -52,6 +56,14 @@ void LoadInput(BenchContext& ctx) {
     memory.chunks.push_back(text.substr(at, end - at));
     at = end;
   }
+  constexpr std::size_t kRun = 1 << 20;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at + kRun >= text.size() ? text.size() : text.find('\n', at + kRun);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    memory.runs.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  memory.rewritten = memory.text;
 }
 
 // Counts what it is given, so that nothing is optimised away.
@@ -76,6 +88,34 @@ void RunInMemory(const Options& options) {
   }
   conversion.Finish(out);
   if (sink.bytes == 0) std::printf("(no output)\n");
+}
+
+template <typename Conversion, typename Options>
+void RunWholeRuns(const Options& options) {
+  Conversion conversion(options);
+  CountingSink sink;
+  kuvane::PassOutput out(sink);
+  for (std::string_view run : Loaded().runs) conversion.Chunk(run, out);
+  conversion.Finish(out);
+  if (sink.bytes == 0) std::printf("(no output)\n");
+}
+
+// Each run rewrites the copy the other way from the run before, so that every run has the
+// same work to do.
+template <typename Conversion>
+void RunInPlace() {
+  static bool forth = false;
+  forth = !forth;
+  Conversion conversion(static_cast<std::int16_t>(forth ? 1 : 0));
+  std::string& text = Loaded().rewritten;
+  std::size_t at = 0;
+  for (std::string_view run : Loaded().runs) {
+    if (!conversion.RewriteInPlace(text.data() + at, run.size())) {
+      std::printf("(not rewritten in place)\n");
+      return;
+    }
+    at += run.size();
+  }
 }
 
 }  // namespace
@@ -146,6 +186,39 @@ KUVANE_BENCH_CASE_WITH_SETUP("convert in memory: kana, hiragana to katakana", ""
                              [](BenchContext&) {
                                RunInMemory<kuvane::KanaConversion>(std::int16_t{1});
                              });
+
+// The same, over the CR LF text in runs of about a piece as a pass hands them over whole.
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert whole runs: width, narrow letters, digits, symbols", "", LoadInput, [](BenchContext&) {
+      RunWholeRuns<kuvane::WidthConversion>(kuvane::WidthGroupOptions{0, 0, 2, 2, 2});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert whole runs: width, widen katakana", "", LoadInput, [](BenchContext&) {
+      RunWholeRuns<kuvane::WidthConversion>(kuvane::WidthGroupOptions{0, 1, 0, 0, 0});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP(
+    "convert whole runs: symbols, every group widened", "", LoadInput, [](BenchContext&) {
+      RunWholeRuns<kuvane::SymbolConversion>(std::array<std::int16_t, 7>{1, 1, 1, 1, 1, 1, 1});
+    });
+
+KUVANE_BENCH_CASE_WITH_SETUP("convert whole runs: letter case, lower", "", LoadInput,
+                             [](BenchContext&) {
+                               RunWholeRuns<kuvane::CaseConversion>(std::int16_t{1});
+                             });
+
+KUVANE_BENCH_CASE_WITH_SETUP("convert whole runs: kana, hiragana to katakana", "", LoadInput,
+                             [](BenchContext&) {
+                               RunWholeRuns<kuvane::KanaConversion>(std::int16_t{1});
+                             });
+
+// Rewritten where the runs lie, upper and lower case (or katakana and hiragana) by turns.
+KUVANE_BENCH_CASE_WITH_SETUP("convert in place: letter case, by turns", "", LoadInput,
+                             [](BenchContext&) { RunInPlace<kuvane::CaseConversion>(); });
+
+KUVANE_BENCH_CASE_WITH_SETUP("convert in place: kana, by turns", "", LoadInput,
+                             [](BenchContext&) { RunInPlace<kuvane::KanaConversion>(); });
 
 // Finding a text that is not there: the whole work file is read and matched, the find
 // command's slowest case before an index of rows exists. grep reads the same bytes.

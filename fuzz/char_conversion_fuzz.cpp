@@ -4,7 +4,9 @@
 // - on text without full-width letters, digits, symbols or katakana, narrowing after widening
 //   gives the text back;
 // - the result does not depend on where the chunks end;
-// - the block scan gives the character-by-character walk's bytes with every kernel.
+// - the block scan gives the character-by-character walk's bytes with every kernel;
+// - the text's CR LF form, in runs cut anywhere or rewritten where it lies, gives the CR LF form
+//   of the text-mode result, with each kernel.
 
 #include <array>
 #include <functional>
@@ -170,6 +172,22 @@ std::string Walk(const CharacterMap& map, CharacterWalk::Scan scan, const BlockK
   return sink.bytes;
 }
 
+// A character conversion on a chosen kernel, answering as CharacterConversion does.
+class KernelWalk final : public LineTransform {
+ public:
+  KernelWalk(const CharacterMap& map, const BlockKernel& kernel)
+      : walk_(map, CharacterWalk::Scan::Blocks, kernel) {}
+  void Chunk(std::string_view chunk, PassOutput& out) override { walk_.Chunk(chunk, out); }
+  void Finish(PassOutput& out) override { walk_.Finish(out); }
+  RawText raw_text() const override { return walk_.raw_text(); }
+  bool RewriteInPlace(char* data, std::size_t size) override {
+    return walk_.raw_text() == RawText::Runs && walk_.RewriteInPlace(data, size);
+  }
+
+ private:
+  CharacterWalk walk_;
+};
+
 void CheckEveryKernel(const CharacterMap& map, std::string_view bytes, std::size_t step) {
   for (const std::size_t piece : {step, bytes.size() + 1}) {
     const std::string expected =
@@ -178,6 +196,12 @@ void CheckEveryKernel(const CharacterMap& map, std::string_view bytes, std::size
       FUZZ_CHECK(Walk(map, CharacterWalk::Scan::Blocks, *kernel, bytes, piece) == expected);
     }
   }
+  // Every conversion leaves the line ends alone. The kernel for the CR LF runs goes with the
+  // input, so that the fuzzer meets each of them at a third of the cost.
+  FUZZ_CHECK(CharacterWalk(map).raw_text() == RawText::Runs);
+  const auto kernels = AvailableBlockKernels();
+  const BlockKernel& kernel = *kernels[step % kernels.size()];
+  CheckRawRuns([&] { return std::make_unique<KernelWalk>(map, kernel); }, bytes, step);
 }
 
 }  // namespace
@@ -209,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const Make* make : {&make_width, &make_symbol, &make_case, &make_kana}) {
     FUZZ_CHECK(ConvertInPieces(*make, text, step) == Convert(*make, text));
+    CheckRawRuns(*make, text, step);
   }
   CheckEveryKernel(WidthConversion(width).map(), text, 16 * step + step);
   CheckEveryKernel(SymbolConversion(symbols).map(), text, 16 * step + step);

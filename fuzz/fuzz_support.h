@@ -122,4 +122,38 @@ inline std::int64_t ChunkCount(std::string_view line) {
                       : static_cast<std::int64_t>((line.size() + kChunkLimit - 1) / kChunkLimit);
 }
 
+// The bytes text mode writes for `text`: each LF as CR LF. Text mode reads them back as `text`.
+inline std::string CrLfOf(std::string_view text) {
+  std::string raw;
+  raw.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    if (c == '\n') raw.push_back('\r');
+    raw.push_back(c);
+  }
+  return raw;
+}
+
+// A transform that takes CR LF text in runs gives, for the CR LF form of `text` cut into runs of
+// `step` bytes, whole, and rewritten where it lies, the CR LF form of what it gives for `text` in
+// text mode. `make` gives a fresh transform for each.
+template <typename Make>
+void CheckRawRuns(const Make& make, std::string_view text, std::size_t step) {
+  if (make()->raw_text() != RawText::Runs) return;
+  const std::string expected = CrLfOf(RunTransform(*make(), text).bytes);
+  const std::string raw = CrLfOf(text);
+  for (const std::size_t piece : {step, raw.size() + 1}) {
+    auto transform = make();
+    StringSink sink;
+    PassOutput out(sink);
+    for (std::size_t i = 0; i < raw.size(); i += piece) {
+      transform->Chunk(std::string_view(raw).substr(i, piece), out);
+    }
+    transform->Finish(out);
+    FUZZ_CHECK(sink.bytes == expected);
+  }
+  std::string rewritten = raw;
+  const bool rewrote = make()->RewriteInPlace(rewritten.data(), rewritten.size());
+  FUZZ_CHECK(rewritten == (rewrote ? expected : raw));
+}
+
 }  // namespace kuvane::fuzz

@@ -2,9 +2,12 @@
 // - the result does not depend on where the chunks end (pieces of any length);
 // - unifying codes twice gives what unifying once gives;
 // - the JIS X 0208 conversion counts the same characters however the text is cut;
-// - with no rule chosen the dash conversion returns its input.
+// - with no rule chosen the dash conversion returns its input;
+// - each takes the text's CR LF form in runs cut anywhere (and unifying codes rewrites it where
+//   it lies) as the CR LF form of its text-mode result.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "convert/code_unification.h"
@@ -53,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(InPieces(dashes_pieces, text, step) == dashed);
   DashUnification none(0);
   FUZZ_CHECK(RunTransform(none, text).bytes == text);
+
+  CheckRawRuns([] { return std::make_unique<CodeUnification>(); }, text, step);
+  CheckRawRuns([&] { return std::make_unique<JisX0208Conversion>(width); }, text, step);
+  CheckRawRuns([&] { return std::make_unique<DashUnification>(rules); }, text, step);
   return 0;
 }

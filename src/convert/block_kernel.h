@@ -1,9 +1,10 @@
 #pragma once
 
-// The block scan kernels: each one classifies the bytes of a block of a chunk against a
-// BlockFilter and rewrites the filter's single bytes in a copy of the block, in its own
-// instruction set. They give the same bits and bytes; the plain kernel is built everywhere
-// and is the one the others are tested against, beside the character-by-character walk.
+// The block scan kernels: each one classifies the bytes of a run of blocks against a
+// BlockFilter and rewrites the filter's single bytes of a run where they lie, in its own
+// instruction set; one call takes as many blocks as the caller has room for. They give the
+// same bits and bytes; the plain kernel is built everywhere and is the one the others are
+// tested against, beside the character-by-character walk.
 //
 // A kernel that needs instructions beyond the build's baseline lives in a file of its own,
 // compiled for them, and is offered only when the processor has them.
@@ -27,22 +28,23 @@ struct BlockMasks {
   std::uint64_t candidates = 0;
 };
 
+// The shortest text a kernel scans.
+inline constexpr std::size_t kKernelMinChunk = 16;
+
 struct BlockKernel {
   std::string_view name;
-  // The masks of the block that begins at p[from] of a chunk of n >= kKernelMinChunk bytes;
-  // bit k is of p[from + k]. A kernel reads nothing outside p[0..n).
-  BlockMasks (*classify)(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                         std::size_t from);
-  // Adds its range's delta to each byte of block[0..size) that is in a single-byte range of a
-  // filter with `singles_by_delta` and whose bit in `starts` is set. It may rewrite up to
-  // kKernelSlack bytes past `size` too; the caller leaves them room and never writes them out.
-  void (*patch_singles)(const BlockFilter& filter, char* block, std::size_t size,
-                        std::uint64_t starts);
+  // The masks of `count` blocks of a text of n >= kKernelMinChunk bytes, one after another from
+  // p[from] (the last may be cut short by the text's end, and blocks past it are left alone):
+  // bit k of masks[b] is of p[from + b * kBlockBytes + k]. A kernel reads nothing outside
+  // p[0..n), and a lead byte at p[n - 1] is taken in as though its trail byte might be one.
+  void (*classify)(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                   std::size_t from, std::size_t count, BlockMasks* masks);
+  // Adds its range's delta to each byte of data[0..size) that is in a single-byte range of a
+  // filter with `singles_by_delta` and whose bit is set in `starts`: bit k of starts[b] is of
+  // data[b * kBlockBytes + k]. It writes nothing outside data[0..size).
+  void (*patch_singles)(const BlockFilter& filter, char* data, std::size_t size,
+                        const std::uint64_t* starts);
 };
-
-// The shortest chunk a kernel scans, and how far past a block it may write.
-inline constexpr std::size_t kKernelMinChunk = 16;
-inline constexpr std::size_t kKernelSlack = 31;
 
 // The kernels this processor runs, the plain one first.
 std::span<const BlockKernel* const> AvailableBlockKernels();

@@ -56,10 +56,8 @@ __m256i LanesOf(std::uint32_t bits) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
-BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                    std::size_t from) {
-  // A chunk shorter than one piece is read 16 bytes a step.
-  if (n < kPiece) return kSse2BlockKernel.classify(filter, p, n, from);
+BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                         std::size_t from) {
   const __m256i lead_first_low = _mm256_set1_epi8(static_cast<char>(kLeadBytesLow.first));
   const __m256i lead_span_low = _mm256_set1_epi8(kLeadBytesLow.last - kLeadBytesLow.first);
   const __m256i lead_first_high = _mm256_set1_epi8(static_cast<char>(kLeadBytesHigh.first));
@@ -102,19 +100,54 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
   return masks;
 }
 
-void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std::uint64_t starts) {
-  for (std::size_t k = 0; k < size; k += kPiece) {
-    char* const piece = block + k;
-    const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
-    const __m256i at_start = LanesOf(static_cast<std::uint32_t>(starts >> k));
-    __m256i patched = copy;
-    for (std::size_t r = 0; r < filter.single_count; ++r) {
-      const __m256i hit = _mm256_and_si256(
-          at_start, InRange(copy, Load(filter.single_first, r), Load(filter.single_span, r)));
-      patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
+void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, std::size_t from,
+              std::size_t count, BlockMasks* masks) {
+  // A text shorter than one piece is read 16 bytes a step.
+  if (n < kPiece) {
+    kSse2BlockKernel.classify(filter, p, n, from, count, masks);
+    return;
   }
+  for (std::size_t b = 0; b < count && from < n; ++b, from += kBlockBytes) {
+    masks[b] = ClassifyBlock(filter, p, n, from);
+  }
+}
+
+// Bit k of the result is of data[at + k]: the starts of a piece, which may straddle two
+// blocks. The piece lies in the data, so the next word exists when it does.
+std::uint32_t StartsAt(const std::uint64_t* starts, std::size_t at) {
+  const std::size_t word = at / kBlockBytes;
+  const std::size_t shift = at % kBlockBytes;
+  std::uint64_t bits = starts[word] >> shift;
+  if (shift + kPiece > kBlockBytes) bits |= starts[word + 1] << (kBlockBytes - shift);
+  return static_cast<std::uint32_t>(bits);
+}
+
+// The piece data[at..at + 32) patched where `bits` is set.
+void PatchPiece(const BlockFilter& filter, char* piece, std::uint32_t bits) {
+  const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
+  const __m256i at_start = LanesOf(bits);
+  __m256i patched = copy;
+  for (std::size_t r = 0; r < filter.single_count; ++r) {
+    const __m256i hit = _mm256_and_si256(
+        at_start, InRange(copy, Load(filter.single_first, r), Load(filter.single_span, r)));
+    patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
+}
+
+void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
+                  const std::uint64_t* starts) {
+  // Data shorter than one piece is patched 16 bytes a step.
+  if (size < kPiece) {
+    kSse2BlockKernel.patch_singles(filter, data, size, starts);
+    return;
+  }
+  std::size_t k = 0;
+  for (; k + kPiece <= size; k += kPiece) PatchPiece(filter, data + k, StartsAt(starts, k));
+  if (k == size) return;
+  // The last bytes are patched in the data's last piece, its bytes patched already left out.
+  const std::size_t at = size - kPiece;
+  PatchPiece(filter, data + at, StartsAt(starts, at) & (~std::uint32_t{0} << (k - at)));
 }
 
 }  // namespace

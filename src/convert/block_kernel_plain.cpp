@@ -7,8 +7,8 @@ namespace kuvane {
 
 namespace {
 
-BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                    std::size_t from) {
+BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                         std::size_t from) {
   BlockMasks masks;
   for (std::size_t k = 0; k < kBlockBytes && from + k < n; ++k) {
     const std::uint8_t b = p[from + k];
@@ -27,13 +27,21 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
   return masks;
 }
 
-void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std::uint64_t starts) {
+void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, std::size_t from,
+              std::size_t count, BlockMasks* masks) {
+  for (std::size_t b = 0; b < count && from < n; ++b, from += kBlockBytes) {
+    masks[b] = ClassifyBlock(filter, p, n, from);
+  }
+}
+
+void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
+                  const std::uint64_t* starts) {
   for (std::size_t k = 0; k < size; ++k) {
-    if ((starts >> k & 1) == 0) continue;
-    const auto b = static_cast<std::uint8_t>(block[k]);
+    if ((starts[k / kBlockBytes] >> (k % kBlockBytes) & 1) == 0) continue;
+    const auto b = static_cast<std::uint8_t>(data[k]);
     for (std::size_t r = 0; r < filter.single_count; ++r) {
       if (filter.singles[r].Contains(b)) {
-        block[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
+        data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
         break;
       }
     }

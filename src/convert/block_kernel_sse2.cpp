@@ -37,8 +37,8 @@ __m128i LanesOf(std::uint16_t bits) {
   return _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
 }
 
-BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                    std::size_t from) {
+BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
+                         std::size_t from) {
   const __m128i lead_first_low = _mm_set1_epi8(static_cast<char>(kLeadBytesLow.first));
   const __m128i lead_span_low = _mm_set1_epi8(kLeadBytesLow.last - kLeadBytesLow.first);
   const __m128i lead_first_high = _mm_set1_epi8(static_cast<char>(kLeadBytesHigh.first));
@@ -78,19 +78,59 @@ BlockMasks Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_
   return masks;
 }
 
-void PatchSingles(const BlockFilter& filter, char* block, std::size_t size, std::uint64_t starts) {
-  for (std::size_t k = 0; k < size; k += kPiece) {
-    char* const piece = block + k;
-    const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
-    const __m128i at_start = LanesOf(static_cast<std::uint16_t>(starts >> k));
-    __m128i patched = copy;
-    for (std::size_t r = 0; r < filter.single_count; ++r) {
-      const __m128i hit = _mm_and_si128(
-          at_start, InRange(copy, Load(filter.single_first[r]), Load(filter.single_span[r])));
-      patched = _mm_add_epi8(patched, _mm_and_si128(hit, Load(filter.single_delta[r])));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), patched);
+void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, std::size_t from,
+              std::size_t count, BlockMasks* masks) {
+  for (std::size_t b = 0; b < count && from < n; ++b, from += kBlockBytes) {
+    masks[b] = ClassifyBlock(filter, p, n, from);
   }
+}
+
+// Bit k of the result is of data[at + k]: the starts of a piece, which may straddle two
+// blocks. The piece lies in the data, so the next word exists when it does.
+std::uint16_t StartsAt(const std::uint64_t* starts, std::size_t at) {
+  const std::size_t word = at / kBlockBytes;
+  const std::size_t shift = at % kBlockBytes;
+  std::uint64_t bits = starts[word] >> shift;
+  if (shift + kPiece > kBlockBytes) bits |= starts[word + 1] << (kBlockBytes - shift);
+  return static_cast<std::uint16_t>(bits);
+}
+
+// The piece data[at..at + 16) patched where `bits` is set.
+void PatchPiece(const BlockFilter& filter, char* piece, std::uint16_t bits) {
+  const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
+  const __m128i at_start = LanesOf(bits);
+  __m128i patched = copy;
+  for (std::size_t r = 0; r < filter.single_count; ++r) {
+    const __m128i hit = _mm_and_si128(
+        at_start, InRange(copy, Load(filter.single_first[r]), Load(filter.single_span[r])));
+    patched = _mm_add_epi8(patched, _mm_and_si128(hit, Load(filter.single_delta[r])));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), patched);
+}
+
+void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
+                  const std::uint64_t* starts) {
+  if (size < kPiece) {
+    // Too short for a piece: one byte at a time.
+    for (std::size_t k = 0; k < size; ++k) {
+      if ((starts[0] >> k & 1) == 0) continue;
+      const auto b = static_cast<std::uint8_t>(data[k]);
+      for (std::size_t r = 0; r < filter.single_count; ++r) {
+        if (filter.singles[r].Contains(b)) {
+          data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
+          break;
+        }
+      }
+    }
+    return;
+  }
+  std::size_t k = 0;
+  for (; k + kPiece <= size; k += kPiece) PatchPiece(filter, data + k, StartsAt(starts, k));
+  if (k == size) return;
+  // The last bytes are patched in the data's last piece, its bytes patched already left out.
+  const std::size_t at = size - kPiece;
+  PatchPiece(filter, data + at,
+             static_cast<std::uint16_t>(StartsAt(starts, at) & (0xFFFFu << (k - at))));
 }
 
 }  // namespace

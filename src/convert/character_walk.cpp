@@ -14,7 +14,9 @@ constexpr std::size_t kHeldOutput = 2;
 // kCopyPiece - 1 bytes past the run.
 constexpr std::size_t kCopyPiece = 16;
 // What the block scan may write past the end of a chunk's output.
-constexpr std::size_t kBufferSlack = std::max(kCopyPiece - 1, kKernelSlack);
+constexpr std::size_t kBufferSlack = kCopyPiece - 1;
+// The longest run walked at once.
+constexpr std::size_t kSliceBytes = std::size_t{64} << 10;
 
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
 
@@ -69,10 +71,99 @@ std::size_t LowestBit(std::uint64_t bits) {
   return static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
+// Whether `bytes` holds a CR or an LF.
+bool HasLineEndByte(const char* bytes, std::size_t size) {
+  for (std::size_t k = 0; k < size; ++k) {
+    if (bytes[k] == '\r' || bytes[k] == '\n') return true;
+  }
+  return false;
+}
+
+// Whether the map may be walked over text with its CR LF pairs in it: CR and LF stay as they
+// are, no rule writes either (text mode would write an LF as CR LF), and a lead byte before
+// either is written as it stands, as the trail byte it is taken with. A kana takes only a
+// voicing mark after it, and a character that waits for its next byte, met by a CR where text
+// mode has an LF, is written alone before either.
+RawText RawTextOf(const CharacterMap& map) {
+  static_assert(kVoicedMark != '\r' && kVoicedMark != '\n' && kSemiVoicedMark != '\r' &&
+                kSemiVoicedMark != '\n');
+  for (const std::uint8_t end : {std::uint8_t{'\r'}, std::uint8_t{'\n'}}) {
+    if (map.ByteOutput(end).kind != CharacterMap::kSingle || map.ByteMapped(end)) {
+      return RawText::No;
+    }
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const CharacterMap::Output& rule = map.ByteOutput(byte);
+    if (rule.kind == CharacterMap::kKana) {
+      const CharacterMap::KanaRule& kana = map.Kana(byte);
+      for (const SjisCode code : {kana.base, static_cast<SjisCode>(kana.base + 1),
+                                  static_cast<SjisCode>(kana.base + 2)}) {
+        if (LeadOf(code) == '\r' || LeadOf(code) == '\n' || TrailOf(code) == '\r' ||
+            TrailOf(code) == '\n') {
+          return RawText::No;
+        }
+      }
+    }
+    if (rule.kind != CharacterMap::kLead) {
+      if (b != '\r' && b != '\n' && HasLineEndByte(rule.bytes.data(), rule.size)) {
+        return RawText::No;
+      }
+      continue;
+    }
+    // Only the codes of the table's lead bytes can be mapped; the others are copied.
+    if (byte < detail::kFirstTableLead || byte >= detail::kFirstTableLead + detail::kTableLeads) {
+      continue;
+    }
+    for (std::size_t t = 0; t < 256; ++t) {
+      const CharacterMap::Output& code = map.CodeOutput(byte, static_cast<std::uint8_t>(t));
+      if (code.from_source) continue;
+      if (t == '\r' || t == '\n') {
+        // Taken as the lead byte's trail byte, it must come out as it went in.
+        if (code.size != 2 || code.bytes[0] != static_cast<char>(byte) ||
+            code.bytes[1] != static_cast<char>(t)) {
+          return RawText::No;
+        }
+      } else if (HasLineEndByte(code.bytes.data(), code.size)) {
+        return RawText::No;
+      }
+    }
+  }
+  return RawText::Runs;
+}
+
 }  // namespace
 
 CharacterWalk::CharacterWalk(const CharacterMap& map, Scan scan, const BlockKernel& kernel)
-    : map_(map), scan_(scan), kernel_(kernel), filter_(BuildBlockFilter(map)) {}
+    : map_(map),
+      scan_(scan),
+      kernel_(kernel),
+      filter_(BuildBlockFilter(map)),
+      raw_text_(RawTextOf(map)) {}
+
+bool CharacterWalk::RewriteInPlace(char* data, std::size_t size) {
+  if (!filter_.same_size || held_ != Held::None) return false;
+  auto* p = reinterpret_cast<std::uint8_t*>(data);
+  if (scan_ == Scan::Blocks && size >= kKernelMinChunk) {
+    std::size_t copied = 0;
+    Rewrite(p, size, 0, data, false, copied);
+    return true;
+  }
+  // Every character keeps its size, so no kana is widened: each is a table entry of its size.
+  for (std::size_t i = 0; i < size;) {
+    const CharacterMap::Output& rule = map_.ByteOutput(p[i]);
+    if (rule.kind == CharacterMap::kLead) {
+      if (i + 1 == size) break;  // nothing may follow it
+      const CharacterMap::Output& code = map_.CodeOutput(p[i], p[i + 1]);
+      if (!code.from_source) std::memcpy(data + i, code.bytes.data(), 2);
+      i += 2;
+    } else {
+      data[i] = rule.bytes[0];
+      i += 1;
+    }
+  }
+  return true;
+}
 
 bool CharacterWalk::Waits(std::uint8_t byte) const {
   return map_.ByteOutput(byte).kind == CharacterMap::kLead || map_.KanaTakesMark(byte);
@@ -136,12 +227,19 @@ char* CharacterWalk::TakeHeld(std::uint8_t first, char* o, std::size_t& used) {
 
 void CharacterWalk::Chunk(std::string_view chunk, PassOutput& out) {
   if (chunk.empty()) return;
-  const std::size_t room = 2 * chunk.size() + kHeldOutput + kBufferSlack;
+  // A long run is walked in slices, as though it came in chunks of that size (the output does
+  // not depend on where they end): the output buffer stays small and in the cache.
+  const std::size_t slice = std::min(chunk.size(), kSliceBytes);
+  // A same-size rewrite writes the slice's size; otherwise a character may double.
+  const std::size_t room = (filter_.same_size ? 1 : 2) * slice + kHeldOutput + kBufferSlack;
   if (buffer_.size() < room) buffer_.resize(room);
-  if (scan_ == Scan::Blocks) {
-    ChunkByBlocks(chunk, out);
-  } else {
-    ChunkByCharacter(chunk, out);
+  for (std::size_t at = 0; at < chunk.size(); at += slice) {
+    const std::string_view part = chunk.substr(at, slice);
+    if (scan_ == Scan::Blocks) {
+      ChunkByBlocks(part, out);
+    } else {
+      ChunkByCharacter(part, out);
+    }
   }
 }
 
@@ -167,29 +265,90 @@ void CharacterWalk::ChunkByCharacter(std::string_view chunk, PassOutput& out) {
 }
 
 template <typename Visit>
-std::size_t CharacterWalk::ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i,
-                                      Visit visit) {
+std::size_t CharacterWalk::ScanBatches(const std::uint8_t* p, std::size_t n, std::size_t i,
+                                       bool hold, Visit visit) {
   std::size_t end = n;
   std::uint64_t carry = 0;
-  for (std::size_t from = i; from < n; from += kBlockBytes) {
-    const BlockMasks masks = kernel_.classify(filter_, p, n, from);
-    const std::uint64_t trail = TrailBytes(masks.leads, carry);
-    std::uint64_t bits = masks.candidates & ~trail;
+  Batch& batch = batch_;
+  for (std::size_t at = i; at < n; at += kBatchBlocks * kBlockBytes) {
+    const std::size_t count = std::min(kBatchBlocks, (n - at + kBlockBytes - 1) / kBlockBytes);
+    kernel_.classify(filter_, p, n, at, count, batch.masks.data());
+    std::uint64_t any = 0;
+    for (std::size_t b = 0; b < count; ++b) {
+      const std::uint64_t trail = TrailBytes(batch.masks[b].leads, carry);
+      batch.bits[b] = batch.masks[b].candidates & ~trail;
+      batch.starts[b] = ~trail;
+      any |= batch.bits[b];
+    }
+    const std::size_t from = at + (count - 1) * kBlockBytes;
     if (n - from <= kBlockBytes) {
       const std::size_t last = n - 1 - from;
       const std::uint8_t b = p[n - 1];
-      if (Waits(b) && (trail >> last & 1) == 0) {
+      if (Waits(b) && (batch.starts[count - 1] >> last & 1) != 0) {
         // A lead byte waits for its trail byte, a kana for the mark that may begin the next
-        // chunk.
-        bits &= ~(std::uint64_t{1} << last);
-        held_ = map_.ByteOutput(b).kind == CharacterMap::kLead ? Held::Lead : Held::Kana;
-        held_byte_ = b;
-        end = n - 1;
+        // chunk; where nothing may follow, it stays as it stands.
+        batch.bits[count - 1] &= ~(std::uint64_t{1} << last);
+        if (hold) {
+          held_ = map_.ByteOutput(b).kind == CharacterMap::kLead ? Held::Lead : Held::Kana;
+          held_byte_ = b;
+          end = n - 1;
+        }
       }
     }
-    if (bits != 0) visit(from, bits, ~trail, masks.leads);
+    if (any != 0) {
+      batch.from = at;
+      batch.count = count;
+      batch.size = std::min(count * kBlockBytes, n - at);
+      visit(batch);
+    }
   }
   return end;
+}
+
+template <typename Visit>
+std::size_t CharacterWalk::ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i,
+                                      Visit visit) {
+  return ScanBatches(p, n, i, true, [&](const Batch& batch) {
+    for (std::size_t b = 0; b < batch.count; ++b) {
+      if (batch.bits[b] != 0) visit(batch.from + b * kBlockBytes, batch.bits[b]);
+    }
+  });
+}
+
+std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::size_t i, char* base,
+                                   bool hold, std::size_t& copied) {
+  copied = i;
+  const bool in_place = static_cast<const void*>(base) == p;
+  return ScanBatches(p, n, i, hold, [&](const Batch& batch) {
+    if (!in_place) {
+      // The copy keeps pace with the rewrite, so that both find the bytes in the cache; it
+      // takes the trail byte after the batch, which a pair at its end rewrites.
+      const std::size_t to = std::min(n, batch.from + batch.size + 1);
+      std::memcpy(base + copied, p + copied, to - copied);
+      copied = to;
+    }
+    if (filter_.singles_by_delta) {
+      // The single bytes are patched by the kernel; only the pairs, which begin with a lead
+      // byte, are looked up. Neither a lead byte nor a trail byte is a single byte that the
+      // kernel patches, so the pairs read what the input held.
+      kernel_.patch_singles(filter_, base + batch.from, batch.size, batch.starts.data());
+    }
+    for (std::size_t b = 0; b < batch.count; ++b) {
+      std::uint64_t bits = batch.bits[b];
+      if (filter_.singles_by_delta) bits &= batch.masks[b].leads;
+      const std::size_t from = batch.from + b * kBlockBytes;
+      for (; bits != 0; bits &= bits - 1) {
+        const std::size_t at = from + LowestBit(bits);
+        const CharacterMap::Output& rule = map_.ByteOutput(p[at]);
+        if (rule.kind == CharacterMap::kLead) {
+          const CharacterMap::Output& code = map_.CodeOutput(p[at], p[at + 1]);
+          if (!code.from_source) std::memcpy(base + at, code.bytes.data(), 2);
+        } else {
+          base[at] = rule.bytes[0];
+        }
+      }
+    }
+  });
 }
 
 void CharacterWalk::ChunkByBlocks(std::string_view chunk, PassOutput& out) {
@@ -204,48 +363,25 @@ void CharacterWalk::ChunkByBlocks(std::string_view chunk, PassOutput& out) {
   std::size_t i = 0;
   if (held_ != Held::None) o = TakeHeld(p[0], o, i);
   if (filter_.same_size) {
-    RewriteInPlace(chunk, i, o, out);
+    RewriteCopy(chunk, i, o, out);
   } else {
     CopyBetween(chunk, i, o, out);
   }
 }
 
-void CharacterWalk::RewriteInPlace(std::string_view chunk, std::size_t i, char* o,
-                                   PassOutput& out) {
+void CharacterWalk::RewriteCopy(std::string_view chunk, std::size_t i, char* o, PassOutput& out) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(chunk.data());
   const std::size_t n = chunk.size();
   char* const start = buffer_.data();
   // The output of p[k] is base[k]: the chunk's copy, rewritten where a character changes.
   char* const base = o - i;
-  bool copied = false;
-  const std::size_t end = ScanBlocks(
-      p, n, i,
-      [&](std::size_t from, std::uint64_t bits, std::uint64_t starts, std::uint64_t leads) {
-        if (!copied) std::memcpy(o, p + i, n - i);
-        copied = true;
-        if (filter_.singles_by_delta) {
-          // The single bytes are patched in the copy by the kernel; only the pairs, which begin
-          // with a lead byte, are looked up. The kernel may reach past the chunk into the
-          // buffer's slack, which is never written out.
-          kernel_.patch_singles(filter_, base + from, std::min(kBlockBytes, n - from), starts);
-          bits &= leads;
-        }
-        for (; bits != 0; bits &= bits - 1) {
-          const std::size_t at = from + LowestBit(bits);
-          const CharacterMap::Output& rule = map_.ByteOutput(p[at]);
-          if (rule.kind == CharacterMap::kLead) {
-            const CharacterMap::Output& code = map_.CodeOutput(p[at], p[at + 1]);
-            if (!code.from_source) std::memcpy(base + at, code.bytes.data(), 2);
-          } else {
-            base[at] = rule.bytes[0];
-          }
-        }
-      });
-  if (!copied && o == start) {
+  std::size_t copied = i;
+  const std::size_t end = Rewrite(p, n, i, base, true, copied);
+  if (copied == i && o == start) {
     if (i < end) out.Write(chunk.substr(i, end - i));
     return;
   }
-  if (!copied) std::memcpy(o, p + i, end - i);
+  if (copied < end) std::memcpy(base + copied, p + copied, end - copied);
   out.Write(std::string_view(start, static_cast<std::size_t>(base + end - start)));
 }
 
@@ -253,16 +389,15 @@ void CharacterWalk::CopyBetween(std::string_view chunk, std::size_t i, char* o, 
   const auto* p = reinterpret_cast<const std::uint8_t*>(chunk.data());
   const std::size_t n = chunk.size();
   char* const start = buffer_.data();
-  const std::size_t end =
-      ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits, std::uint64_t, std::uint64_t) {
-        for (; bits != 0; bits &= bits - 1) {
-          const std::size_t at = from + LowestBit(bits);
-          if (at < i) continue;  // taken with the character before, as a kana's voicing mark
-          o = CopyRun(p + i, p + at, p + n, o);
-          i = at;
-          o = Step(p, n, i, o);
-        }
-      });
+  const std::size_t end = ScanBlocks(p, n, i, [&](std::size_t from, std::uint64_t bits) {
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = from + LowestBit(bits);
+      if (at < i) continue;  // taken with the character before, as a kana's voicing mark
+      o = CopyRun(p + i, p + at, p + n, o);
+      i = at;
+      o = Step(p, n, i, o);
+    }
+  });
   if (o == start) {
     // Nothing changed: the chunk is written as it stands.
     if (i < end) out.Write(chunk.substr(i, end - i));

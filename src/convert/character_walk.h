@@ -7,14 +7,17 @@
 // Most characters of a text are ones that no selected rule touches, so the walk scans a chunk
 // in blocks of 64 bytes: a block scan kernel finds in each block the bytes that begin a
 // character the map may change, the bytes between them are copied as they stand and only those
-// characters are looked up. The character-by-character walk stays as the reference that the
-// block scan must equal, with every kernel.
+// characters are looked up. The kernel takes a batch of blocks per call, so that a long text
+// (a whole piece of a CR LF file, which the walk takes as it stands where the map leaves line
+// ends alone) streams through it. The character-by-character walk stays as the reference that
+// the block scan must equal, with every kernel.
 //
 // A character never straddles chunks in the output: a lead byte that ends a chunk is carried
 // over and judged with the first byte of the next chunk, and a half-width kana that ends a chunk
 // waits for a voicing mark that may begin the next. The output is therefore the same wherever
 // the chunk boundaries fall.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +44,13 @@ class CharacterWalk {
   void Chunk(std::string_view chunk, PassOutput& out);
   // Writes what is still held: a lone lead byte as it stands, a waiting kana widened alone.
   void Finish(PassOutput& out);
+  // With nothing held and a map whose every change keeps its size, rewrites data[0..size) where
+  // it lies as Chunk and Finish would write it, and returns true; otherwise changes nothing and
+  // returns false. A lead byte that ends the data stays as it stands.
+  bool RewriteInPlace(char* data, std::size_t size);
+  // Runs when the map leaves CR and LF as they are, writes neither, and joins neither to the
+  // character before or after it; else No.
+  RawText raw_text() const { return raw_text_; }
 
  private:
   enum class Held { None, Lead, Kana };
@@ -62,20 +72,45 @@ class CharacterWalk {
   // The two block strategies, from p[i] on, with `o` after what the held character wrote:
   // where every change keeps its size, the chunk's copy rewritten where characters change;
   // otherwise the runs between those characters copied and each of them looked up.
-  void RewriteInPlace(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
+  void RewriteCopy(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
   void CopyBetween(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
-  // The characters of the chunk from p[i] on that the block scan must look up, block by block:
-  // `visit(from, bits, starts, leads)` for each block; the bits are of the block's bytes from
-  // p[from] on: those to look up, the character starts, the bytes in the lead-byte range. A
-  // character that begins at the chunk's last byte and must wait is held and left out; returns
-  // the end of what the chunk writes.
+
+  // The blocks a kernel classifies in one call: their masks stay in the first-level cache,
+  // and so do the bytes when they are looked up and patched right after.
+  static constexpr std::size_t kBatchBlocks = 64;
+  // What the block scan found in up to kBatchBlocks blocks, from p[from] on: for each block
+  // the kernel's masks, the bits of its bytes to look up and of the character starts. Kept
+  // with the walk, so that a short chunk does not pay for clearing it.
+  struct Batch {
+    std::size_t from = 0;
+    std::size_t count = 0;  // blocks
+    std::size_t size = 0;   // bytes: the last block may be short
+    std::array<BlockMasks, kBatchBlocks> masks;
+    std::array<std::uint64_t, kBatchBlocks> bits;
+    std::array<std::uint64_t, kBatchBlocks> starts;
+  };
+  // The characters of p[i..n) that the block scan must look up, a batch of blocks at a time:
+  // `visit(batch)` for each batch with any. A character that begins at the last byte and must
+  // wait for a next byte is left out, and held when `hold` says so; returns the end of what the
+  // text writes.
+  template <typename Visit>
+  std::size_t ScanBatches(const std::uint8_t* p, std::size_t n, std::size_t i, bool hold,
+                          Visit visit);
+  // The same, block by block: `visit(from, bits)` for each block with bits to look up.
   template <typename Visit>
   std::size_t ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i, Visit visit);
+  // A same-size rewrite of p[i..n) into base[i..n), which may be p itself: unless it is p,
+  // base[i..copied) is p's copy, rewritten, and nothing from `copied` on is written; base is
+  // written only where a batch of blocks may change. Returns the end of what the text writes.
+  std::size_t Rewrite(const std::uint8_t* p, std::size_t n, std::size_t i, char* base, bool hold,
+                      std::size_t& copied);
 
   const CharacterMap& map_;
   const Scan scan_;
   const BlockKernel& kernel_;
   const BlockFilter filter_;
+  const RawText raw_text_;
+  Batch batch_;
   std::string buffer_;
   Held held_ = Held::None;
   std::uint8_t held_byte_ = 0;
@@ -89,6 +124,10 @@ class CharacterConversion : public LineTransform {
 
   void Chunk(std::string_view chunk, PassOutput& out) final { walk_.Chunk(chunk, out); }
   void Finish(PassOutput& out) final { walk_.Finish(out); }
+  RawText raw_text() const final { return walk_.raw_text(); }
+  bool RewriteInPlace(char* data, std::size_t size) final {
+    return walk_.raw_text() == RawText::Runs && walk_.RewriteInPlace(data, size);
+  }
   const CharacterMap& map() const { return map_; }
 
  protected:

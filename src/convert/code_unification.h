@@ -13,6 +13,10 @@ class CodeUnification final : public LineTransform {
  public:
   void Chunk(std::string_view chunk, PassOutput& out) override { walk_.Chunk(chunk, out); }
   void Finish(PassOutput& out) override { walk_.Finish(out); }
+  RawText raw_text() const override { return walk_.raw_text(); }
+  bool RewriteInPlace(char* data, std::size_t size) override {
+    return walk_.raw_text() == RawText::Runs && walk_.RewriteInPlace(data, size);
+  }
 
  private:
   VendorCodeWalk walk_{vendor::kUnifiedCodes};

@@ -34,6 +34,10 @@ class DashUnification final : public LineTransform {
   void Chunk(std::string_view chunk, PassOutput& out) override;
   // Writes what waits for a next chunk as it stands: a dash after a digit, a lead byte.
   void Finish(PassOutput& out) override;
+  // A CR or an LF is neither kana, mark nor digit, and a lead byte before either makes a
+  // character that is none of them either, so the rules judge each dash beside a line end of
+  // CR LF as beside a text-mode LF; no rule writes or drops a line end.
+  RawText raw_text() const override { return RawText::Runs; }
 
   // What a character is to the rules.
   enum class Kind : std::uint8_t { Other, Kana, Mark, Digit };

@@ -24,6 +24,8 @@ class JisX0208Conversion final : public LineTransform {
 
   void Chunk(std::string_view chunk, PassOutput& out) override { walk_.Chunk(chunk, out); }
   void Finish(PassOutput& out) override { walk_.Finish(out); }
+  // Its replacements change sizes, so it is never rewritten in place.
+  RawText raw_text() const override { return walk_.raw_text(); }
   // The characters that stayed for want of a JIS X 0208 form.
   std::int64_t unconverted() const { return walk_.kept(); }
 

@@ -24,7 +24,45 @@ static_assert(LeadsAreSearched(), "the search must hit exactly the vendor lead b
 }  // namespace
 
 VendorCodeWalk::VendorCodeWalk(const vendor::Table& table) : table_(table) {
-  for (const vendor::Entry& e : table_) longest_ = std::max<std::size_t>(longest_, e.size);
+  for (const vendor::Entry& e : table_) {
+    if (e.kind != vendor::Kind::Replaced) continue;
+    longest_ = std::max<std::size_t>(longest_, e.size);
+    same_size_ = same_size_ && e.size == 2;
+    const char* bytes = vendor::kReplacementBytes + e.offset;
+    if (std::find_if(bytes, bytes + e.size, [](char c) { return c == '\r' || c == '\n'; }) !=
+        bytes + e.size) {
+      raw_text_ = RawText::No;
+    }
+  }
+  for (const std::uint8_t lead : vendor::kLeads) {
+    for (const std::uint8_t end : {std::uint8_t{'\r'}, std::uint8_t{'\n'}}) {
+      if (table_[vendor::EntryIndex(lead, end)].kind != vendor::Kind::Unchanged) {
+        raw_text_ = RawText::No;
+      }
+    }
+  }
+}
+
+bool VendorCodeWalk::RewriteInPlace(char* data, std::size_t size) {
+  if (!same_size_ || holding_) return false;
+  auto* p = reinterpret_cast<std::uint8_t*>(data);
+  std::size_t known = 0;  // begins a character
+  starts::ForEachByteIn(p, 0, size, kVendorLeads, [&](std::size_t k) -> std::size_t {
+    if (!starts::StartsCharacter(p, known, k)) {
+      known = k + 1;  // p[k] was a trail byte
+      return k + 1;
+    }
+    if (k + 1 == size) return size;  // nothing may follow it: it stays as it stands
+    const vendor::Entry& entry = table_[vendor::EntryIndex(p[k], p[k + 1])];
+    if (entry.kind == vendor::Kind::Replaced) {
+      std::memcpy(data + k, vendor::kReplacementBytes + entry.offset, 2);
+    } else if (entry.kind == vendor::Kind::Kept) {
+      ++kept_;
+    }
+    known = k + 2;
+    return k + 2;
+  });
+  return true;
 }
 
 void VendorCodeWalk::Chunk(std::string_view chunk, PassOutput& out) {

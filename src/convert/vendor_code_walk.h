@@ -25,14 +25,23 @@ class VendorCodeWalk {
   void Chunk(std::string_view chunk, PassOutput& out);
   // Writes a held lead byte as it stands.
   void Finish(PassOutput& out);
+  // Runs when no replacement holds a CR or an LF and a vendor lead byte before either is left
+  // alone, as it is before an LF in text mode; else No.
+  RawText raw_text() const { return raw_text_; }
+  // With nothing held and every replacement of a character's size, rewrites data[0..size)
+  // where it lies as Chunk and Finish would write it, and returns true; otherwise changes
+  // nothing and returns false.
+  bool RewriteInPlace(char* data, std::size_t size);
   // How many characters of Kind::Kept have been met.
   std::int64_t kept() const { return kept_; }
 
  private:
   const vendor::Table& table_;
   std::size_t longest_ = 2;  // the longest replacement
-  std::string buffer_;       // a changed chunk's output
-  std::string joined_;       // a held lead byte followed by the next chunk
+  bool same_size_ = true;    // every replacement is two bytes
+  RawText raw_text_ = RawText::Runs;
+  std::string buffer_;  // a changed chunk's output
+  std::string joined_;  // a held lead byte followed by the next chunk
   bool holding_ = false;
   char held_ = 0;
   std::int64_t kept_ = 0;

@@ -184,6 +184,16 @@ TEST_P(BlockScan, RandomMapsEqualTheCharacterWalk) {
     CharacterWalk reference(map, CharacterWalk::Scan::ByCharacter);
     CharacterWalk blocks(map, CharacterWalk::Scan::Blocks, kernel());
     ASSERT_EQ(Walk(blocks, text, cuts), Walk(reference, text, cuts)) << "round " << round;
+    // Rewritten where it lies, as the whole text walked; a map that may change a size, left
+    // alone.
+    std::string rewritten = text;
+    CharacterWalk in_place(map, CharacterWalk::Scan::Blocks, kernel());
+    const bool rewrote = in_place.RewriteInPlace(rewritten.data(), rewritten.size());
+    if (same_size) {
+      ASSERT_TRUE(rewrote) << "round " << round;
+    }
+    CharacterWalk whole(map, CharacterWalk::Scan::ByCharacter);
+    ASSERT_EQ(rewritten, rewrote ? Walk(whole, text, {}) : text) << "round " << round;
   }
 }
 
