@@ -68,7 +68,21 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
   std::size_t from = 0;  // the start of the line under way
   for (std::size_t block = 0; block < size; block += kBlock) {
     const std::size_t n = size - block < kBlock ? size - block : kBlock;
-    for (std::uint64_t mask = Newlines(data + block, n); mask != 0; mask &= mask - 1) {
+    std::uint64_t mask = Newlines(data + block, n);
+    if (mask == 0) continue;
+    // Most lines are shorter than a chunk: then each line that ends in the block is one chunk,
+    // counted at once unless one of them is to be marked. Only the block's first line can be
+    // long, the others being shorter than the block.
+    const std::size_t first = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+    const auto lines = static_cast<std::int64_t>(__builtin_popcountll(mask));
+    const std::int64_t after_mark = starts_ % kIndexEvery;
+    if (partial_ == 0 && first - from < kChunkLimit &&
+        (!marking_ || (after_mark != 0 && after_mark + lines <= kIndexEvery))) {
+      starts_ += lines;
+      from = block + 64 - static_cast<std::size_t>(__builtin_clzll(mask));
+      continue;
+    }
+    for (; mask != 0; mask &= mask - 1) {
       const std::size_t nl = block + static_cast<std::size_t>(__builtin_ctzll(mask));
       const std::size_t raw = nl - from + 1;
       const bool pair = pairs_ && nl != from && data[nl - 1] == '\r';
