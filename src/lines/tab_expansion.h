@@ -14,12 +14,14 @@ namespace kuvane {
 // Replaces every tab by the spaces that reach the next tab stop. Columns count bytes (a
 // double-byte character is two columns) and start again at 0 with every chunk, so the tab stops
 // of a long line's later chunks count from the start of their chunk. A chunk's whole expansion
-// is written, however long it grows, in pieces of a fixed size.
+// is written, however long it grows, in pieces of a fixed size. A whole line of a CR LF file
+// as it stands expands alike: its CR comes after every tab, and every byte but a tab is copied.
 class TabExpansion final : public LineTransform {
  public:
   // A width below 1 gives no tab stops: EffectiveTabWidth stands in for it.
   explicit TabExpansion(int tab_width);
   void Chunk(std::string_view chunk, PassOutput& out) override;
+  RawText raw_text() const override { return RawText::Lines; }
 
  private:
   static constexpr std::size_t kSpaces = 16;
