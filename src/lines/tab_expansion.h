@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
@@ -26,7 +27,19 @@ class TabExpansion final : public LineTransform {
  private:
   static constexpr std::size_t kSpaces = 16;
   static constexpr std::size_t kPiece = 8 * 1024;  // more than a chunk holds
+  // A chunk at most this long, or a whole line as the file holds it, expands with stops of at
+  // most kSpaces into one piece, its slack included.
+  static constexpr std::size_t kShortChunk = kChunkLimit + 2;
+  static_assert(kShortChunk * kSpaces + 2 * kSpaces <= kPiece + kSpaces);
+
+  // The spaces from `column` to the next tab stop.
+  std::size_t SpacesAt(std::size_t column) const {
+    return width_ - (power_of_two_ ? column & (width_ - 1) : column % width_);
+  }
+  void ExpandShort(std::string_view chunk, PassOutput& out);
+
   std::size_t width_;
+  bool power_of_two_;
   std::string expanded_;  // one piece, reused from chunk to chunk
 };
 
