@@ -117,20 +117,6 @@ ListLineDeletion::ListLineDeletion(const std::vector<std::string>& entries, bool
     while (at < entries_.size() && static_cast<unsigned char>(entries_[at][0]) == b) ++at;
   }
   first_[256] = static_cast<std::uint32_t>(entries_.size());
-  if (entries_.size() > kPairTableFrom) {
-    // The key of an entry's first two bytes; one of a single byte sorts first among those that
-    // begin with it, and never stands among the candidates of a second byte.
-    auto key = [](const std::string& e) {
-      const auto first = static_cast<std::size_t>(static_cast<unsigned char>(e[0])) << 8;
-      return e.size() == 1 ? first : first | static_cast<unsigned char>(e[1]);
-    };
-    pairs_.resize(kPairs + 1);
-    at = 0;
-    for (std::size_t k = 0; k <= kPairs; ++k) {
-      while (at < entries_.size() && key(entries_[at]) < k) ++at;
-      pairs_[k] = static_cast<std::uint32_t>(at);
-    }
-  }
 }
 
 WholeLineDeletion::Verdict ListLineDeletion::Judge(bool line_start, std::string_view text,
@@ -154,12 +140,6 @@ WholeLineDeletion::Verdict ListLineDeletion::Step(unsigned char byte) {
   if (seen_ == 0) {
     lo_ = first_[byte];
     hi_ = first_[byte + 1];
-  } else if (seen_ == 1 && !pairs_.empty()) {
-    // Within the candidates of the first byte, those of the first two.
-    const std::size_t k =
-        static_cast<std::size_t>(static_cast<unsigned char>(entries_[lo_][0])) << 8 | byte;
-    lo_ = std::max(lo_, pairs_[k]);
-    hi_ = std::max(lo_, std::min(hi_, pairs_[k + 1]));
   } else {
     // The candidates share their first seen_ bytes and are all longer, so they are ordered by
     // their next byte: those with this one stand together.

@@ -89,11 +89,6 @@ class ListLineDeletion final : public WholeLineDeletion {
   std::vector<std::string> entries_;
   // Where the entries of each first byte begin: those of byte b are [first_[b], first_[b + 1]).
   std::uint32_t first_[257] = {};
-  // For a long list, where those of each first two bytes begin: of b then c, [pairs_[k],
-  // pairs_[k + 1]) with k = b * 256 + c, so that a line's second byte needs no search either.
-  static constexpr std::size_t kPairTableFrom = 1024;
-  static constexpr std::size_t kPairs = 256 * 256;
-  std::vector<std::uint32_t> pairs_;
   // The line so far: its first `seen_` bytes are the first bytes of the entries [lo_, hi_),
   // each longer than that; no shorter entry begins the line.
   std::size_t seen_ = 0;
