@@ -1,13 +1,20 @@
 // The tab and line passes over the generated text, each beside the shell tool that does the
 // nearest thing.
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
+#include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/scan.h"
 
 namespace {
 
@@ -21,7 +28,101 @@ void DeleteLines(BenchContext& ctx, const kuvane::LineTransformMaker& deletion) 
   kuvane::RunLinePass(ctx.host, ctx.files, deletion, kuvane::Recount::ChunksWritten);
 }
 
+// The input in memory, read once (untimed), for the cases that time a transform alone.
+const std::string& InputInMemory(BenchContext& ctx) {
+  static std::string bytes;
+  if (bytes.empty()) {
+    std::ifstream in(ctx.input, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return bytes;
+}
+
+// Takes the output into one reused buffer of a writer's size, its newlines as CR LF where asked.
+class BufferSink final : public kuvane::ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override {
+    if (used_ + 2 * size + 32 > buffer_.size()) used_ = 0;  // as a writer hands a full buffer on
+    if (crlf) {
+      used_ += kuvane::scan::CopyWithCrLf(buffer_.data() + used_, data, size);
+    } else {
+      std::memcpy(buffer_.data() + used_, data, size);
+      used_ += size;
+    }
+  }
+  bool crlf = false;
+
+ private:
+  std::vector<char> buffer_ = std::vector<char>(128 * 1024 + 2 * 1024);
+  std::size_t used_ = 0;
+};
+
+// Feeds one line in text mode: its CR LF dropped, cut into chunks.
+void FeedTextLine(kuvane::LineTransform& transform, kuvane::PassOutput& out, const char* line,
+                  std::size_t size, std::string& scratch) {
+  scratch.assign(line, size);
+  const std::size_t text = kuvane::scan::DropCrOfCrLf(scratch.data(), scratch.size());
+  for (std::size_t at = 0; at < text; at += kuvane::kChunkLimit) {
+    const std::string_view chunk(scratch.data() + at, std::min(kuvane::kChunkLimit, text - at));
+    out.SetChunk(chunk);
+    transform.Chunk(chunk, out);
+  }
+}
+
+// One transform over the whole input on one thread, the lines fed as the file holds them (`raw`)
+// or each in text mode with its output's newlines written as CR LF: the per-line cost of the
+// transform and of the translation that feeding it whole lines spares.
+void FeedInMemory(BenchContext& ctx, kuvane::LineTransform& transform, bool raw) {
+  const std::string& input = InputInMemory(ctx);
+  if (raw && transform.raw_text() != kuvane::RawText::Lines) raw = false;
+  BufferSink sink;
+  kuvane::PassOutput out(sink);
+  std::string scratch;
+  const char* p = input.data();
+  const char* const end = p + input.size();
+  while (p != end) {
+    const char* newline = kuvane::scan::FindNewline(p, static_cast<std::size_t>(end - p));
+    const char* const next = newline != nullptr ? newline + 1 : end;
+    const auto size = static_cast<std::size_t>(next - p);
+    const bool crlf = newline != nullptr && newline != p && newline[-1] == '\r';
+    if (raw && (crlf || newline == nullptr) && size - (crlf ? 1 : 0) <= kuvane::kChunkLimit) {
+      sink.crlf = false;
+      const std::string_view line(p, size);
+      out.SetChunk(line);
+      transform.Chunk(line, out);
+    } else {
+      sink.crlf = true;
+      FeedTextLine(transform, out, p, size, scratch);
+    }
+    p = next;
+  }
+  transform.Finish(out);
+}
+
+void Setup(BenchContext& ctx) { InputInMemory(ctx); }
+
 }  // namespace
+
+// The transforms alone, in memory on one thread.
+#define KUVANE_LINES_IN_MEMORY(what, make)                                                 \
+  KUVANE_BENCH_CASE_WITH_SETUP("lines: " what ", in memory, text-mode chunks", "", Setup,  \
+                               [](BenchContext& ctx) {                                     \
+                                 auto transform = make;                                    \
+                                 FeedInMemory(ctx, *transform, false);                     \
+                               });                                                         \
+  KUVANE_BENCH_CASE_WITH_SETUP("lines: " what ", in memory, whole CR LF lines", "", Setup, \
+                               [](BenchContext& ctx) {                                     \
+                                 auto transform = make;                                    \
+                                 FeedInMemory(ctx, *transform, true);                      \
+                               })
+
+KUVANE_LINES_IN_MEMORY("expand tabs", std::make_unique<kuvane::TabExpansion>(4));
+KUVANE_LINES_IN_MEMORY("delete empty lines", std::make_unique<kuvane::EmptyLineDeletion>());
+KUVANE_LINES_IN_MEMORY("delete blank lines", std::make_unique<kuvane::BlankLineDeletion>());
+KUVANE_LINES_IN_MEMORY("delete by list",
+                       std::make_unique<kuvane::ListLineDeletion>(
+                           std::vector<std::string>{"abc", "~~", "#", "//", "\x81\x9a", "\x8c\x8e"},
+                           true));
 
 KUVANE_BENCH_CASE("lines: expand tabs", "expand -t 4 \"$IN\" > \"$OUT\"", [](BenchContext& ctx) {
   kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<kuvane::TabExpansion>(4),

@@ -1,12 +1,15 @@
 // The deletion-list pass with arbitrary entries over arbitrary lines: a line goes exactly when
 // it begins with an entry (a first "~" read as a space) or, only with the option, when it is its
-// newline alone; everything else is written as read, in order, and counted by its chunks.
+// newline alone; everything else is written as read, in order, and counted by its chunks. It
+// gives the same for the input's bytes as a CR LF file holds them, fed whole lines or text-mode
+// chunks.
 
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "lines/line_deletion.h"
+#include "raw_lines_runner.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;
@@ -44,5 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PassResult result = RunTransform(pass, text);
   FUZZ_CHECK(result.bytes == expected);
   FUZZ_CHECK(result.chunks_written == expected_chunks);
+
+  ListLineDeletion text_mode(entries, delete_empty);
+  ListLineDeletion whole_lines(entries, delete_empty);
+  FUZZ_CHECK(whole_lines.raw_text() == RawText::Lines);
+  FUZZ_CHECK(testing::FeedRawLines(whole_lines, text) == testing::FeedTextMode(text_mode, text));
   return 0;
 }

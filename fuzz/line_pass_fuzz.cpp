@@ -1,6 +1,7 @@
 // The tab passes and the empty- and blank-line deletions over arbitrary bytes, each against a
 // plain model of its rule. A deletion writes a subsequence of its input's lines, each kept line
-// whole, and counts the chunks it wrote.
+// whole, and counts the chunks it wrote. Each gives the same for the input's bytes as a CR LF
+// file holds them, fed whole lines or text-mode chunks.
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "fuzz_support.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
+#include "raw_lines_runner.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;
@@ -62,6 +64,14 @@ std::string ExpandTabs(std::string_view text, int width) {
   return out;
 }
 
+template <typename T, typename... Args>
+void CheckRawLines(std::string_view raw, const Args&... args) {
+  T text_mode(args...);
+  T whole_lines(args...);
+  FUZZ_CHECK(whole_lines.raw_text() == RawText::Lines);
+  FUZZ_CHECK(testing::FeedRawLines(whole_lines, raw) == testing::FeedTextMode(text_mode, raw));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PassResult expanded = RunTransform(tabs, text);
   if (width <= 64) FUZZ_CHECK(expanded.bytes == ExpandTabs(text, width));
   FUZZ_CHECK(expanded.bytes.find('\t') == std::string::npos);
+
+  CheckRawLines<EmptyLineDeletion>(text);
+  CheckRawLines<BlankLineDeletion>(text);
+  if (width <= 64) CheckRawLines<TabExpansion>(text, width);
 
   std::string block(text);
   TabCommaExchange to_commas(TabCommaDirection::TabsToCommas);

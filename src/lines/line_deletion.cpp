@@ -4,41 +4,36 @@
 
 namespace kuvane {
 
-namespace {
-
-bool EndsLine(std::string_view chunk) { return !chunk.empty() && chunk.back() == '\n'; }
-
-}  // namespace
-
 void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) {
-  const bool ends_line = EndsLine(chunk);
+  const std::size_t size = chunk.size();
+  const bool ends_line = size != 0 && chunk[size - 1] == '\n';
   switch (state_) {
     case State::Keeping:
       out.WriteKeptChunk(chunk);
-      break;
-    case State::Deleting:
-      break;
-    case State::LineStart:
-    case State::Holding: {
-      Verdict verdict = Judge(state_ == State::LineStart, chunk);
-      if (verdict == Verdict::Undecided && ends_line) verdict = JudgeEnded();
-      Decide(verdict, chunk, ends_line, out);
+      if (ends_line) state_ = State::LineStart;
       return;
-    }
+    case State::Deleting:
+      if (ends_line) state_ = State::LineStart;
+      return;
+    case State::LineStart:
+    case State::Holding:
+      break;
   }
-  if (ends_line) state_ = State::LineStart;
-}
-
-void WholeLineDeletion::Decide(Verdict verdict, std::string_view chunk, bool ends_line,
-                               PassOutput& out) {
-  switch (verdict) {
+  const bool line_start = state_ == State::LineStart;
+  std::size_t text = size - (ends_line ? 1 : 0);
+  // A whole line as the file holds it: the CR of its CR LF is no byte of its text.
+  if (ends_line && line_start && text != 0 && chunk[text - 1] == '\r' &&
+      raw_lines_.load(std::memory_order_relaxed)) {
+    --text;
+  }
+  switch (Judge(line_start, chunk.substr(0, text), ends_line)) {
     case Verdict::Keep:
-      held_.Release(out);
+      if (!line_start) held_.Release(out);
       out.WriteKeptChunk(chunk);
       state_ = ends_line ? State::LineStart : State::Keeping;
       break;
     case Verdict::Delete:
-      held_.Drop();
+      if (!line_start) held_.Drop();
       state_ = ends_line ? State::LineStart : State::Deleting;
       break;
     case Verdict::Undecided:
@@ -61,48 +56,43 @@ void WholeLineDeletion::Finish(PassOutput& out) {
 
 // --- the empty line ---
 
-WholeLineDeletion::Verdict EmptyLineDeletion::Judge(bool, std::string_view chunk) {
+WholeLineDeletion::Verdict EmptyLineDeletion::Judge(bool, std::string_view text, bool ends_line) {
   // Only a line's first chunk is judged: it decides at once.
-  return chunk == "\n" ? Verdict::Delete : Verdict::Keep;
+  return text.empty() && ends_line ? Verdict::Delete : Verdict::Keep;
 }
 
 WholeLineDeletion::Verdict EmptyLineDeletion::JudgeEnded() { return Verdict::Keep; }
 
 // --- the blank line ---
 
-WholeLineDeletion::Verdict BlankLineDeletion::Judge(bool line_start, std::string_view chunk) {
+WholeLineDeletion::Verdict BlankLineDeletion::Judge(bool line_start, std::string_view text,
+                                                    bool ends_line) {
   if (line_start) pending_lead_ = false;
-  const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
-  const auto* const end = p + chunk.size();
-  if (p == end) return Verdict::Undecided;
-  if (pending_lead_) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  if (pending_lead_ && p != end) {
     // The full-width space can straddle two chunks.
     if (*p != 0x40) return Verdict::Keep;
     pending_lead_ = false;
     ++p;
   }
   while (p != end) {
-    switch (*p) {
-      case 0x20:
-      case 0x09:
-      case 0x08:
-        ++p;
+    const unsigned char byte = *p;
+    if (byte == 0x20 || byte == 0x09 || byte == 0x08) {
+      ++p;
+    } else if (byte == 0x81) {
+      if (p + 1 == end) {
+        pending_lead_ = true;  // its trail byte is in the next chunk, or it has none
         break;
-      case '\n':
-        return Verdict::Delete;
-      case 0x81:
-        if (p + 1 == end) {
-          pending_lead_ = true;
-          return Verdict::Undecided;
-        }
-        if (p[1] != 0x40) return Verdict::Keep;
-        p += 2;
-        break;
-      default:
-        return Verdict::Keep;
+      }
+      if (p[1] != 0x40) return Verdict::Keep;
+      p += 2;
+    } else {
+      return Verdict::Keep;
     }
   }
-  return Verdict::Undecided;
+  if (!ends_line) return Verdict::Undecided;
+  return pending_lead_ ? Verdict::Keep : Verdict::Delete;
 }
 
 WholeLineDeletion::Verdict BlankLineDeletion::JudgeEnded() {
@@ -129,42 +119,48 @@ ListLineDeletion::ListLineDeletion(const std::vector<std::string>& entries, bool
   first_[256] = static_cast<std::uint32_t>(entries_.size());
 }
 
-WholeLineDeletion::Verdict ListLineDeletion::Judge(bool line_start, std::string_view chunk) {
+WholeLineDeletion::Verdict ListLineDeletion::Judge(bool line_start, std::string_view text,
+                                                   bool ends_line) {
   if (line_start) {
-    if (chunk == "\n") return delete_empty_ ? Verdict::Delete : Verdict::Keep;
-    if (chunk.empty()) return Verdict::Keep;
+    if (text.empty()) return ends_line && delete_empty_ ? Verdict::Delete : Verdict::Keep;
     seen_ = 0;
-    lo_ = 0;
-    hi_ = static_cast<std::uint32_t>(entries_.size());
   }
-  const auto begin = entries_.begin();
-  for (const char c : chunk) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (seen_ == 0) {
-      lo_ = first_[byte];
-      hi_ = first_[byte + 1];
-    } else {
-      // The candidates share their first seen_ bytes and are all longer, so they are ordered
-      // by their next byte: those with this one stand together.
-      const std::size_t at = seen_;
-      const auto lo = std::lower_bound(begin + lo_, begin + hi_, byte,
-                                       [at](const std::string& e, unsigned char b) {
-                                         return static_cast<unsigned char>(e[at]) < b;
-                                       });
-      const auto hi =
-          std::upper_bound(lo, begin + hi_, byte, [at](unsigned char b, const std::string& e) {
-            return b < static_cast<unsigned char>(e[at]);
-          });
-      lo_ = static_cast<std::uint32_t>(lo - begin);
-      hi_ = static_cast<std::uint32_t>(hi - begin);
+  for (const char c : text) {
+    if (const Verdict verdict = Step(static_cast<unsigned char>(c));
+        verdict != Verdict::Undecided) {
+      return verdict;
     }
-    ++seen_;
-    if (lo_ == hi_) return Verdict::Keep;  // no entry begins so
-    // An entry that ends here sorts first among those that go on: it is the line's start.
-    if (entries_[lo_].size() == seen_) return Verdict::Delete;
   }
-  // An entry longer than the line so far may still match once more of the line is seen.
-  return EndsLine(chunk) ? Verdict::Keep : Verdict::Undecided;
+  if (!ends_line) return Verdict::Undecided;  // an entry longer than the line so far may match
+  // An entry is compared with the line as text mode reads it, its newline one LF.
+  return Step('\n') == Verdict::Delete ? Verdict::Delete : Verdict::Keep;
+}
+
+WholeLineDeletion::Verdict ListLineDeletion::Step(unsigned char byte) {
+  if (seen_ == 0) {
+    lo_ = first_[byte];
+    hi_ = first_[byte + 1];
+  } else {
+    // The candidates share their first seen_ bytes and are all longer, so they are ordered by
+    // their next byte: those with this one stand together.
+    const auto begin = entries_.begin();
+    const std::size_t at = seen_;
+    const auto lo = std::lower_bound(begin + lo_, begin + hi_, byte,
+                                     [at](const std::string& e, unsigned char b) {
+                                       return static_cast<unsigned char>(e[at]) < b;
+                                     });
+    const auto hi =
+        std::upper_bound(lo, begin + hi_, byte, [at](unsigned char b, const std::string& e) {
+          return b < static_cast<unsigned char>(e[at]);
+        });
+    lo_ = static_cast<std::uint32_t>(lo - begin);
+    hi_ = static_cast<std::uint32_t>(hi - begin);
+  }
+  ++seen_;
+  if (lo_ == hi_) return Verdict::Keep;  // no entry begins so
+  // An entry that ends here sorts first among those that go on: it is the line's start.
+  if (entries_[lo_].size() == seen_) return Verdict::Delete;
+  return Verdict::Undecided;
 }
 
 WholeLineDeletion::Verdict ListLineDeletion::JudgeEnded() {

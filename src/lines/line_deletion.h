@@ -4,7 +4,14 @@
 // line are kept or deleted together. A line is held back only while its test cannot decide yet,
 // and then in little memory however long it is (see HeldChunks), so a pass never holds a line.
 // NUL bytes are ordinary bytes: they are written, are not blank, and never end a line.
+//
+// Each pass may take the text of a CR LF file as it stands (RawText::Lines). A text-mode chunk
+// "\r\n" is a line holding a CR, the same bytes as a whole line are an empty line: so a pass
+// takes its caller's asking raw_text() as its word that from then on each line of at most
+// kChunkLimit text-mode bytes comes whole, a CR before its newline being part of the line end.
+// A longer line's chunks come in text mode all the same, where that CR is the line's own.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,27 +27,33 @@ class WholeLineDeletion : public LineTransform {
  public:
   void Chunk(std::string_view chunk, PassOutput& out) final;
   void Finish(PassOutput& out) final;
+  RawText raw_text() const final {
+    raw_lines_.store(true, std::memory_order_relaxed);
+    return RawText::Lines;
+  }
 
  protected:
   enum class Verdict { Keep, Delete, Undecided };
-  // Judges the line by its next chunk, `chunk` (its first when `line_start`); called only while
-  // the line is undecided, so a test keeps what it needs of the chunks before.
-  virtual Verdict Judge(bool line_start, std::string_view chunk) = 0;
-  // The line has ended, at the end of input, while still undecided.
+  // Judges the line by its next chunk (its first when `line_start`): `text`, the chunk's bytes
+  // before its newline, which follows when `ends_line` (then the verdict is Keep or Delete).
+  // Called only while the line is undecided, so a test keeps what it needs of the chunks before.
+  virtual Verdict Judge(bool line_start, std::string_view text, bool ends_line) = 0;
+  // The line has ended, at the end of input without a newline, while still undecided.
   virtual Verdict JudgeEnded() = 0;
 
  private:
   enum class State { LineStart, Holding, Keeping, Deleting };
-  void Decide(Verdict verdict, std::string_view chunk, bool ends_line, PassOutput& out);
 
   State state_ = State::LineStart;
   HeldChunks held_;
+  // Whether a line's first chunk that ends with CR LF is the whole line as the file holds it.
+  mutable std::atomic<bool> raw_lines_ = false;
 };
 
 // Deletes every line that is its newline alone.
 class EmptyLineDeletion final : public WholeLineDeletion {
  protected:
-  Verdict Judge(bool line_start, std::string_view chunk) override;
+  Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;
   Verdict JudgeEnded() override;
 };
 
@@ -48,7 +61,7 @@ class EmptyLineDeletion final : public WholeLineDeletion {
 // and the full-width space 0x81 0x40. An empty line is blank too.
 class BlankLineDeletion final : public WholeLineDeletion {
  protected:
-  Verdict Judge(bool line_start, std::string_view chunk) override;
+  Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;
   Verdict JudgeEnded() override;
 
  private:
@@ -64,10 +77,13 @@ class ListLineDeletion final : public WholeLineDeletion {
   ListLineDeletion(const std::vector<std::string>& entries, bool delete_empty);
 
  protected:
-  Verdict Judge(bool line_start, std::string_view chunk) override;
+  Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;
   Verdict JudgeEnded() override;
 
  private:
+  // The line's next byte: Delete when an entry ends with it, Keep when no entry begins so.
+  Verdict Step(unsigned char byte);
+
   bool delete_empty_;
   // The entries in byte order, so that those beginning with any given bytes stand together.
   std::vector<std::string> entries_;

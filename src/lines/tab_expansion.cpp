@@ -5,22 +5,33 @@
 
 #include "workfiles/scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kuvane {
 
 TabExpansion::TabExpansion(int tab_width)
-    : width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))) {}
+    : width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))),
+      power_of_two_((width_ & (width_ - 1)) == 0),
+      expanded_(kPiece + kSpaces, '\0') {}
 
 void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
+#if defined(__SSE2__)
+  if (width_ <= kSpaces && chunk.size() <= kShortChunk) {
+    ExpandShort(chunk, out);
+    return;
+  }
+#endif
   const char* p = chunk.data();
   const char* const end = p + chunk.size();
   const char* tab = scan::FindByte(p, chunk.size(), '\t');
-  if (tab == nullptr) {  // most lines hold no tab: no copy at all
+  if (tab == nullptr) {  // no copy at all
     out.Write(chunk);
     return;
   }
   // The expansion is written in pieces of at most kPiece bytes, so a wide tab stop never needs
   // more memory than that; the spaces are stored kSpaces at a time, into the slack beyond it.
-  if (expanded_.size() < kPiece + kSpaces) expanded_.resize(kPiece + kSpaces);
   char* const begin = expanded_.data();
   char* const limit = begin + kPiece;
   char* q = begin;
@@ -31,14 +42,13 @@ void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
   };
   // The number of bytes produced so far for this chunk.
   std::size_t column = 0;
-  const bool power_of_two = (width_ & (width_ - 1)) == 0;
   while (tab != nullptr) {
     const auto run = static_cast<std::size_t>(tab - p);
     if (run > static_cast<std::size_t>(limit - q)) flush();  // a run is shorter than a piece
     std::memcpy(q, p, run);
     q += run;
     column += run;
-    std::size_t spaces = width_ - (power_of_two ? column & (width_ - 1) : column % width_);
+    std::size_t spaces = SpacesAt(column);
     column += spaces;
     while (spaces != 0) {
       if (q == limit) flush();
@@ -61,6 +71,58 @@ void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
   q += rest;
   flush();
 }
+
+#if defined(__SSE2__)
+void TabExpansion::ExpandShort(std::string_view chunk, PassOutput& out) {
+  // The whole expansion fits one piece: 16 bytes are copied at a time and a tab's spaces stored
+  // at once, each store free to run past what it means into bytes written next. The copy is
+  // made as the tabs are sought, and a line without one is written from where it lies.
+  char* const begin = expanded_.data();
+  const std::size_t width = width_;
+  const bool power_of_two = power_of_two_;
+  auto next_stop = [&](char* at) {
+    const auto column = static_cast<std::size_t>(at - begin);
+    return at + width - (power_of_two ? column & (width - 1) : column % width);
+  };
+  bool any = false;
+  char* q = begin;
+  const char* p = chunk.data();
+  const char* const end = p + chunk.size();
+  const __m128i tabs = _mm_set1_epi8('\t');
+  const __m128i spaces = _mm_set1_epi8(' ');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), bytes);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs)));
+    if (mask == 0) {
+      p += 16;
+      q += 16;
+      continue;
+    }
+    // Up to the first tab; the next round loads from the byte after it.
+    const auto at = static_cast<unsigned>(__builtin_ctz(mask));
+    q += at;
+    p += at + 1;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), spaces);
+    q = next_stop(q);
+    any = true;
+  }
+  for (; p != end; ++p) {
+    if (*p == '\t') {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), spaces);
+      q = next_stop(q);
+      any = true;
+    } else {
+      *q++ = *p;
+    }
+  }
+  if (any) {
+    out.WriteChunkBytes({begin, static_cast<std::size_t>(q - begin)});
+  } else {
+    out.Write(chunk);
+  }
+}
+#endif
 
 TabCommaExchange::TabCommaExchange(TabCommaDirection direction)
     : from_(direction == TabCommaDirection::TabsToCommas ? '\t' : ','),

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
@@ -14,17 +15,31 @@ namespace kuvane {
 // Replaces every tab by the spaces that reach the next tab stop. Columns count bytes (a
 // double-byte character is two columns) and start again at 0 with every chunk, so the tab stops
 // of a long line's later chunks count from the start of their chunk. A chunk's whole expansion
-// is written, however long it grows, in pieces of a fixed size.
+// is written, however long it grows, in pieces of a fixed size. A whole line of a CR LF file
+// as it stands expands alike: its CR comes after every tab, and every byte but a tab is copied.
 class TabExpansion final : public LineTransform {
  public:
   // A width below 1 gives no tab stops: EffectiveTabWidth stands in for it.
   explicit TabExpansion(int tab_width);
   void Chunk(std::string_view chunk, PassOutput& out) override;
+  RawText raw_text() const override { return RawText::Lines; }
 
  private:
   static constexpr std::size_t kSpaces = 16;
   static constexpr std::size_t kPiece = 8 * 1024;  // more than a chunk holds
+  // A chunk at most this long, or a whole line as the file holds it, expands with stops of at
+  // most kSpaces into one piece, its slack included.
+  static constexpr std::size_t kShortChunk = kChunkLimit + 2;
+  static_assert(kShortChunk * kSpaces + 2 * kSpaces <= kPiece + kSpaces);
+
+  // The spaces from `column` to the next tab stop.
+  std::size_t SpacesAt(std::size_t column) const {
+    return width_ - (power_of_two_ ? column & (width_ - 1) : column % width_);
+  }
+  void ExpandShort(std::string_view chunk, PassOutput& out);
+
   std::size_t width_;
+  bool power_of_two_;
   std::string expanded_;  // one piece, reused from chunk to chunk
 };
 

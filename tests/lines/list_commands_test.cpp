@@ -6,8 +6,10 @@
 
 #include "lines/deletion_list.h"
 #include "lines/line_commands.h"
+#include "lines/line_deletion.h"
 #include "pass_fixture.h"
 #include "platform/failure.h"
+#include "raw_lines_runner.h"
 #include "workfiles/chunk.h"
 
 namespace kuvane {
@@ -316,6 +318,41 @@ TEST_P(ListModelTest, DeletesExactlyTheLinesThatBeginWithAnEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ListModelTest, ::testing::Values(1, 2, 7, 300, 32767));
+
+// A long list none of whose entries is one byte, a few entries for each first two bytes, so that
+// a line is searched past its first two: beside the plain rule, fed text-mode chunks and whole
+// CR LF lines.
+TEST(ListLineDeletion, LongListWithoutOneByteEntries) {
+  std::mt19937 random(5);
+  auto text = [&random](std::size_t size) {
+    static const std::string kBytes = "abcdefghijklmnopqrstuvwxyz~ \r\t\x81\x40\x82\xa0\xfc\x7f";
+    std::string s(size, 'a');
+    for (char& c : s) c = kBytes[random() % kBytes.size()];
+    return s;
+  };
+  std::vector<std::string> entries;
+  for (int i = 0; i < 1500; ++i) entries.push_back(text(2 + random() % 5));
+  entries.push_back("\xfc\x7f");  // the last pair of all
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string& from = entries[random() % entries.size()];
+    std::string line = from.substr(0, random() % (from.size() + 1)) + text(random() % 3);
+    if (!line.empty() && random() % 4 == 0) line[random() % line.size()] = text(1)[0];
+    bool deleted = false;
+    for (std::string e : entries) {
+      if (e[0] == '~') e[0] = ' ';
+      deleted = deleted || (!line.empty() && (line + "\n").starts_with(e));
+    }
+    input += line + "\r\n";
+    if (!deleted) expected += line + "\r\n";
+  }
+  ListLineDeletion text_mode(entries, false);
+  EXPECT_TRUE(testing::FeedTextMode(text_mode, input).bytes == expected);
+  ListLineDeletion whole_lines(entries, false);
+  whole_lines.raw_text();
+  EXPECT_TRUE(testing::FeedRawLines(whole_lines, input).bytes == expected);
+}
 
 }  // namespace
 }  // namespace kuvane

@@ -14,6 +14,7 @@ namespace {
 
 using testing::PassFixture;
 using testing::ScriptedHost;
+using testing::StringSink;
 
 struct ExpansionCase {
   const char* name;
@@ -83,6 +84,40 @@ TEST(TabExpansionPass, EmptyFileStillCountsAsConverted) {
   f.Run(ID_TAB_TO_SPACE);
   EXPECT_TRUE(f.files.m_bConverted);
   EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile2));
+}
+
+// Chunks of every length up to a whole line and beyond, the tabs anywhere (in a 16-byte block,
+// last, in the bytes after the last full block, several in a row), against the plain rule byte
+// by byte, for widths on both sides of the one-store limit and of a power of two.
+TEST(TabExpansionChunk, EveryLengthAndWidthAsByteByByte) {
+  std::mt19937 random(11);
+  for (int width = 1; width <= 20; ++width) {
+    TabExpansion expansion(width);
+    for (std::size_t size = 0; size <= 340; ++size) {
+      for (int round = 0; round < 4; ++round) {
+        std::string chunk(size, 'a');
+        for (char& c : chunk) {
+          const unsigned r = random() % 5;
+          c = r < 2 ? '\t' : r == 2 ? '\r' : static_cast<char>(random() % 256);
+          if (c == '\n') c = 'n';
+        }
+        if (size != 0 && round % 2 == 1) chunk.back() = '\n';
+        std::string expected;
+        for (const char c : chunk) {
+          if (c == '\t') {
+            expected.append(static_cast<std::size_t>(width) - expected.size() % width, ' ');
+          } else {
+            expected += c;
+          }
+        }
+        StringSink sink;
+        PassOutput out(sink);
+        out.SetChunk(chunk);
+        expansion.Chunk(chunk, out);
+        ASSERT_EQ(sink.bytes, expected) << "width " << width << ", " << size << " bytes";
+      }
+    }
+  }
 }
 
 // The exchange is a binary pass: line breaks, lone CRs and Ctrl-Z pass untouched, and only the

@@ -1,0 +1,166 @@
+// Every line transform of this module gives the same bytes and the same count of kept chunks
+// whether it is fed text-mode chunks or the lines of a CR LF file as it stands.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lines/line_deletion.h"
+#include "lines/tab_expansion.h"
+#include "raw_lines_runner.h"
+
+namespace kuvane {
+namespace {
+
+using testing::Fed;
+using testing::FeedRawLines;
+using testing::FeedTextMode;
+
+std::string Hex(std::string_view bytes) {
+  std::string text;
+  char part[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(part, sizeof part, "%02X ", b);
+    text += part;
+  }
+  return text;
+}
+
+std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+struct Maker {
+  const char* name;
+  std::function<std::unique_ptr<LineTransform>()> make;
+};
+
+const std::string kY317(317, 'y');
+
+std::vector<Maker> Transforms() {
+  // Entries that end just before, at and just after a CR or a newline of the line end, or hold
+  // one, and prefixes of the long lines below.
+  const std::vector<std::string> entries{
+      "abc", "~~",  "#",          "\x81\x9a",   "x\r",       "q\n",       "\r",
+      "\t",  kY317, kY317 + "\r", kY317 + "\n", kY317 + "y", kY317 + "yy"};
+  return {
+      {"TabsWidth4", [] { return std::make_unique<TabExpansion>(4); }},
+      {"TabsWidth3", [] { return std::make_unique<TabExpansion>(3); }},
+      {"TabsWidth8", [] { return std::make_unique<TabExpansion>(8); }},
+      {"EmptyLines", [] { return std::make_unique<EmptyLineDeletion>(); }},
+      {"BlankLines", [] { return std::make_unique<BlankLineDeletion>(); }},
+      {"ListKeepingEmpty",
+       [entries] { return std::make_unique<ListLineDeletion>(entries, false); }},
+      {"ListDeletingEmpty",
+       [entries] { return std::make_unique<ListLineDeletion>(entries, true); }},
+  };
+}
+
+// Lines that end with CR LF, or with a line feed alone, each of which a test puts between two
+// ordinary lines, last, and last without its line end.
+std::vector<std::string> Lines() {
+  std::vector<std::string> lines{
+      // empty and blank
+      "\r\n", " \t\r\n", "\b \r\n", "\x81\x40\r\n", "\x81\x40 \x81\x40\t\r\n",
+      // tabs
+      "\ta\tb\r\n", "abc\t\r\n", "\t\t\r\n", "\x82\xa0\tx\r\n",
+      // lone CRs: before the CR LF, inside, alone
+      "\r\r\n", " \r\r\n", "\t\r\r\n", "a\rb\r\n", "\r\r\r\n", "\r \r\n", "x\r\r\n",
+      // NULs
+      Bytes("\0\r\n", 3), Bytes(" \0\r\n", 4), Bytes("\t\0\t\r\n", 5),
+      // a lead byte before the CR
+      "\x81\r\n", " \x81\r\n", "\x81\r\r\n", "\x81\x40\x81\r\n", "\t\x81\r\n",
+      // prefixes of the entries
+      "abc\r\n", "abcd\r\n", "ab\r\n", "  x\r\n", "#\r\n", "x\r\n", "q\r\n", "\x81\x9a\r\n",
+      // line feeds alone
+      "a\n", "\n", " \n", "\t\n", "x\r\n\n"};
+  // Around the chunk limit: 316 to 320 bytes of text, ending in a CR, a lead byte, a
+  // full-width space, and a line that a long entry begins.
+  for (std::size_t n = 316; n <= 320; ++n) {
+    for (const char fill : {'y', ' ', '\t'}) {
+      lines.push_back(std::string(n, fill) + "\r\n");
+      lines.push_back(std::string(n - 1, fill) + "\r\r\n");
+      lines.push_back(std::string(n - 1, fill) + "\x81\r\n");
+      lines.push_back(std::string(n - 2, fill) + "\x81\x40\r\n");
+      lines.push_back(std::string(n - 2, fill) + "\x81\x41\r\n");
+    }
+  }
+  return lines;
+}
+
+void ExpectSameBothWays(const Maker& maker, const std::string& input, const std::string& what) {
+  const Fed text = FeedTextMode(*maker.make(), input);
+  const std::unique_ptr<LineTransform> raw = maker.make();
+  ASSERT_EQ(raw->raw_text(), RawText::Lines) << maker.name;
+  const Fed lines = FeedRawLines(*raw, input);
+  EXPECT_EQ(Hex(lines.bytes), Hex(text.bytes)) << maker.name << ", " << what;
+  EXPECT_EQ(lines.chunks_written, text.chunks_written) << maker.name << ", " << what;
+}
+
+TEST(RawLines, EachLineAsTheFileHoldsItGivesWhatTextModeGives) {
+  for (const Maker& maker : Transforms()) {
+    for (const std::string& line : Lines()) {
+      const std::string what =
+          "line " + Hex(line.substr(0, 24)) + "(" + std::to_string(line.size()) + " bytes)";
+      ExpectSameBothWays(maker, "A\r\n" + line + "Z\r\n", what + " between two");
+      ExpectSameBothWays(maker, "A\r\n" + line, what + " last");
+      std::string unended = line;
+      while (!unended.empty() && (unended.back() == '\n' || unended.back() == '\r')) {
+        unended.pop_back();
+      }
+      ExpectSameBothWays(maker, "A\r\n" + unended, what + " last without its line end");
+      ExpectSameBothWays(maker, "A\r\n" + unended + "\r", what + " last with a lone CR");
+    }
+  }
+}
+
+// Long lines held back or decided late among whole ones, in every order.
+TEST(RawLines, LongAndWholeLinesMixed) {
+  const std::vector<std::string> lines = Lines();
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  std::string reversed;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
+  const std::string long_blank = std::string(700, ' ') + "\x81\x40\t\r\n";
+  std::string alternating;
+  for (const std::string& line : lines) alternating += long_blank + line;
+  for (const Maker& maker : Transforms()) {
+    ExpectSameBothWays(maker, all, "all lines");
+    ExpectSameBothWays(maker, reversed, "all lines reversed");
+    ExpectSameBothWays(maker, alternating, "each after a long blank line");
+    ExpectSameBothWays(maker, alternating + std::string(400, ' '), "a long blank last line");
+    ExpectSameBothWays(maker, "", "no input");
+  }
+}
+
+// What the whole lines give, beside the text-mode reading above: a CR before the newline ends
+// the line, one before it is the line's own.
+TEST(RawLines, CrOfTheLineEndIsNoByteOfTheLine) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<LineTransform>()> make;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"EmptyLineGoes", [] { return std::make_unique<EmptyLineDeletion>(); },
+       "a\r\n\r\n\r\r\nb\r\n", "a\r\n\r\r\nb\r\n"},
+      {"BlankLineGoes", [] { return std::make_unique<BlankLineDeletion>(); },
+       "a\r\n \t\r\n \r\r\n\x81\x40\r\n\x81\r\n", "a\r\n \r\r\n\x81\r\n"},
+      {"EntryEndingInCrMatchesOnlyALoneCr",
+       [] { return std::make_unique<ListLineDeletion>(std::vector<std::string>{"x\r"}, false); },
+       "x\r\nx\r\r\nx\rz\r\n", "x\r\n"},
+      {"TabsBeforeTheCr", [] { return std::make_unique<TabExpansion>(4); }, "a\t\r\n\t\r\r\n",
+       "a   \r\n    \r\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<LineTransform> transform = c.make();
+    ASSERT_EQ(transform->raw_text(), RawText::Lines) << c.name;
+    EXPECT_EQ(Hex(FeedRawLines(*transform, c.input).bytes), Hex(c.expected)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kuvane
