@@ -4,7 +4,11 @@
 
 namespace kuvane {
 
-void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) {
+void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) { Take(chunk, false, out); }
+
+void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(line, true, out); }
+
+void WholeLineDeletion::Take(std::string_view chunk, bool raw, PassOutput& out) {
   const std::size_t size = chunk.size();
   const bool ends_line = size != 0 && chunk[size - 1] == '\n';
   switch (state_) {
@@ -22,10 +26,7 @@ void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) {
   const bool line_start = state_ == State::LineStart;
   std::size_t text = size - (ends_line ? 1 : 0);
   // A whole line as the file holds it: the CR of its CR LF is no byte of its text.
-  if (ends_line && line_start && text != 0 && chunk[text - 1] == '\r' &&
-      raw_lines_.load(std::memory_order_relaxed)) {
-    --text;
-  }
+  if (raw && ends_line && text != 0 && chunk[text - 1] == '\r') --text;
   switch (Judge(line_start, chunk.substr(0, text), ends_line)) {
     case Verdict::Keep:
       if (!line_start) held_.Release(out);

@@ -5,13 +5,9 @@
 // and then in little memory however long it is (see HeldChunks), so a pass never holds a line.
 // NUL bytes are ordinary bytes: they are written, are not blank, and never end a line.
 //
-// Each pass may take the text of a CR LF file as it stands (RawText::Lines). A text-mode chunk
-// "\r\n" is a line holding a CR, the same bytes as a whole line are an empty line: so a pass
-// takes its caller's asking raw_text() as its word that from then on each line of at most
-// kChunkLimit text-mode bytes comes whole, a CR before its newline being part of the line end.
-// A longer line's chunks come in text mode all the same, where that CR is the line's own.
+// Each pass may take the lines of a CR LF file as it stands (RawText::Lines): a text-mode chunk
+// "\r\n" is a line holding a CR, the same bytes given to RawLine an empty line.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,10 +23,8 @@ class WholeLineDeletion : public LineTransform {
  public:
   void Chunk(std::string_view chunk, PassOutput& out) final;
   void Finish(PassOutput& out) final;
-  RawText raw_text() const final {
-    raw_lines_.store(true, std::memory_order_relaxed);
-    return RawText::Lines;
-  }
+  void RawLine(std::string_view line, PassOutput& out) final;
+  RawText raw_text() const final { return RawText::Lines; }
 
  protected:
   enum class Verdict { Keep, Delete, Undecided };
@@ -44,10 +38,11 @@ class WholeLineDeletion : public LineTransform {
  private:
   enum class State { LineStart, Holding, Keeping, Deleting };
 
+  // A chunk, or with `raw` a whole line whose CR LF is its line end.
+  void Take(std::string_view chunk, bool raw, PassOutput& out);
+
   State state_ = State::LineStart;
   HeldChunks held_;
-  // Whether a line's first chunk that ends with CR LF is the whole line as the file holds it.
-  mutable std::atomic<bool> raw_lines_ = false;
 };
 
 // Deletes every line that is its newline alone.

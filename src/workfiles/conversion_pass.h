@@ -56,10 +56,11 @@ class PassOutput {
 // still its CR LF pair, so that a pass need not translate the line ends on the way in and out.
 enum class RawText {
   No,  // only text-mode chunks
-  // Each call one whole line of at most kChunkLimit bytes as text mode reads it, ending in CR LF
-  // (or the input's last line, without a newline): the transform writes what it writes for that
-  // line's text-mode chunk, with CR LF for its newline. The CR before a line's LF belongs to the
-  // line end, never to the line's text.
+  // RawLine takes each whole line of at most kChunkLimit bytes as text mode reads it, as the file
+  // holds it: ending in CR LF (or the input's last line, without a newline). The transform writes
+  // what it writes for that line's text-mode chunk, with CR LF for its newline. The CR before a
+  // line's LF belongs to the line end, never to the line's text. Chunk still takes the
+  // text-mode chunks of longer lines, and of any other text.
   Lines,
   // Any run of bytes, cut anywhere, with CR LF line ends: the output does not depend on where the
   // runs are cut, and every CR and LF comes out as it went in without changing what is around it.
@@ -73,6 +74,8 @@ class LineTransform {
   virtual ~LineTransform() = default;
   virtual void Chunk(std::string_view chunk, PassOutput& out) = 0;
   virtual RawText raw_text() const { return RawText::No; }
+  // A whole line as a Lines transform takes it; most transforms treat it as any chunk.
+  virtual void RawLine(std::string_view line, PassOutput& out) { Chunk(line, out); }
   // A Runs transform whose every change keeps its size may rewrite a run of whole lines (it ends
   // with a newline or the input) where it lies, instead of writing it through Chunk; returns
   // whether it did.

@@ -462,7 +462,10 @@ class LineStage final : public Stage {
     const bool pair = ends && size >= 2 && line[size - 2] == '\r';
     const std::size_t text = pair ? size - 1 : size;
     if (!in_long_ && text <= kChunkLimit) {
-      Emit(std::string_view(line, size));
+      ++chunks_read_;
+      const std::string_view whole(line, size);
+      out_.SetChunk(whole);
+      transform_.RawLine(whole, out_);
       return;
     }
     // Text-mode chunks: the pair's CR becomes the newline, in place.

@@ -350,7 +350,7 @@ TEST(ListLineDeletion, LongListWithoutOneByteEntries) {
   ListLineDeletion text_mode(entries, false);
   EXPECT_TRUE(testing::FeedTextMode(text_mode, input).bytes == expected);
   ListLineDeletion whole_lines(entries, false);
-  whole_lines.raw_text();
+  ASSERT_EQ(whole_lines.raw_text(), RawText::Lines);
   EXPECT_TRUE(testing::FeedRawLines(whole_lines, input).bytes == expected);
 }
 

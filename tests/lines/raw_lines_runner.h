@@ -66,7 +66,8 @@ inline Fed FeedTextMode(LineTransform& transform, std::string_view raw) {
   return {sink.bytes, out.chunks_written()};
 }
 
-// The caller asks raw_text() first, as a pass does before it feeds whole lines.
+// Whole lines through RawLine, as a pass feeds a transform that takes raw lines; longer lines,
+// and lines that end in a line feed alone, as text-mode chunks.
 inline Fed FeedRawLines(LineTransform& transform, std::string_view raw) {
   LineEndSink sink;
   PassOutput out(sink);
@@ -81,7 +82,7 @@ inline Fed FeedRawLines(LineTransform& transform, std::string_view raw) {
     if ((crlf || !lf) && line.size() - (crlf ? 1 : 0) <= kChunkLimit) {
       sink.crlf = false;
       out.SetChunk(line);
-      transform.Chunk(line, out);
+      transform.RawLine(line, out);
     } else {
       FeedTextChunks(transform, out, sink, line);
     }
