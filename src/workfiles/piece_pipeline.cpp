@@ -70,24 +70,17 @@ class ResultBytes {
     return input_ != nullptr && data >= input_ && size <= input_size_ &&
            data - input_ <= static_cast<std::ptrdiff_t>(input_size_ - size);
   }
-  // Bytes of the input, as they stand.
+  // Bytes of the input, as they stand: they wait until the run they are part of is known.
   void AddInput(const char* data, std::size_t size) {
-    if (size == 0) return;
-    if (!segments_.empty()) {
-      Segment& last = segments_.back();
-      if (last.input && input_ + last.offset + last.size == data) {
-        last.size += size;
-        total_ += size;
-        return;
-      }
-      GatherShortInput();
+    if (data != run_end_) {
+      PlaceRun();
+      run_ = data;
     }
-    segments_.push_back({true, static_cast<std::size_t>(data - input_), size});
-    total_ += size;
+    run_end_ = data + size;
   }
   // Room for `size` <= limit() more bytes, and the slack of a CR LF copy past them.
   char* Room(std::size_t size) {
-    GatherShortInput();
+    PlaceRun();
     if (used_ + size > limit_) Spill();
     Reserve(used_ + size);
     return buffer_.get() + used_;
@@ -103,10 +96,13 @@ class ResultBytes {
     used_ += size;
     total_ += size;
   }
-  std::uint64_t size() const { return spilled_ + total_; }
+  std::uint64_t size() const {
+    return spilled_ + total_ + static_cast<std::uint64_t>(run_end_ - run_);
+  }
 
   template <typename Write>
   void WriteTo(Write& write) {
+    PlaceRun();
     if (scratch_ != nullptr) {
       // All of it from the scratch file, read back through the buffer.
       Spill();
@@ -120,7 +116,9 @@ class ResultBytes {
       scratch_.reset();
     }
     for (const Segment& segment : segments_) write(Bytes(segment), segment.size);
-    Clear();
+    segments_.clear();
+    used_ = 0;
+    total_ = 0;
   }
 
  private:
@@ -135,22 +133,22 @@ class ResultBytes {
   const char* Bytes(const Segment& segment) const {
     return (segment.input ? input_ : buffer_.get()) + segment.offset;
   }
-  void Clear() {
-    segments_.clear();
-    used_ = 0;
-    total_ = 0;
-  }
 
-  void GatherShortInput() {
-    if (segments_.empty() || !segments_.back().input || segments_.back().size >= kShortInput)
+  // The run of the input waiting is a segment of its own, or gathered when it is short.
+  void PlaceRun() {
+    const auto size = static_cast<std::size_t>(run_end_ - run_);
+    if (size == 0) return;
+    const char* const run = run_;
+    run_ = run_end_ = nullptr;
+    if (size >= kShortInput) {
+      segments_.push_back({true, static_cast<std::size_t>(run - input_), size});
+      total_ += size;
       return;
-    const Segment run = segments_.back();
-    segments_.pop_back();
-    total_ -= run.size;
-    if (used_ + run.size > limit_) Spill();
-    Reserve(used_ + run.size);
-    std::memcpy(buffer_.get() + used_, input_ + run.offset, run.size);
-    Added(run.size);
+    }
+    if (used_ + size > limit_) Spill();
+    Reserve(used_ + size);
+    std::memcpy(buffer_.get() + used_, run, size);
+    Added(size);
   }
 
   // Grows by doubling up to the limit.
@@ -163,17 +161,21 @@ class ResultBytes {
     capacity_ = capacity;
   }
 
-  // Everything so far goes to the scratch file.
+  // Everything placed so far goes to the scratch file.
   void Spill() {
     if (scratch_ == nullptr) scratch_ = std::make_unique<ScratchFile>();
     for (const Segment& segment : segments_) scratch_->Write(Bytes(segment), segment.size);
     spilled_ += total_;
-    Clear();
+    segments_.clear();
+    used_ = 0;
+    total_ = 0;
   }
 
   std::size_t limit_;
   const char* input_ = nullptr;
   std::size_t input_size_ = 0;
+  const char* run_ = nullptr;  // the run of the input not yet placed
+  const char* run_end_ = nullptr;
   std::vector<Segment> segments_;
   std::uint64_t total_ = 0;  // bytes in the segments
   AlignedBuffer buffer_;
