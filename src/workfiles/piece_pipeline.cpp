@@ -438,15 +438,15 @@ class LineStage final : public Stage {
       p += take;
       CutLong();
     }
-    while (p != end) {
-      char* nl = const_cast<char*>(scan::FindNewline(p, static_cast<std::size_t>(end - p)));
-      if (nl == nullptr) {
-        carry_.assign(p, static_cast<std::size_t>(end - p));
-        CutLong();
-        return;
-      }
+    if (p == end) return;
+    scan::NewlineCursor newlines(p, end);
+    while (const char* nl = newlines.Next()) {
       EmitLine(p, static_cast<std::size_t>(nl - p) + 1);
-      p = nl + 1;
+      p += nl - p + 1;
+    }
+    if (p != end) {
+      carry_.assign(p, static_cast<std::size_t>(end - p));
+      CutLong();
     }
   }
   // A gathered line that reaches kRawLineLimit bytes without a newline holds more than a chunk of

@@ -1,36 +1,13 @@
 #include "workfiles/raw_chunk_counter.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "workfiles/chunk.h"
+#include "workfiles/scan.h"
 
 namespace kuvane {
 
 namespace {
 
 constexpr std::size_t kBlock = 64;
-
-// Bit k for each newline among p[0..n), n <= kBlock.
-std::uint64_t Newlines(const char* p, std::size_t n) {
-#if defined(__SSE2__)
-  if (n == kBlock) {
-    const __m128i newline = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
-    for (std::size_t k = 0; k < kBlock; k += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      mask |= static_cast<std::uint64_t>(
-                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
-              << k;
-    }
-    return mask;
-  }
-#endif
-  std::uint64_t mask = 0;
-  for (std::size_t k = 0; k < n; ++k) mask |= std::uint64_t{p[k] == '\n'} << k;
-  return mask;
-}
 
 }  // namespace
 
@@ -68,7 +45,7 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
   std::size_t from = 0;  // the start of the line under way
   for (std::size_t block = 0; block < size; block += kBlock) {
     const std::size_t n = size - block < kBlock ? size - block : kBlock;
-    std::uint64_t mask = Newlines(data + block, n);
+    std::uint64_t mask = scan::NewlineBits(data + block, n);
     if (mask == 0) continue;
     // Most lines are shorter than a chunk: then each line that ends in the block is one chunk,
     // counted at once unless one of them is to be marked. Only the block's first line can be

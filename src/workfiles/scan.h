@@ -4,6 +4,7 @@
 // cost per call that dominates on lines of a few dozen bytes; this inline scan does not.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -42,6 +43,54 @@ inline const char* FindByte(const char* p, std::size_t n, char byte) {
 }
 
 inline const char* FindNewline(const char* p, std::size_t n) { return FindByte(p, n, '\n'); }
+
+// Bit k for each newline among p[0..n), n <= 64.
+inline std::uint64_t NewlineBits(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      bits |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
+              << k;
+    }
+    return bits;
+  }
+#endif
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < n; ++k) bits |= std::uint64_t{p[k] == '\n'} << k;
+  return bits;
+}
+
+// The newlines of a span one after another, found 64 bytes at a time: a line costs a bit scan,
+// not a search of its own.
+class NewlineCursor {
+ public:
+  NewlineCursor(const char* begin, const char* end) : block_(begin), end_(end) { Load(); }
+  // The next newline, or null at the end.
+  const char* Next() {
+    while (bits_ == 0) {
+      if (end_ - block_ <= 64) return nullptr;
+      block_ += 64;
+      Load();
+    }
+    const char* const newline = block_ + __builtin_ctzll(bits_);
+    bits_ &= bits_ - 1;
+    return newline;
+  }
+
+ private:
+  void Load() {
+    const auto left = static_cast<std::size_t>(end_ - block_);
+    bits_ = NewlineBits(block_, left < 64 ? left : 64);
+  }
+
+  const char* block_;
+  const char* end_;
+  std::uint64_t bits_ = 0;
+};
 
 // Copies 32 bytes from `src` to `dst` and returns the mask of the newlines among them (bit i
 // for byte i).
