@@ -371,7 +371,11 @@ TEST(BatchProgram, PinFromStandardInput) {
     EXPECT_EQ(r.status, 2);
     ExpectOneErrorLine(r, file + ": the PIN must be");
     if (!bad.empty()) {
-      EXPECT_EQ(r.err.find(bad), std::string::npos) << "the PIN was shown";
+      // Looked for beside the file's name, whose random directory may hold the same digits.
+      std::string shown = r.err;
+      for (std::size_t at; (at = shown.find(file)) != std::string::npos;)
+        shown.erase(at, file.size());
+      EXPECT_EQ(shown.find(bad), std::string::npos) << "the PIN was shown";
     }
     EXPECT_EQ(ReadFileBytes(file), plain);
   }
