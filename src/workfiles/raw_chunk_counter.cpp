@@ -51,7 +51,10 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
     // counted at once unless one of them is to be marked. Only the block's first line can be
     // long, the others being shorter than the block.
     const std::size_t first = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-    const auto lines = static_cast<std::int64_t>(__builtin_popcountll(mask));
+    // A block holds a line end or two: clearing them one by one beats a population count that
+    // a processor without POPCNT would have to call for.
+    std::int64_t lines = 0;
+    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) ++lines;
     const std::int64_t after_mark = starts_ % kIndexEvery;
     if (partial_ == 0 && first - from < kChunkLimit &&
         (!marking_ || (after_mark != 0 && after_mark + lines <= kIndexEvery))) {
