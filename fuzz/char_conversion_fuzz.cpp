@@ -18,6 +18,7 @@
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "fuzz_support.h"
+#include "kernel_walk.h"
 #include "platform/shift_jis.h"
 
 using namespace kuvane;
@@ -172,21 +173,7 @@ std::string Walk(const CharacterMap& map, CharacterWalk::Scan scan, const BlockK
   return sink.bytes;
 }
 
-// A character conversion on a chosen kernel, answering as CharacterConversion does.
-class KernelWalk final : public LineTransform {
- public:
-  KernelWalk(const CharacterMap& map, const BlockKernel& kernel)
-      : walk_(map, CharacterWalk::Scan::Blocks, kernel) {}
-  void Chunk(std::string_view chunk, PassOutput& out) override { walk_.Chunk(chunk, out); }
-  void Finish(PassOutput& out) override { walk_.Finish(out); }
-  RawText raw_text() const override { return walk_.raw_text(); }
-  bool RewriteInPlace(char* data, std::size_t size) override {
-    return walk_.raw_text() == RawText::Runs && walk_.RewriteInPlace(data, size);
-  }
-
- private:
-  CharacterWalk walk_;
-};
+using testing::KernelWalk;
 
 void CheckEveryKernel(const CharacterMap& map, std::string_view bytes, std::size_t step) {
   for (const std::size_t piece : {step, bytes.size() + 1}) {

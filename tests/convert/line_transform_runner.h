@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hex_bytes.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 #include "workfiles/memory_source.h"
@@ -29,16 +30,6 @@ inline std::string S(std::initializer_list<unsigned> codes) {
     bytes.push_back(static_cast<char>(c & 0xFF));
   }
   return bytes;
-}
-
-inline std::string Hex(std::string_view bytes) {
-  std::string text;
-  char part[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(part, sizeof part, "%02X ", b);
-    text += part;
-  }
-  return text;
 }
 
 class StringSink final : public ByteSink {

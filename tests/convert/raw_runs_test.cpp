@@ -19,6 +19,7 @@
 #include "convert/jis_x0208_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
+#include "kernel_walk.h"
 #include "line_transform_runner.h"
 
 namespace kuvane {
@@ -48,21 +49,7 @@ std::string CrLfOf(std::string_view text) {
   return raw;
 }
 
-// A character conversion on a chosen kernel, answering as CharacterConversion does.
-class KernelWalk final : public LineTransform {
- public:
-  KernelWalk(const CharacterMap& map, const BlockKernel& kernel)
-      : walk_(map, CharacterWalk::Scan::Blocks, kernel) {}
-  void Chunk(std::string_view chunk, PassOutput& out) override { walk_.Chunk(chunk, out); }
-  void Finish(PassOutput& out) override { walk_.Finish(out); }
-  RawText raw_text() const override { return walk_.raw_text(); }
-  bool RewriteInPlace(char* data, std::size_t size) override {
-    return walk_.raw_text() == RawText::Runs && walk_.RewriteInPlace(data, size);
-  }
-
- private:
-  CharacterWalk walk_;
-};
+using testing::KernelWalk;
 
 struct Conversion {
   std::string name;

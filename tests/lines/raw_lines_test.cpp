@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_bytes.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "raw_lines_runner.h"
@@ -20,15 +21,7 @@ using testing::Fed;
 using testing::FeedRawLines;
 using testing::FeedTextMode;
 
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  char part[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(part, sizeof part, "%02X ", b);
-    text += part;
-  }
-  return text;
-}
+using testing::Hex;
 
 std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
 
