@@ -72,6 +72,95 @@ void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
   flush();
 }
 
+namespace {
+
+// Bit k for each tab or newline among p[0..n), n <= 64.
+std::uint64_t TabsAndNewlines(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, newline));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
+    }
+    return bits;
+  }
+#endif
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < n; ++k) bits |= std::uint64_t{p[k] == '\t' || p[k] == '\n'} << k;
+  return bits;
+}
+
+}  // namespace
+
+bool TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
+  const char* const data = lines.data();
+  const std::size_t size = lines.size();
+  if (scan::FindByte(data, size, '\t') == nullptr) {  // no copy at all
+    out.Write(lines);
+    return true;
+  }
+  char* const begin = expanded_.data();
+  char* const limit = begin + kPiece;
+  char* q = begin;
+  auto flush = [&] {
+    out.Write({begin, static_cast<std::size_t>(q - begin)});
+    q = begin;
+  };
+  auto copy = [&](const char* from, const char* to) {
+    while (from != to) {
+      if (q == limit) flush();
+      const auto n =
+          std::min(static_cast<std::size_t>(to - from), static_cast<std::size_t>(limit - q));
+      std::memcpy(q, from, n);
+      q += n;
+      from += n;
+    }
+  };
+  // A tab at byte x of its line is in the line's chunk x / kChunkLimit (a CR LF pair's CR comes
+  // after every tab), and its column is where it stands in that chunk plus what the chunk's tabs
+  // before it have added.
+  std::size_t line = 0;   // where the line under way starts
+  std::size_t chunk = 0;  // the chunk of that line that `added` is of
+  std::size_t added = 0;
+  std::size_t from = 0;  // the bytes from here on are not written yet
+  for (std::size_t block = 0; block < size; block += 64) {
+    for (std::uint64_t bits =
+             TabsAndNewlines(data + block, std::min<std::size_t>(64, size - block));
+         bits != 0; bits &= bits - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (data[at] == '\n') {
+        line = at + 1;
+        chunk = 0;
+        added = 0;
+        continue;
+      }
+      const std::size_t x = at - line;
+      if (x / kChunkLimit != chunk) {
+        chunk = x / kChunkLimit;
+        added = 0;
+      }
+      std::size_t spaces = SpacesAt(x % kChunkLimit + added);
+      added += spaces - 1;
+      copy(data + from, data + at);
+      from = at + 1;
+      while (spaces != 0) {
+        if (q == limit) flush();
+        const std::size_t n = std::min(spaces, static_cast<std::size_t>(limit - q));
+        std::memset(q, ' ', n);
+        q += n;
+        spaces -= n;
+      }
+    }
+  }
+  copy(data + from, data + size);
+  flush();
+  return true;
+}
+
 #if defined(__SSE2__)
 void TabExpansion::ExpandShort(std::string_view chunk, PassOutput& out) {
   // The whole expansion fits one piece: 16 bytes are copied at a time and a tab's spaces stored

@@ -439,6 +439,15 @@ class LineStage final : public Stage {
       CutLong();
     }
     if (p == end) return;
+    // The whole lines at once where the transform takes them so.
+    if (const void* last = ::memrchr(p, '\n', static_cast<std::size_t>(end - p))) {
+      const auto lines = static_cast<std::size_t>(static_cast<const char*>(last) - p) + 1;
+      out_.SetChunk({});
+      if (transform_.RawLines(std::string_view(p, lines), out_)) {
+        if (count_runs_) runs_counter_.Count(p, lines);
+        p += lines;
+      }
+    }
     scan::NewlineCursor newlines(p, end);
     while (const char* nl = newlines.Next()) {
       EmitLine(p, static_cast<std::size_t>(nl - p) + 1);

@@ -294,6 +294,8 @@ TEST(BatchProgram, FailedWriteIsReportedWhileStandardInputIsIdle) {
   ::close(in_fds[0]);
   ::close(err_fds[1]);
   ::fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
+  // The program may end at once after its report, while input is still being sent to it.
+  const auto saved = ::signal(SIGPIPE, SIG_IGN);
   // Enough for the output to be written, and less than the passes hold between them, so the
   // reading thread has taken all of it and waits in a read, for a block it cannot fill, when the
   // write fails.
@@ -317,6 +319,7 @@ TEST(BatchProgram, FailedWriteIsReportedWhileStandardInputIsIdle) {
   }
   const bool reported_while_open = err.find('\n') != std::string::npos;
   ::close(in_fds[1]);  // now the input ends
+  ::signal(SIGPIPE, saved);
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
   ::close(err_fds[0]);

@@ -66,12 +66,10 @@ inline Fed FeedTextMode(LineTransform& transform, std::string_view raw) {
   return {sink.bytes, out.chunks_written()};
 }
 
-// Whole lines through RawLine, as a pass feeds a transform that takes raw lines; longer lines,
-// and lines that end in a line feed alone, as text-mode chunks.
-inline Fed FeedRawLines(LineTransform& transform, std::string_view raw) {
-  LineEndSink sink;
-  PassOutput out(sink);
-  std::size_t at = 0;
+// Whole lines through RawLine from raw[at] on, as a pass feeds a transform that takes raw
+// lines; longer lines, and lines that end in a line feed alone, as text-mode chunks.
+inline void FeedLinesFrom(LineTransform& transform, PassOutput& out, LineEndSink& sink,
+                          std::string_view raw, std::size_t at) {
   while (at < raw.size()) {
     const std::size_t newline = raw.find('\n', at);
     const std::size_t end = newline == std::string_view::npos ? raw.size() : newline + 1;
@@ -87,6 +85,29 @@ inline Fed FeedRawLines(LineTransform& transform, std::string_view raw) {
       FeedTextChunks(transform, out, sink, line);
     }
   }
+}
+
+inline Fed FeedRawLines(LineTransform& transform, std::string_view raw) {
+  LineEndSink sink;
+  PassOutput out(sink);
+  FeedLinesFrom(transform, out, sink, raw, 0);
+  sink.crlf = true;
+  transform.Finish(out);
+  return {sink.bytes, out.chunks_written()};
+}
+
+// As a pass feeds a piece of CR LF lines: all its whole lines at once through RawLines where
+// the transform takes them so, the rest line by line. `raw` holds no line feed alone.
+inline Fed FeedRawLineRuns(LineTransform& transform, std::string_view raw) {
+  LineEndSink sink;
+  PassOutput out(sink);
+  std::size_t at = 0;
+  if (const std::size_t last = raw.rfind('\n'); last != std::string_view::npos) {
+    sink.crlf = false;
+    out.SetChunk({});
+    if (transform.RawLines(raw.substr(0, last + 1), out)) at = last + 1;
+  }
+  FeedLinesFrom(transform, out, sink, raw, at);
   sink.crlf = true;
   transform.Finish(out);
   return {sink.bytes, out.chunks_written()};

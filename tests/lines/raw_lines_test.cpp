@@ -90,6 +90,14 @@ void ExpectSameBothWays(const Maker& maker, const std::string& input, const std:
   const Fed lines = FeedRawLines(*raw, input);
   EXPECT_EQ(Hex(lines.bytes), Hex(text.bytes)) << maker.name << ", " << what;
   EXPECT_EQ(lines.chunks_written, text.chunks_written) << maker.name << ", " << what;
+  // Many lines at once, as a piece of CR LF lines comes.
+  bool lone_lf = false;
+  for (std::size_t i = 0; i < input.size(); ++i)
+    lone_lf |= input[i] == '\n' && (i == 0 || input[i - 1] != '\r');
+  if (lone_lf) return;
+  const Fed runs = testing::FeedRawLineRuns(*maker.make(), input);
+  EXPECT_EQ(Hex(runs.bytes), Hex(text.bytes)) << maker.name << ", " << what << ", at once";
+  EXPECT_EQ(runs.chunks_written, text.chunks_written) << maker.name << ", " << what;
 }
 
 TEST(RawLines, EachLineAsTheFileHoldsItGivesWhatTextModeGives) {
@@ -126,6 +134,26 @@ TEST(RawLines, LongAndWholeLinesMixed) {
     ExpectSameBothWays(maker, alternating + std::string(400, ' '), "a long blank last line");
     ExpectSameBothWays(maker, "", "no input");
   }
+  // The CR LF lines alone, as a piece of them comes at once, among lines whose tabs fall on
+  // either side of a chunk's end.
+  std::string crlf;
+  for (const std::string& line : lines) {
+    if (line.find('\n') == line.size() - 1 && line.size() >= 2 && line[line.size() - 2] == '\r')
+      crlf += line;
+  }
+  for (const std::size_t at : {0, 1, 316, 317, 318, 319, 635, 636, 637}) {
+    std::string tabbed(700, 'w');
+    tabbed[at] = '\t';
+    tabbed[at + 3] = '\t';
+    crlf += tabbed + "\r\n" + std::string(at, '\t') + "\r\n";
+  }
+  for (const Maker& maker : Transforms()) {
+    ExpectSameBothWays(maker, crlf, "CR LF lines, tabs about a chunk's end");
+    ExpectSameBothWays(maker, crlf + "\t\tlast", "the same, a last line without its end");
+  }
+  // Stops wider than the pieces an expansion is written in.
+  const Maker wide{"TabsWidth9000", [] { return std::make_unique<TabExpansion>(9000); }};
+  ExpectSameBothWays(wide, "a\tb\r\n\t\r\n" + std::string(320, 'c') + "\t\r\n", "wide stops");
 }
 
 // What the whole lines give, beside the text-mode reading above: a CR before the newline ends
