@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListLineDeletion text_mode(entries, delete_empty);
   ListLineDeletion whole_lines(entries, delete_empty);
   FUZZ_CHECK(whole_lines.raw_text() == RawText::Lines);
-  FUZZ_CHECK(testing::FeedRawLines(whole_lines, text) == testing::FeedTextMode(text_mode, text));
+  const testing::Fed expected_raw = testing::FeedTextMode(text_mode, text);
+  FUZZ_CHECK(testing::FeedRawLines(whole_lines, text) == expected_raw);
+  if (!testing::HasLoneLf(text)) {
+    ListLineDeletion at_once(entries, delete_empty);
+    FUZZ_CHECK(testing::FeedRawLineRuns(at_once, text) == expected_raw);
+  }
   return 0;
 }

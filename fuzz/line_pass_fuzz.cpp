@@ -69,7 +69,12 @@ void CheckRawLines(std::string_view raw, const Args&... args) {
   T text_mode(args...);
   T whole_lines(args...);
   FUZZ_CHECK(whole_lines.raw_text() == RawText::Lines);
-  FUZZ_CHECK(testing::FeedRawLines(whole_lines, raw) == testing::FeedTextMode(text_mode, raw));
+  const testing::Fed expected = testing::FeedTextMode(text_mode, raw);
+  FUZZ_CHECK(testing::FeedRawLines(whole_lines, raw) == expected);
+  if (!testing::HasLoneLf(raw)) {
+    T at_once(args...);
+    FUZZ_CHECK(testing::FeedRawLineRuns(at_once, raw) == expected);
+  }
 }
 
 }  // namespace

@@ -2,11 +2,43 @@
 
 #include <algorithm>
 
+#include "workfiles/scan.h"
+
 namespace kuvane {
 
 void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) { Take(chunk, false, out); }
 
 void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(line, true, out); }
+
+bool WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
+  if (state_ != State::LineStart) return false;
+  // Each line is judged whole; nothing is written until every line has been, so that a line
+  // longer than a chunk, which goes chunk by chunk, leaves all of them to that way.
+  kept_.clear();
+  std::int64_t kept_lines = 0;
+  const char* const data = lines.data();
+  std::size_t start = 0;
+  scan::NewlineCursor newlines(data, data + lines.size());
+  while (const char* nl = newlines.Next()) {
+    const auto end = static_cast<std::size_t>(nl - data) + 1;
+    std::size_t text = end - 1 - start;
+    if (text != 0 && data[end - 2] == '\r') --text;  // the CR of the line end
+    if (text >= kChunkLimit) return false;
+    if (Judge(true, std::string_view(data + start, text), true) == Verdict::Keep) {
+      if (!kept_.empty() && kept_.back().second == start) {
+        kept_.back().second = end;
+      } else {
+        kept_.emplace_back(start, end);
+      }
+      ++kept_lines;
+    }
+    start = end;
+  }
+  if (start != lines.size()) return false;  // not whole lines
+  for (const auto& [from, to] : kept_) out.Write(std::string_view(data + from, to - from));
+  out.CountKeptChunks(kept_lines);
+  return true;
+}
 
 void WholeLineDeletion::Take(std::string_view chunk, bool raw, PassOutput& out) {
   const std::size_t size = chunk.size();

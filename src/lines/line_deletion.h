@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lines/held_chunks.h"
@@ -24,6 +25,8 @@ class WholeLineDeletion : public LineTransform {
   void Chunk(std::string_view chunk, PassOutput& out) final;
   void Finish(PassOutput& out) final;
   void RawLine(std::string_view line, PassOutput& out) final;
+  // Many lines each shorter than a chunk at once, the kept ones written in runs.
+  bool RawLines(std::string_view lines, PassOutput& out) final;
   RawText raw_text() const final { return RawText::Lines; }
 
  protected:
@@ -43,6 +46,8 @@ class WholeLineDeletion : public LineTransform {
 
   State state_ = State::LineStart;
   HeldChunks held_;
+  // RawLines: the runs of kept lines, [first, second) of the lines given.
+  std::vector<std::pair<std::size_t, std::size_t>> kept_;
 };
 
 // Deletes every line that is its newline alone.

@@ -44,6 +44,8 @@ class PassOutput {
     Write(chunk);
     ++chunks_written_;
   }
+  // Chunks that a deletion pass keeps, written already as one run of bytes.
+  void CountKeptChunks(std::int64_t count) { chunks_written_ += count; }
   std::int64_t chunks_written() const { return chunks_written_; }
 
  private:

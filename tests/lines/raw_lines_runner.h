@@ -96,6 +96,13 @@ inline Fed FeedRawLines(LineTransform& transform, std::string_view raw) {
   return {sink.bytes, out.chunks_written()};
 }
 
+// Whether a line of `raw` ends in a line feed alone: a pass never feeds such a piece at once.
+inline bool HasLoneLf(std::string_view raw) {
+  for (std::size_t i = 0; i < raw.size(); ++i)
+    if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) return true;
+  return false;
+}
+
 // As a pass feeds a piece of CR LF lines: all its whole lines at once through RawLines where
 // the transform takes them so, the rest line by line. `raw` holds no line feed alone.
 inline Fed FeedRawLineRuns(LineTransform& transform, std::string_view raw) {

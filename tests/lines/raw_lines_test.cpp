@@ -91,10 +91,7 @@ void ExpectSameBothWays(const Maker& maker, const std::string& input, const std:
   EXPECT_EQ(Hex(lines.bytes), Hex(text.bytes)) << maker.name << ", " << what;
   EXPECT_EQ(lines.chunks_written, text.chunks_written) << maker.name << ", " << what;
   // Many lines at once, as a piece of CR LF lines comes.
-  bool lone_lf = false;
-  for (std::size_t i = 0; i < input.size(); ++i)
-    lone_lf |= input[i] == '\n' && (i == 0 || input[i - 1] != '\r');
-  if (lone_lf) return;
+  if (testing::HasLoneLf(input)) return;
   const Fed runs = testing::FeedRawLineRuns(*maker.make(), input);
   EXPECT_EQ(Hex(runs.bytes), Hex(text.bytes)) << maker.name << ", " << what << ", at once";
   EXPECT_EQ(runs.chunks_written, text.chunks_written) << maker.name << ", " << what;
