@@ -10,10 +10,9 @@ void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) { Take(ch
 
 void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(line, true, out); }
 
-bool WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
-  if (state_ != State::LineStart) return false;
-  // Each line is judged whole; nothing is written until every line has been, so that a line
-  // longer than a chunk, which goes chunk by chunk, leaves all of them to that way.
+std::size_t WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
+  if (state_ != State::LineStart) return 0;
+  // Each line is judged whole, up to one longer than a chunk, which goes chunk by chunk.
   kept_.clear();
   std::int64_t kept_lines = 0;
   const char* const data = lines.data();
@@ -23,7 +22,7 @@ bool WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
     const auto end = static_cast<std::size_t>(nl - data) + 1;
     std::size_t text = end - 1 - start;
     if (text != 0 && data[end - 2] == '\r') --text;  // the CR of the line end
-    if (text >= kChunkLimit) return false;
+    if (text >= kChunkLimit) break;
     if (Judge(true, std::string_view(data + start, text), true) == Verdict::Keep) {
       if (!kept_.empty() && kept_.back().second == start) {
         kept_.back().second = end;
@@ -34,10 +33,9 @@ bool WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
     }
     start = end;
   }
-  if (start != lines.size()) return false;  // not whole lines
   for (const auto& [from, to] : kept_) out.Write(std::string_view(data + from, to - from));
   out.CountKeptChunks(kept_lines);
-  return true;
+  return start;
 }
 
 void WholeLineDeletion::Take(std::string_view chunk, bool raw, PassOutput& out) {

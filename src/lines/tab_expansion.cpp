@@ -96,12 +96,12 @@ std::uint64_t TabsAndNewlines(const char* p, std::size_t n) {
 
 }  // namespace
 
-bool TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
+std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   const char* const data = lines.data();
   const std::size_t size = lines.size();
   if (scan::FindByte(data, size, '\t') == nullptr) {  // no copy at all
     out.Write(lines);
-    return true;
+    return size;
   }
   char* const begin = expanded_.data();
   char* const limit = begin + kPiece;
@@ -158,7 +158,7 @@ bool TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   }
   copy(data + from, data + size);
   flush();
-  return true;
+  return size;
 }
 
 #if defined(__SSE2__)

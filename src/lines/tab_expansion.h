@@ -24,7 +24,7 @@ class TabExpansion final : public LineTransform {
   void Chunk(std::string_view chunk, PassOutput& out) override;
   RawText raw_text() const override { return RawText::Lines; }
   // Many lines at once: a tab's column is found from its line's start and the chunk it falls in.
-  bool RawLines(std::string_view lines, PassOutput& out) override;
+  std::size_t RawLines(std::string_view lines, PassOutput& out) override;
 
  private:
   static constexpr std::size_t kSpaces = 16;

@@ -79,13 +79,13 @@ class LineTransform {
   // A whole line as a Lines transform takes it; most transforms treat it as any chunk.
   virtual void RawLine(std::string_view line, PassOutput& out) { Chunk(line, out); }
   // Whole lines as a Lines transform takes them, the first from its start, the last ending in its
-  // newline, none ending in a line feed alone, however long: written as RawLine and Chunk would
-  // write them line by line. Returns false, having written nothing, where the transform takes
-  // the lines one by one.
-  virtual bool RawLines(std::string_view lines, PassOutput& out) {
+  // newline, none ending in a line feed alone, however long: the first of them written as RawLine
+  // and Chunk would write them line by line. Returns how many bytes of whole lines it took: 0
+  // where the transform takes lines one by one, less than all before a line it leaves to that.
+  virtual std::size_t RawLines(std::string_view lines, PassOutput& out) {
     (void)lines;
     (void)out;
-    return false;
+    return 0;
   }
   // A Runs transform whose every change keeps its size may rewrite a run of whole lines (it ends
   // with a newline or the input) where it lies, instead of writing it through Chunk; returns

@@ -439,13 +439,21 @@ class LineStage final : public Stage {
       CutLong();
     }
     if (p == end) return;
-    // The whole lines at once where the transform takes them so.
+    // The whole lines at once where the transform takes them so, each line it leaves (one
+    // longer than a chunk) on its own.
     if (const void* last = ::memrchr(p, '\n', static_cast<std::size_t>(end - p))) {
-      const auto lines = static_cast<std::size_t>(static_cast<const char*>(last) - p) + 1;
-      out_.SetChunk({});
-      if (transform_.RawLines(std::string_view(p, lines), out_)) {
-        if (count_runs_) runs_counter_.Count(p, lines);
-        p += lines;
+      const char* const lines_end = static_cast<const char*>(last) + 1;
+      for (bool first = true; p != lines_end; first = false) {
+        out_.SetChunk({});
+        const std::size_t taken =
+            transform_.RawLines(std::string_view(p, static_cast<std::size_t>(lines_end - p)), out_);
+        if (taken == 0 && first) break;  // lines one by one
+        if (count_runs_) runs_counter_.Count(p, taken);
+        p += taken;
+        if (p == lines_end) break;
+        const char* nl = scan::FindNewline(p, static_cast<std::size_t>(lines_end - p));
+        EmitLine(p, static_cast<std::size_t>(nl - p) + 1);
+        p += nl - p + 1;
       }
     }
     scan::NewlineCursor newlines(p, end);

@@ -103,16 +103,24 @@ inline bool HasLoneLf(std::string_view raw) {
   return false;
 }
 
-// As a pass feeds a piece of CR LF lines: all its whole lines at once through RawLines where
-// the transform takes them so, the rest line by line. `raw` holds no line feed alone.
+// As a pass feeds a piece of CR LF lines: its whole lines at once through RawLines where the
+// transform takes them so, each line it leaves on its own, the rest line by line. `raw` holds
+// no line feed alone.
 inline Fed FeedRawLineRuns(LineTransform& transform, std::string_view raw) {
   LineEndSink sink;
   PassOutput out(sink);
   std::size_t at = 0;
-  if (const std::size_t last = raw.rfind('\n'); last != std::string_view::npos) {
+  const std::size_t lines_end = raw.rfind('\n') + 1;  // 0 without a newline
+  while (at < lines_end) {
     sink.crlf = false;
     out.SetChunk({});
-    if (transform.RawLines(raw.substr(0, last + 1), out)) at = last + 1;
+    const std::size_t taken = transform.RawLines(raw.substr(at, lines_end - at), out);
+    if (taken == 0 && at == 0) break;
+    at += taken;
+    if (at == lines_end) break;
+    const std::size_t line_end = raw.find('\n', at) + 1;
+    FeedLinesFrom(transform, out, sink, raw.substr(0, line_end), at);
+    at = line_end;
   }
   FeedLinesFrom(transform, out, sink, raw, at);
   sink.crlf = true;
