@@ -12,7 +12,7 @@ void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(l
 
 std::size_t WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
   if (state_ != State::LineStart) return 0;
-  // Each line is judged whole, up to one longer than a chunk, which goes chunk by chunk.
+  // Each line is judged whole and the kept ones written as they stand.
   kept_.clear();
   std::int64_t kept_lines = 0;
   const char* const data = lines.data();
@@ -22,14 +22,23 @@ std::size_t WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out)
     const auto end = static_cast<std::size_t>(nl - data) + 1;
     std::size_t text = end - 1 - start;
     if (text != 0 && data[end - 2] == '\r') --text;  // the CR of the line end
-    if (text >= kChunkLimit) break;
-    if (Judge(true, std::string_view(data + start, text), true) == Verdict::Keep) {
+    // A line longer than a chunk is judged by its text-mode chunks in turn (its last one the
+    // newline alone when the text fills the others), as they would come.
+    const std::size_t chunks = text / kChunkLimit + 1;
+    Verdict verdict = Verdict::Undecided;
+    for (std::size_t k = 0; verdict == Verdict::Undecided; ++k) {
+      const std::size_t from = k * kChunkLimit;
+      const bool last = k + 1 == chunks;
+      const std::size_t to = last ? text : from + kChunkLimit;
+      verdict = Judge(k == 0, std::string_view(data + start + from, to - from), last);
+    }
+    if (verdict == Verdict::Keep) {
       if (!kept_.empty() && kept_.back().second == start) {
         kept_.back().second = end;
       } else {
         kept_.emplace_back(start, end);
       }
-      ++kept_lines;
+      kept_lines += static_cast<std::int64_t>(chunks);
     }
     start = end;
   }

@@ -25,7 +25,7 @@ class WholeLineDeletion : public LineTransform {
   void Chunk(std::string_view chunk, PassOutput& out) final;
   void Finish(PassOutput& out) final;
   void RawLine(std::string_view line, PassOutput& out) final;
-  // Many lines at once, up to one longer than a chunk, the kept ones written in runs.
+  // Many lines at once, the kept ones written in runs.
   std::size_t RawLines(std::string_view lines, PassOutput& out) final;
   RawText raw_text() const final { return RawText::Lines; }
 
