@@ -10,7 +10,11 @@
 // The input is read and the output written as the files hold them: the worker translates a
 // piece's line ends itself (in text mode CR LF to one newline on the way in, as FileReader does,
 // and a Ctrl-Z ends the input; every newline to CR LF on the way out where the output is in text
-// mode, as FileWriter does).
+// mode, as FileWriter does). A piece of whole lines that all end in CR LF, going out in text
+// mode, is not translated at all where every transform of the chain takes raw text (RawText):
+// the transforms take it as it stands, and what comes out unchanged is written from where it
+// was read. Each worker has two pieces in hand, so that one waits for its turn to be written
+// while the worker goes on with the other.
 //
 // A run with one worker, or over an input known to fit in one piece, starts no thread: the
 // calling thread does the work itself.
