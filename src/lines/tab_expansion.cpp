@@ -72,30 +72,6 @@ void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
   flush();
 }
 
-namespace {
-
-// Bit k for each tab or newline among p[0..n), n <= 64.
-std::uint64_t TabsAndNewlines(const char* p, std::size_t n) {
-#if defined(__SSE2__)
-  if (n == 64) {
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i newline = _mm_set1_epi8('\n');
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, newline));
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
-    }
-    return bits;
-  }
-#endif
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < n; ++k) bits |= std::uint64_t{p[k] == '\t' || p[k] == '\n'} << k;
-  return bits;
-}
-
-}  // namespace
-
 std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   const char* const data = lines.data();
   const std::size_t size = lines.size();
@@ -129,7 +105,7 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   std::size_t from = 0;  // the bytes from here on are not written yet
   for (std::size_t block = 0; block < size; block += 64) {
     for (std::uint64_t bits =
-             TabsAndNewlines(data + block, std::min<std::size_t>(64, size - block));
+             scan::BytesBits(data + block, std::min<std::size_t>(64, size - block), '\t', '\n');
          bits != 0; bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
       if (data[at] == '\n') {

@@ -44,24 +44,28 @@ inline const char* FindByte(const char* p, std::size_t n, char byte) {
 
 inline const char* FindNewline(const char* p, std::size_t n) { return FindByte(p, n, '\n'); }
 
-// Bit k for each newline among p[0..n), n <= 64.
-inline std::uint64_t NewlineBits(const char* p, std::size_t n) {
+// Bit k for each byte among p[0..n), n <= 64, that is `a` or `b`.
+inline std::uint64_t BytesBits(const char* p, std::size_t n, char a, char b) {
 #if defined(__SSE2__)
   if (n == 64) {
-    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
     std::uint64_t bits = 0;
     for (std::size_t k = 0; k < 64; k += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      bits |= static_cast<std::uint64_t>(
-                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
-              << k;
+      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
     }
     return bits;
   }
 #endif
   std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < n; ++k) bits |= std::uint64_t{p[k] == '\n'} << k;
+  for (std::size_t k = 0; k < n; ++k) bits |= std::uint64_t{p[k] == a || p[k] == b} << k;
   return bits;
+}
+
+inline std::uint64_t NewlineBits(const char* p, std::size_t n) {
+  return BytesBits(p, n, '\n', '\n');
 }
 
 // The newlines of a span one after another, found 64 bytes at a time: a line costs a bit scan,
