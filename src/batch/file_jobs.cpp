@@ -184,6 +184,8 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
       io.write = [&result](const char* data, std::size_t size) { result.Write(data, size); };
     }
+    // The report counts no lines.
+    io.count_chunks_read = false;
     if (input.regular() && input.encoding() == encoding::kShiftJis)
       io.size_hint = static_cast<std::uint64_t>(input.identity().size);
     if (s.progress != nullptr) {

@@ -564,7 +564,8 @@ struct Slot {
 // One worker's chain and what it carries from piece to piece.
 class Worker {
  public:
-  Worker(const StageChain& chain, bool text, bool crlf, bool index, bool index_source)
+  Worker(const StageChain& chain, bool text, bool crlf, bool index, bool index_source,
+         bool count_read)
       : text_(text),
         crlf_(crlf),
         index_(text && index),
@@ -576,8 +577,9 @@ class Worker {
     raw_chain_ = !chain.empty();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (it->line != nullptr) {
-        auto stage = std::make_unique<LineStage>(
-            *it->line, *next, next == &result_ ? &result_ : nullptr, &*it == &*first_line);
+        auto stage =
+            std::make_unique<LineStage>(*it->line, *next, next == &result_ ? &result_ : nullptr,
+                                        count_read && &*it == &*first_line);
         if (stage->raw_text() == RawText::No) raw_chain_ = false;
         if (last_line_ == nullptr) last_line_ = stage.get();
         first_line_ = stage.get();
@@ -944,8 +946,8 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
   const bool crlf = io.output_mode == Mode::Text;
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t i = 0; i < used; ++i)
-    workers.push_back(
-        std::make_unique<Worker>(chains[i], run.text(), crlf, io.index_chunks, io.index_source));
+    workers.push_back(std::make_unique<Worker>(chains[i], run.text(), crlf, io.index_chunks,
+                                               io.index_source, io.count_chunks_read));
   std::exception_ptr failure;
   if (workers.size() == 1) {
     run.WorkAlone(*workers.front());
@@ -967,7 +969,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
 
   PieceCounts counts;
   for (const auto& worker : workers) {
-    counts.chunks_read += worker->chunks_read();
+    if (io.count_chunks_read) counts.chunks_read += worker->chunks_read();
     counts.chunks_written += worker->chunks_written();
     counts.read_crlf |= worker->read_crlf();
     counts.read_lone_lf |= worker->read_lone_lf();

@@ -54,7 +54,7 @@ struct ChainStage {
 using StageChain = std::vector<ChainStage>;
 
 struct PieceCounts {
-  std::int64_t chunks_read = 0;     // chunks read by the first line pass
+  std::int64_t chunks_read = 0;     // chunks read by the first line pass, when counted
   std::int64_t chunks_written = 0;  // chunks kept by the last line pass
   std::uint64_t bytes_read = 0;     // bytes of input, as the file holds them
   ChunkMarks marks;                 // the output's chunk index, when it was asked for
@@ -80,6 +80,9 @@ struct PieceIo {
   bool index_chunks = false;
   // Text mode: record where the input's chunks start too.
   bool index_source = false;
+  // Count the chunks the first line pass reads (PieceCounts::chunks_read), which costs a scan of
+  // every raw piece; off where nobody looks at the count.
+  bool count_chunks_read = true;
   std::function<std::size_t(char* dst, std::size_t max)> read;
   std::function<void(const char* data, std::size_t size)> write;
   // Told the bytes read so far about every kProgressInterval while the run lasts (between
