@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return n;
   };
   io.write = [&](const char* bytes, std::size_t n) { written.append(bytes, n); };
+  // Now and then the results as many runs at once, none gathered.
+  if (how & 32) {
+    io.write_runs = [&](std::span<iovec> runs) {
+      for (const iovec& run : runs)
+        written.append(static_cast<const char*>(run.iov_base), run.iov_len);
+    };
+  }
   io.index_chunks = (pick & 1) != 0;
   io.index_source = io.index_chunks && (how & 16) != 0;
   const PieceCounts counts = RunPieces(io, chains, piece);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -131,6 +132,28 @@ WriteOutcome TryWriteAllAt(int fd, const void* data, std::size_t size, off_t off
 
 void WriteAll(int fd, const void* data, std::size_t size, const std::string& name) {
   const WriteOutcome outcome = TryWriteAll(fd, data, size);
+  if (outcome.error != 0) ThrowFileError(name, "write", outcome.error);
+}
+
+void WriteAllRuns(int fd, std::span<iovec> runs, const std::string& name) {
+  std::size_t size = 0;
+  for (const iovec& run : runs) size += run.iov_len;
+  std::size_t first = 0;   // the first run not written whole
+  std::size_t before = 0;  // the bytes of the runs before it, as they were
+  const WriteOutcome outcome = WriteLoop(size, [&](std::size_t done) {
+    // Past the runs written whole (and empty ones), then into the one a short write parted.
+    while (runs[first].iov_len <= done - before) {
+      before += runs[first].iov_len;
+      ++first;
+    }
+    iovec& run = runs[first];
+    const std::size_t into = done - before;
+    run.iov_base = static_cast<char*>(run.iov_base) + into;
+    run.iov_len -= into;
+    before = done;
+    const auto count = std::min<std::size_t>(runs.size() - first, IOV_MAX);
+    return ::writev(fd, &run, static_cast<int>(count));
+  });
   if (outcome.error != 0) ThrowFileError(name, "write", outcome.error);
 }
 

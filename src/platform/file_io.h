@@ -10,11 +10,13 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,6 +80,9 @@ WriteOutcome TryWriteAll(int fd, const void* data, std::size_t size);
 WriteOutcome TryWriteAllAt(int fd, const void* data, std::size_t size, off_t offset);
 // TryWriteAll that throws FileError(name, "write") when it stops short.
 void WriteAll(int fd, const void* data, std::size_t size, const std::string& name);
+// Writes the runs one after another at the file position, with as few calls as the system
+// allows. The runs are used up on the way: their bases and lengths are left changed.
+void WriteAllRuns(int fd, std::span<iovec> runs, const std::string& name);
 
 // The directory that holds `file`: its parent, or "." for a bare file name.
 std::filesystem::path DirectoryOf(const std::filesystem::path& file);

@@ -403,6 +403,16 @@ void FileWriter::WriteRaw(const char* data, std::size_t size) {
   s.Append(data, size);
 }
 
+void FileWriter::WriteRawRuns(std::span<iovec> runs) {
+  Impl& s = *impl_;
+  if (s.staged != 0) s.TranslateStage();
+  if (s.used == 0) {
+    WriteAllRuns(s.fd, runs, s.path);
+    return;
+  }
+  for (const iovec& run : runs) s.Append(static_cast<const char*>(run.iov_base), run.iov_len);
+}
+
 Mode FileWriter::mode() const { return impl_->mode; }
 
 void FileWriter::Commit() {

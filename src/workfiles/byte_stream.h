@@ -7,12 +7,15 @@
 // call per buffer, not per chunk. A text-mode writer may instead keep each newline a line feed,
 // for a file that came with line feeds alone.
 
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -120,6 +123,8 @@ class FileWriter final : public ByteSink {
   void Flush() override;
   // Bytes as the file is to hold them, past any translation, after what was written before.
   void WriteRaw(const char* data, std::size_t size);
+  // WriteRaw of each run in turn, with as few writes as the system allows; the runs are used up.
+  void WriteRawRuns(std::span<iovec> runs);
   // Text when each newline becomes CR LF; Binary when the bytes are written as they stand
   // (binary mode, or newlines kept as line feeds).
   Mode mode() const;

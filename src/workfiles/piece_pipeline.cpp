@@ -1,6 +1,7 @@
 #include "workfiles/piece_pipeline.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -54,11 +55,13 @@ class Stage {
 // A piece's result as the file is to hold it: a run of segments, each either bytes of the
 // piece's input that come out as they stand, written from where they lie, or bytes gathered in
 // memory up to a limit; what goes beyond the limit waits before them in a scratch file (the
-// widest tab stops can make megabytes of one line). A short run of the input between gathered
-// bytes is gathered too, so that the file is written in large runs.
+// widest tab stops can make megabytes of one line). Unless the output takes many runs in one
+// write, a short run of the input between gathered bytes is gathered too, so that the file is
+// written in large runs.
 class ResultBytes {
  public:
-  explicit ResultBytes(std::size_t limit) : limit_(limit) {}
+  ResultBytes(std::size_t limit, bool gather)
+      : limit_(limit), short_input_(gather ? kShortInput : 0) {}
 
   std::size_t limit() const { return limit_; }
   // The piece's input, as long as the result is gathered.
@@ -100,8 +103,7 @@ class ResultBytes {
     return spilled_ + total_ + static_cast<std::uint64_t>(run_end_ - run_);
   }
 
-  template <typename Write>
-  void WriteTo(Write& write) {
+  void WriteTo(const PieceIo& io) {
     PlaceRun();
     if (scratch_ != nullptr) {
       // All of it from the scratch file, read back through the buffer.
@@ -110,12 +112,21 @@ class ResultBytes {
       while (spilled_ != 0) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(spilled_, capacity_));
         scratch_->Read(buffer_.get(), n);
-        write(buffer_.get(), n);
+        io.write(buffer_.get(), n);
         spilled_ -= n;
       }
       scratch_.reset();
     }
-    for (const Segment& segment : segments_) write(Bytes(segment), segment.size);
+    if (io.write_runs) {
+      runs_.clear();
+      for (const Segment& segment : segments_)
+        runs_.push_back({const_cast<char*>(Bytes(segment)), segment.size});
+      for (std::size_t at = 0; at < runs_.size(); at += IOV_MAX)
+        io.write_runs(
+            std::span(runs_).subspan(at, std::min<std::size_t>(IOV_MAX, runs_.size() - at)));
+    } else {
+      for (const Segment& segment : segments_) io.write(Bytes(segment), segment.size);
+    }
     segments_.clear();
     used_ = 0;
     total_ = 0;
@@ -140,7 +151,7 @@ class ResultBytes {
     if (size == 0) return;
     const char* const run = run_;
     run_ = run_end_ = nullptr;
-    if (size >= kShortInput) {
+    if (size >= short_input_) {
       segments_.push_back({true, static_cast<std::size_t>(run - input_), size});
       total_ += size;
       return;
@@ -172,11 +183,13 @@ class ResultBytes {
   }
 
   std::size_t limit_;
+  std::size_t short_input_;
   const char* input_ = nullptr;
   std::size_t input_size_ = 0;
   const char* run_ = nullptr;  // the run of the input not yet placed
   const char* run_end_ = nullptr;
   std::vector<Segment> segments_;
+  std::vector<iovec> runs_;  // the segments as the output takes them
   std::uint64_t total_ = 0;  // bytes in the segments
   AlignedBuffer buffer_;
   std::size_t capacity_ = 0;
@@ -547,7 +560,7 @@ struct Piece {
 // its turn to be written the worker goes on with another.
 struct Slot {
   // A piece's result is kept in memory up to twice the piece, as CR LF may double it.
-  explicit Slot(std::size_t piece) : result(2 * piece) {}
+  Slot(std::size_t piece, bool gather) : result(2 * piece, gather) {}
 
   Piece piece;
   AlignedBuffer input;  // allocated with the first piece
@@ -681,7 +694,7 @@ class Run {
                                      2)),
         ring_(slots, nullptr) {
     for (std::size_t i = 0; i < slots; ++i) {
-      slots_.push_back(std::make_unique<Slot>(piece_));
+      slots_.push_back(std::make_unique<Slot>(piece_, !io.write_runs));
       free_.push_back(slots_.back().get());
     }
   }
@@ -805,7 +818,7 @@ class Run {
       if (size != 0) io_.write(slot.input.get(), size);
     } else {
       size = slot.result.size();
-      slot.result.WriteTo(io_.write);
+      slot.result.WriteTo(io_);
     }
     if (!io_.index_chunks) return;
     for (const ChunkMark& mark : slot.marks)
@@ -987,6 +1000,7 @@ PieceIo FilePieceIo(FileReader& input, FileWriter& output) {
   io.output_mode = output.mode();
   io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
   io.write = [&output](const char* data, std::size_t size) { output.WriteRaw(data, size); };
+  io.write_runs = [&output](std::span<iovec> runs) { output.WriteRawRuns(runs); };
   return io;
 }
 

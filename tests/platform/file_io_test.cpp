@@ -10,16 +10,20 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -59,26 +63,29 @@ void Replace(const std::string& target, std::string_view bytes,
 
 void Ignore(int) {}
 
+std::string PatternBytes(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  return data;
+}
+
 // A pipe holds far less than is written, so the writer blocks; a signal without SA_RESTART then
 // cuts its writes short or fails them with EINTR, again and again, while the reader drains.
-TEST(WriteAll, InterruptedAndShortWritesToAPipeDeliverEveryByteInOrder) {
+// Returns what the reader received once `write` had written into the pipe and closed it.
+std::string ReceivedWhileInterrupted(const std::function<void(int fd)>& write) {
   struct sigaction action {};
   struct sigaction saved {};
   action.sa_handler = Ignore;  // no SA_RESTART: the write returns early
   sigemptyset(&action.sa_mask);
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
+  EXPECT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
 
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  EXPECT_EQ(::pipe(fds), 0);
   FileDescriptor read_end(fds[0]);
   FileDescriptor write_end(fds[1]);
-  std::string data(4 << 20, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
-
   std::atomic<bool> done{false};
-  WriteOutcome outcome;
   std::thread writer([&] {
-    outcome = TryWriteAll(write_end.get(), data.data(), data.size());
+    write(write_end.get());
     (void)write_end.Close();
     done = true;
   });
@@ -99,10 +106,65 @@ TEST(WriteAll, InterruptedAndShortWritesToAPipeDeliverEveryByteInOrder) {
   interrupter.join();  // first: it signals the writer until the writer is done
   writer.join();
   ::sigaction(SIGUSR1, &saved, nullptr);
+  return received;
+}
 
+TEST(WriteAll, InterruptedAndShortWritesToAPipeDeliverEveryByteInOrder) {
+  const std::string data = PatternBytes(4 << 20);
+  WriteOutcome outcome;
+  const std::string received = ReceivedWhileInterrupted(
+      [&](int fd) { outcome = TryWriteAll(fd, data.data(), data.size()); });
   EXPECT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.written, data.size());
   EXPECT_TRUE(received == data) << "received " << received.size() << " of " << data.size();
+}
+
+// Runs of every size (empty ones, single bytes, more runs than one call takes) come out as one
+// stream, however the writes are cut.
+TEST(WriteAllRuns, InterruptedAndShortWritesToAPipeDeliverEveryRunInOrder) {
+  const std::string data = PatternBytes(4 << 20);
+  std::vector<iovec> runs;
+  for (std::size_t at = 0, i = 0; at < data.size(); ++i) {
+    const std::size_t size = std::min(data.size() - at, i % 7 == 0   ? 0
+                                                        : i % 5 == 0 ? 1
+                                                                     : i * 37 % 3000);
+    runs.push_back({const_cast<char*>(data.data() + at), size});
+    at += size;
+  }
+  ASSERT_GT(runs.size(), 2u * IOV_MAX);
+  const std::string received =
+      ReceivedWhileInterrupted([&](int fd) { EXPECT_NO_THROW(WriteAllRuns(fd, runs, "pipe")); });
+  EXPECT_TRUE(received == data) << "received " << received.size() << " of " << data.size();
+}
+
+// A file that can grow no further takes the runs up to its limit and the rest fails, named.
+TEST(WriteAllRuns, FailureAfterAShortWriteNamesTheFileAndKeepsWhatWasWritten) {
+  TempDir dir;
+  const std::string path = dir.Write("f", "");
+  const std::string data = PatternBytes(100000);
+  std::vector<iovec> runs;
+  for (std::size_t at = 0; at < data.size(); at += 3000)
+    runs.push_back(
+        {const_cast<char*>(data.data() + at), std::min<std::size_t>(3000, data.size() - at)});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{40000, 40000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    FileDescriptor file = OpenFile(path, O_WRONLY, "open");
+    try {
+      WriteAllRuns(file.get(), runs, path);
+    } catch (const FileError& e) {
+      std::_Exit(e.path() == path && e.error_number() == EFBIG ? 0 : 2);
+    }
+    std::_Exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no failure, 2: the wrong one";
+  EXPECT_TRUE(ReadFileBytes(path) == data.substr(0, 40000));
 }
 
 TEST(WriteAll, FailureNamesTheFileAndCountsWhatWasWritten) {
