@@ -112,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t pick = in.Byte();
   const std::size_t piece = 2 + in.Byte() % 64 * (1 + in.Byte() % 8);
   const std::uint8_t how = in.Byte();
-  const std::uint8_t feed = in.Byte();
   const unsigned workers = 1 + how % 4;
   const bool keep_newlines = (how & 4) != 0;
   const int tab_width = 1 + in.Byte() % 9;
@@ -170,15 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return n;
   };
   io.write = [&](const char* bytes, std::size_t n) { written.append(bytes, n); };
-  // Now and then the input as a file read at offsets, which its workers read at once.
-  if (feed & 1) {
-    io.read_at = [&](char* dst, std::size_t max, std::uint64_t offset) {
-      const std::size_t n =
-          offset < raw.size() ? std::min<std::size_t>(max, raw.size() - offset) : 0;
-      std::memcpy(dst, raw.data() + offset, n);
-      return n;
-    };
-  }
   // Now and then the results as many runs at once, none gathered.
   if (how & 32) {
     io.write_runs = [&](std::span<iovec> runs) {

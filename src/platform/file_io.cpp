@@ -80,22 +80,6 @@ std::size_t ReadSome(int fd, void* dst, std::size_t max, const std::string& name
   return static_cast<std::size_t>(n);
 }
 
-std::size_t ReadAt(int fd, void* dst, std::size_t max, std::uint64_t offset,
-                   const std::string& name) {
-  char* const bytes = static_cast<char*>(dst);
-  std::size_t done = 0;
-  while (done < max) {
-    const ssize_t n = ::pread(fd, bytes + done, max - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(name, "read");
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
-
 int TryReadWholeFile(const std::filesystem::path& path, std::string& out) {
   const int fd = OpenDescriptor(path, O_RDONLY, 0);
   if (fd < 0) return errno;

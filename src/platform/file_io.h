@@ -63,11 +63,6 @@ FileDescriptor DuplicateDescriptor(int fd, const std::string& name);
 std::size_t ReadSome(int fd, void* dst, std::size_t max, const std::string& name);
 // As ReadSome, but returns -1 with errno set instead of throwing.
 ssize_t TryReadSome(int fd, void* dst, std::size_t max);
-// Reads up to `max` bytes at `offset`, fewer only where the file ends, leaving the file position
-// where it was; several threads may read one descriptor so at once. Throws FileError(name,
-// "read").
-std::size_t ReadAt(int fd, void* dst, std::size_t max, std::uint64_t offset,
-                   const std::string& name);
 // Reads the whole file at `path` into `out`. Returns 0, or the error number of the failure
 // (ENOENT: there is no such file).
 int TryReadWholeFile(const std::filesystem::path& path, std::string& out);

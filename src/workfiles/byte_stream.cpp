@@ -1,7 +1,6 @@
 #include "workfiles/byte_stream.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +38,8 @@ struct FileReader::Impl {
   std::size_t end = 0;
   bool at_end = false;    // the file gave 0 bytes, or a Ctrl-Z ended the text
   bool carry_cr = false;  // a CR ended the last buffer: whether it pairs with a LF is not known yet
-  std::uint64_t file_read = 0;     // bytes read from the file so far, `before` included
-  std::uint64_t read_at_base = 0;  // where ReadRawAt's offsets count from
-  std::string before;              // bytes read from the file before this reader, handed out first
+  std::uint64_t file_read = 0;  // bytes read from the file so far, `before` included
+  std::string before;           // bytes read from the file before this reader, handed out first
   std::size_t before_at = 0;
   bool read_crlf = false;     // a CR LF pair has been read
   bool read_lone_lf = false;  // a LF without a CR before it has been read
@@ -216,22 +214,6 @@ std::size_t FileReader::ReadRaw(char* dst, std::size_t max) {
                                                       : ReadSome(s.file.get(), dst, max, s.path);
   s.file_read += n;
   return n;
-}
-
-bool FileReader::PrepareReadAt() {
-  Impl& s = *impl_;
-  if (s.file_read != 0 || s.before_at < s.before.size() || s.pos != s.end) return false;
-  struct stat info {};
-  if (::fstat(s.file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const off_t at = ::lseek(s.file.get(), 0, SEEK_CUR);
-  if (at < 0) return false;
-  s.read_at_base = static_cast<std::uint64_t>(at);
-  return true;
-}
-
-std::size_t FileReader::ReadRawAt(char* dst, std::size_t max, std::uint64_t offset) const {
-  const Impl& s = *impl_;
-  return ReadAt(s.file.get(), dst, max, s.read_at_base + offset, s.path);
 }
 
 std::uint64_t FileReader::Offset() const {

@@ -82,13 +82,6 @@ class FileReader final : public ByteSource {
   // The file's bytes as it holds them, untranslated, in one system call; 0 at its end. For a
   // reader that translates them itself, before any other read; line_ends() does not see them.
   std::size_t ReadRaw(char* dst, std::size_t max);
-  // Readies ReadRawAt: true for a regular file, nothing read through this reader yet; false (the
-  // reader left as it was) for any other.
-  bool PrepareReadAt();
-  // The file's bytes as it holds them, `offset` bytes on from where the reader stood at
-  // PrepareReadAt: up to `max`, fewer only where the file ends. Moves nothing, so that several
-  // threads may read at once; Offset() and line_ends() do not see them.
-  std::size_t ReadRawAt(char* dst, std::size_t max, std::uint64_t offset) const;
   Mode mode() const;
   // The offset in the file of the first byte not yet read.
   std::uint64_t Offset() const;

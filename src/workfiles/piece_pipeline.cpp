@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,9 +31,6 @@ constexpr std::size_t kMinPiece = 64 * 1024;
 // while the others wait for it.
 constexpr std::size_t kMaxDefaultWorkers = 6;
 constexpr std::size_t kMaxPiece = 1 << 20;
-// A piece of a file read at offsets is cut after the last line feed among its last this many
-// bytes (at most half of it), read first.
-constexpr std::size_t kCutTail = 16 * 1024;
 
 std::size_t EnvironmentNumber(const char* name) {
   const char* text = std::getenv(name);
@@ -841,7 +837,6 @@ class Run {
     taken_.wait(lock, [&] { return in_failed_ || reserved_ < 0 || reserved_ == index; });
     if (in_failed_ || ended_) return false;
     if (!slot.input) slot.input = NewAlignedBuffer(piece_);
-    if (io_.read_at && reserved_ < 0 && TakeAtOffsets(lock, slot)) return Known(lock, slot);
     char* const buf = slot.input.get();
     Piece& piece = slot.piece;
     if (leftover_size_ != 0) std::memcpy(buf, leftover_.get(), leftover_size_);
@@ -849,7 +844,8 @@ class Run {
     leftover_size_ = 0;
     bool end = false;
     while (size < piece_) {
-      std::size_t n = ReadInput(buf + size, piece_ - size);
+      std::size_t n = io_.read(buf + size, piece_ - size);
+      bytes_read_.fetch_add(n, std::memory_order_relaxed);
       if (n == 0) {
         end = true;
         break;
@@ -870,16 +866,19 @@ class Run {
     reserved_ = -1;
     if (end) {
       ended_ = true;
-      end_seq_ = piece.seq;
     } else if (const void* nl = ::memrchr(buf, '\n', size)) {
       const auto cut = static_cast<std::size_t>(static_cast<const char*>(nl) - buf) + 1;
-      Unread(buf + cut, size - cut);
+      leftover_size_ = size - cut;
+      if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
+      std::memcpy(leftover_.get(), buf + cut, leftover_size_);
       size = cut;
     } else {
       // A line longer than the piece: its next piece goes to this worker too. A CR at the cut
       // waits for the byte that says whether it ends the line.
       if (text_ && size != 0 && buf[size - 1] == '\r') {
-        Unread(buf + size - 1, 1);
+        if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
+        leftover_[0] = '\r';
+        leftover_size_ = 1;
         --size;
       }
       reserved_ = index;
@@ -887,80 +886,7 @@ class Run {
     piece.size = size;
     cut_bytes_ += size;
     taken_.notify_all();
-    return Known(lock, slot);
-  }
-
-  std::size_t ReadInput(char* dst, std::size_t max) {
-    if (!io_.read_at) {
-      const std::size_t n = io_.read(dst, max);
-      bytes_read_.fetch_add(n, std::memory_order_relaxed);
-      return n;
-    }
-    const std::size_t n = io_.read_at(dst, max, in_offset_);
-    in_offset_ += n;
-    bytes_read_.store(in_offset_, std::memory_order_relaxed);
-    return n;
-  }
-  // The bytes read past the piece's end come first in the next piece.
-  void Unread(const char* bytes, std::size_t size) {
-    if (io_.read_at) {
-      in_offset_ -= size;  // read again from there
-      return;
-    }
-    if (!leftover_) leftover_ = NewAlignedBuffer(piece_);
-    std::memcpy(leftover_.get(), bytes, size);
-    leftover_size_ = size;
-  }
-
-  // A piece of a file read at offsets: only its last bytes are read under the lock, enough to
-  // find its last line feed, and the rest once the lock is free again, so that the workers read
-  // at once. False, with nothing taken, where those bytes do not settle where the piece ends
-  // (near the end of input, a Ctrl-Z, no line feed): the piece is then read as a stream is.
-  bool TakeAtOffsets(std::unique_lock<std::mutex>& lock, Slot& slot) {
-    char* const buf = slot.input.get();
-    const std::size_t tail = std::min(kCutTail, piece_ / 2);
-    const std::size_t head = piece_ - tail;
-    const std::uint64_t from = in_offset_;
-    if (io_.read_at(buf + head, tail, from + head) != tail) return false;
-    if (text_ && std::memchr(buf + head, kCtrlZ, tail) != nullptr) return false;
-    const void* nl = ::memrchr(buf + head, '\n', tail);
-    if (nl == nullptr) return false;
-    Piece& piece = slot.piece;
-    piece.seq = next_seq_++;
-    piece.offset = cut_bytes_;
-    piece.last = false;
-    piece.size = static_cast<std::size_t>(static_cast<const char*>(nl) - buf) + 1;
-    cut_bytes_ += piece.size;
-    in_offset_ = from + piece.size;
-    bytes_read_.store(in_offset_, std::memory_order_relaxed);
-    taken_.notify_all();
-    lock.unlock();
-    // A file that has shrunk meanwhile, or a Ctrl-Z, ends the input in this piece.
-    std::size_t end = head != 0 ? io_.read_at(buf, head, from) : 0;
-    if (end == head) end = piece.size;
-    if (text_) {
-      if (const void* z = std::memchr(buf, kCtrlZ, std::min(end, head)))
-        end = static_cast<std::size_t>(static_cast<const char*>(z) - buf);
-    }
-    lock.lock();
-    if (end < piece.size) {
-      piece.size = end;
-      piece.last = true;
-      ended_ = true;
-      end_seq_ = std::min(end_seq_, piece.seq);
-    }
     return true;
-  }
-
-  // The pieces' inputs become known in their order, so that a piece after the one that ended
-  // the input is dropped before any worker has run it; false for such a piece.
-  bool Known(std::unique_lock<std::mutex>& lock, const Slot& slot) {
-    const std::uint64_t seq = slot.piece.seq;
-    taken_.wait(lock, [&] { return in_failed_ || known_ == seq; });
-    if (in_failed_) return false;
-    known_ = seq + 1;
-    taken_.notify_all();
-    return seq <= end_seq_;
   }
 
   const PieceIo& io_;
@@ -976,9 +902,6 @@ class Run {
   bool ended_ = false;
   bool in_failed_ = false;
   std::uint64_t next_seq_ = 0;
-  std::uint64_t known_ = 0;  // the pieces before this one have their input known
-  std::uint64_t end_seq_ = std::numeric_limits<std::uint64_t>::max();  // the input's last piece
-  std::uint64_t in_offset_ = 0;                // read_at: where the next piece starts in the input
   std::uint64_t cut_bytes_ = 0;                // input handed out in pieces so far
   std::atomic<std::uint64_t> bytes_read_ = 0;  // read under in_mutex_, looked at by the caller
 
@@ -1076,11 +999,6 @@ PieceIo FilePieceIo(FileReader& input, FileWriter& output) {
   io.mode = input.mode();
   io.output_mode = output.mode();
   io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
-  if (input.PrepareReadAt()) {
-    io.read_at = [&input](char* dst, std::size_t max, std::uint64_t offset) {
-      return input.ReadRawAt(dst, max, offset);
-    };
-  }
   io.write = [&output](const char* data, std::size_t size) { output.WriteRaw(data, size); };
   io.write_runs = [&output](std::span<iovec> runs) { output.WriteRawRuns(runs); };
   return io;

@@ -86,9 +86,6 @@ struct PieceIo {
   // every raw piece; off where nobody looks at the count.
   bool count_chunks_read = true;
   std::function<std::size_t(char* dst, std::size_t max)> read;
-  // Where set, the input is read at offsets from its start instead of through `read`: up to
-  // `max` bytes, fewer only where it ends, called from several workers at once.
-  std::function<std::size_t(char* dst, std::size_t max, std::uint64_t offset)> read_at;
   std::function<void(const char* data, std::size_t size)> write;
   // Where set, a piece's result goes here as runs in order (up to IOV_MAX of them), as if each
   // went to `write`, and short runs are no longer gathered into large ones first. The runs may

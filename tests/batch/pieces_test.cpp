@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +18,6 @@
 #include "temp_dir.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
-#include "workfiles/piece_pipeline.h"
 
 namespace kuvane::batch {
 namespace {
@@ -167,74 +164,6 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
           EXPECT_EQ(counts.line_ends(), read);
         }
       }
-    }
-  }
-}
-
-// A file read at offsets: each piece is cut where its last bytes, read first, say, and the rest
-// is read after. A Ctrl-Z anywhere ends the input in the piece it falls in, and no later piece
-// is run or written.
-TEST(Pieces, ACtrlZAnywhereEndsTheInputThere) {
-  TempDir dir;
-  PrivateProfile profile(dir.path() / "KUVANE.INI");
-  std::string base;
-  for (int i = 0; base.size() < 400; ++i)
-    base += std::string(i % 5, "ab \t"[i % 4]) + (i % 7 == 0 ? "\r\n\r\n" : "\r\n");
-  for (const auto& options : std::vector<std::vector<std::string_view>>{
-           {}, {"--case=upper"}, {"--delete-blank-lines"}, {"--expand-tabs=3"}}) {
-    const std::vector<PassRequest> passes = Passes(options);
-    for (std::size_t z = 0; z <= base.size(); z += 3) {
-      std::string text = base;
-      text.insert(z, "\x1a");
-      const std::string in = dir.Write("in.txt", text);
-      const std::string expected = Chained(in, passes, profile, dir.File("chained.txt"));
-      for (const PieceSettings& s :
-           {PieceSettings{2, 16}, PieceSettings{3, 41}, PieceSettings{1, 64}}) {
-        SCOPED_TRACE("Ctrl-Z at " + std::to_string(z) + ", " + std::to_string(options.size()) +
-                     " passes, " + std::to_string(s.workers) + " workers, pieces of " +
-                     std::to_string(s.piece_bytes));
-        PieceCounts counts;
-        EXPECT_TRUE(Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts) == expected);
-      }
-    }
-  }
-}
-
-// A file cut short by someone else while the pieces are read ends where a read found it
-// ending: what was written is the passes' output of the file's bytes up to there (or up to the
-// end of the pieces read whole before), never bytes of pieces read past it.
-TEST(Pieces, AFileCutShortWhileItIsReadEndsWhereAReadFoundItsEnd) {
-  TempDir dir;
-  PrivateProfile profile(dir.path() / "KUVANE.INI");
-  const std::vector<PassRequest> passes = Passes({"--case=upper"});
-  std::string text;
-  for (int i = 0; text.size() < 20000; ++i) text += std::string(i % 37, "aZb"[i % 3]) + "\r\n";
-  for (const std::size_t cut_at : {std::size_t{0}, std::size_t{5000}, std::size_t{12345}}) {
-    for (const int calls_before : {0, 3, 10}) {
-      SCOPED_TRACE("cut to " + std::to_string(cut_at) + " after " + std::to_string(calls_before) +
-                   " reads");
-      const std::string in = dir.Write("in.txt", text);
-      FileReader input(in, Mode::Text);
-      FileWriter output(dir.File("pieced.txt"), Mode::Text, Create::TruncateNoFollow);
-      PieceIo io = FilePieceIo(input, output);
-      ASSERT_TRUE(io.read_at);
-      std::atomic<int> calls{0};
-      io.read_at = [&, read_at = io.read_at](char* dst, std::size_t max, std::uint64_t offset) {
-        if (calls.fetch_add(1) == calls_before) std::filesystem::resize_file(in, cut_at);
-        return read_at(dst, max, offset);
-      };
-      RunPassesInPieces(io, passes, profile, PieceSettings{3, 300});
-      output.Commit();
-      const std::string written = ReadFileBytes(dir.File("pieced.txt"));
-      // Letter case keeps every size: the output is as long as the input it was made of.
-      ASSERT_LE(written.size(), text.size());
-      // Where the pieces before the one that found the end had been read whole, or there.
-      ASSERT_GE(written.size(), cut_at);
-      EXPECT_TRUE(written.size() == cut_at || written.size() == text.size() ||
-                  text[written.size() - 1] == '\n')
-          << written.size();
-      const std::string prefix = dir.Write("prefix.txt", text.substr(0, written.size()));
-      EXPECT_TRUE(written == Chained(prefix, passes, profile, dir.File("chained.txt")));
     }
   }
 }
