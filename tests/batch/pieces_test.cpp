@@ -168,6 +168,34 @@ TEST(Pieces, EveryPassAndChainGivesTheChainedBytes) {
   }
 }
 
+// A Ctrl-Z anywhere ends the input in the piece it falls in, however the pieces are cut, and
+// nothing after it is run or written.
+TEST(Pieces, ACtrlZAnywhereEndsTheInputThere) {
+  TempDir dir;
+  PrivateProfile profile(dir.path() / "KUVANE.INI");
+  std::string base;
+  for (int i = 0; base.size() < 400; ++i)
+    base += std::string(i % 5, "ab \t"[i % 4]) + (i % 7 == 0 ? "\r\n\r\n" : "\r\n");
+  for (const auto& options : std::vector<std::vector<std::string_view>>{
+           {}, {"--case=upper"}, {"--delete-blank-lines"}, {"--expand-tabs=3"}}) {
+    const std::vector<PassRequest> passes = Passes(options);
+    for (std::size_t z = 0; z <= base.size(); z += 3) {
+      std::string text = base;
+      text.insert(z, "\x1a");
+      const std::string in = dir.Write("in.txt", text);
+      const std::string expected = Chained(in, passes, profile, dir.File("chained.txt"));
+      for (const PieceSettings& s :
+           {PieceSettings{2, 16}, PieceSettings{3, 41}, PieceSettings{1, 64}}) {
+        SCOPED_TRACE("Ctrl-Z at " + std::to_string(z) + ", " + std::to_string(options.size()) +
+                     " passes, " + std::to_string(s.workers) + " workers, pieces of " +
+                     std::to_string(s.piece_bytes));
+        PieceCounts counts;
+        EXPECT_TRUE(Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts) == expected);
+      }
+    }
+  }
+}
+
 // The window recounts its lines from what a pass read or kept: the pieces' counts add up to
 // those of one reader.
 TEST(Pieces, CountsAddUpOverThePieces) {
