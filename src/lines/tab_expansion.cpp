@@ -14,7 +14,7 @@ namespace kuvane {
 TabExpansion::TabExpansion(int tab_width)
     : width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))),
       power_of_two_((width_ & (width_ - 1)) == 0),
-      expanded_(kPiece + kSpaces, '\0') {}
+      expanded_(kPiece + kSlack, '\0') {}
 
 void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
 #if defined(__SSE2__)
@@ -79,6 +79,98 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
     out.Write(lines);
     return size;
   }
+  if (width_ > kSpaces) {
+    RawLinesWide(lines, out);
+    return size;
+  }
+  // Every step copies a fixed number of bytes and stores a tab's spaces at once, each store free
+  // to run into the slack past what it means; a step starts below `limit`, so none passes the
+  // piece's end. A tab's column is how far its output lies from the output of its chunk's start:
+  // the line's start, or each kChunkLimit bytes of the line on (a CR LF pair's CR comes after
+  // every tab).
+  char* const begin = expanded_.data();
+  char* const limit = begin + kPiece;
+  char* q = begin;
+  std::ptrdiff_t base = 0;        // where the chunk under way starts, from `begin`
+  std::size_t cut = kChunkLimit;  // where the line's next chunk starts
+  const std::size_t width = width_;
+  const bool power_of_two = power_of_two_;
+  auto flush = [&] {
+    out.Write({begin, static_cast<std::size_t>(q - begin)});
+    base -= q - begin;
+    q = begin;
+  };
+  auto next_stop = [&](char* at) {
+    const auto column = static_cast<std::size_t>(at - begin - base);
+    return at + width - (power_of_two ? column & (width - 1) : column % width);
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i tabs = _mm_set1_epi8('\t');
+  const __m128i newlines = _mm_set1_epi8('\n');
+  const __m128i spaces = _mm_set1_epi8(' ');
+  auto hits = [&](__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, tabs), _mm_cmpeq_epi8(bytes, newlines))));
+  };
+  // 32 bytes a step, up to the first tab, newline or chunk start among them; the next step
+  // loads from the byte after it.
+  while (size - i >= 32) {
+    if (q > limit) flush();
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), high);
+    std::uint64_t mask = hits(low) | hits(high) << 16;
+    if (cut - i < 32) mask |= std::uint64_t{1} << (cut - i);
+    if (mask == 0) {
+      i += 32;
+      q += 32;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctzll(mask));
+    q += k;
+    i += k;
+    if (i == cut) {  // its byte is looked at again, as the chunk's first
+      base = q - begin;
+      cut += kChunkLimit;
+    } else if (data[i] == '\n') {
+      ++q;
+      ++i;
+      base = q - begin;
+      cut = i + kChunkLimit;
+    } else {
+      ++i;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), spaces);
+      q = next_stop(q);
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (q > limit) flush();
+    if (i == cut) {
+      base = q - begin;
+      cut += kChunkLimit;
+    }
+    const char byte = data[i];
+    if (byte == '\t') {
+      std::memset(q, ' ', kSpaces);  // a fixed size: one store
+      q = next_stop(q);
+      continue;
+    }
+    *q++ = byte;
+    if (byte == '\n') {
+      base = q - begin;
+      cut = i + 1 + kChunkLimit;
+    }
+  }
+  flush();
+  return size;
+}
+
+void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
+  const char* const data = lines.data();
+  const std::size_t size = lines.size();
   char* const begin = expanded_.data();
   char* const limit = begin + kPiece;
   char* q = begin;
@@ -134,7 +226,6 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   }
   copy(data + from, data + size);
   flush();
-  return size;
 }
 
 #if defined(__SSE2__)
