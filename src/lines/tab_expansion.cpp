@@ -104,45 +104,74 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
     const auto column = static_cast<std::size_t>(at - begin - base);
     return at + width - (power_of_two ? column & (width - 1) : column % width);
   };
-  std::size_t i = 0;
+  std::size_t i = 0;  // the bytes from here on are not written yet
 #if defined(__SSE2__)
   const __m128i tabs = _mm_set1_epi8('\t');
   const __m128i newlines = _mm_set1_epi8('\n');
   const __m128i spaces = _mm_set1_epi8(' ');
-  auto hits = [&](__m128i bytes) {
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, tabs), _mm_cmpeq_epi8(bytes, newlines))));
+  auto copy32 = [](char* to, const char* from) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
   };
-  // 32 bytes a step, up to the first tab, newline or chunk start among them; the next step
-  // loads from the byte after it.
-  while (size - i >= 32) {
-    if (q > limit) flush();
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), high);
-    std::uint64_t mask = hits(low) | hits(high) << 16;
-    if (cut - i < 32) mask |= std::uint64_t{1} << (cut - i);
-    if (mask == 0) {
-      i += 32;
-      q += 32;
-      continue;
+  constexpr std::size_t kAhead = 64;
+  auto copy_ahead = [&](char* to, const char* from) {
+    for (std::size_t j = 0; j < kAhead; j += 32) copy32(to + j, from + j);
+  };
+  // The tabs, newlines and chunk starts of 64 bytes at a time. The 64 bytes after each are
+  // copied as soon as it is written, which is the whole run before the next one most of the
+  // time; a longer run (at most a chunk, so it ends in the slack) is copied on 32 bytes at a
+  // time. The copies read at most 64 bytes past the block.
+  if (size >= 64 + kAhead) copy_ahead(q, data);
+  for (std::size_t block = 0; size - block >= 64 + kAhead; block += 64) {
+    std::uint64_t tab_bits = 0;
+    std::uint64_t newline_bits = 0;
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + k));
+      tab_bits |= static_cast<std::uint64_t>(
+                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs))))
+                  << k;
+      newline_bits |= static_cast<std::uint64_t>(
+                          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newlines))))
+                      << k;
     }
-    const auto k = static_cast<std::size_t>(__builtin_ctzll(mask));
-    q += k;
-    i += k;
-    if (i == cut) {  // its byte is looked at again, as the chunk's first
-      base = q - begin;
-      cut += kChunkLimit;
-    } else if (data[i] == '\n') {
-      ++q;
-      ++i;
-      base = q - begin;
-      cut = i + kChunkLimit;
-    } else {
+    std::uint64_t bits = tab_bits | newline_bits;
+    // A newline before it in the block starts a line whose first chunk reaches past the block.
+    if (cut - block < 64) {
+      const std::uint64_t at = std::uint64_t{1} << (cut - block);
+      if ((newline_bits & (at - 1)) == 0) bits |= at;
+    }
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (q > limit) {
+        flush();
+        copy_ahead(q, data + i);
+      }
+      const std::size_t run = at - i;
+      for (std::size_t j = kAhead; j < run; j += 32) copy32(q + j, data + i + j);
+      q += run;
+      i = at;
+      const char byte = data[at];
+      if (at == cut) {  // the chunk's first byte may be a tab or a newline too
+        base = q - begin;
+        cut += kChunkLimit;
+        if (byte != '\t' && byte != '\n') {
+          copy_ahead(q, data + i);
+          continue;
+        }
+      }
       ++i;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q), spaces);
-      q = next_stop(q);
+      // Newlines and tabs mixed unpredictably: chosen by masks, not by a branch.
+      const std::size_t newline = byte == '\n';
+      const std::size_t keep = newline - 1;  // all ones after a tab
+      *q = static_cast<char>(' ' - newline * (' ' - '\n'));
+      q += (static_cast<std::size_t>(next_stop(q) - q) & keep) | newline;
+      base = static_cast<std::ptrdiff_t>((static_cast<std::size_t>(base) & keep) |
+                                         (static_cast<std::size_t>(q - begin) & ~keep));
+      cut = (cut & keep) | ((i + kChunkLimit) & ~keep);
+      copy_ahead(q, data + i);
     }
   }
 #endif

@@ -29,10 +29,11 @@ class TabExpansion final : public LineTransform {
  private:
   static constexpr std::size_t kSpaces = 16;
   static constexpr std::size_t kPiece = 8 * 1024;  // more than a chunk holds
-  // Room past a piece for the stores of a step begun before its end: 32 bytes copied, then the
-  // spaces of a tab among them.
-  static constexpr std::size_t kSlack = 64;
-  static_assert(32 + kSpaces <= kSlack);
+  // Room past a piece for the stores of a step begun before its end: a run of at most a chunk
+  // copied 32 bytes at a time, the spaces of the tab after it, and the 64 bytes copied after
+  // those.
+  static constexpr std::size_t kSlack = 512;
+  static_assert((kChunkLimit + 31) / 32 * 32 <= kSlack && kChunkLimit + kSpaces + 64 <= kSlack);
   // A chunk at most this long, or a whole line as the file holds it, expands with stops of at
   // most kSpaces into one piece, its slack included.
   static constexpr std::size_t kShortChunk = kChunkLimit + 2;
