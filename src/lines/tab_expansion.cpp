@@ -83,11 +83,11 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
     RawLinesWide(lines, out);
     return size;
   }
-  // Every step copies a fixed number of bytes and stores a tab's spaces at once, each store free
-  // to run into the slack past what it means; a step starts below `limit`, so none passes the
-  // piece's end. A tab's column is how far its output lies from the output of its chunk's start:
-  // the line's start, or each kChunkLimit bytes of the line on (a CR LF pair's CR comes after
-  // every tab).
+  // Bytes are copied and a tab's spaces stored a fixed number at a time, each store free to run
+  // into the slack past what it means; every tab, newline or chunk start is met with the output
+  // below `limit` (or the piece is written first), so no store passes the slack. A tab's column
+  // is how far its output lies from the output of its chunk's start: the line's start, or each
+  // kChunkLimit bytes of the line on (a CR LF pair's CR comes after every tab).
   char* const begin = expanded_.data();
   char* const limit = begin + kPiece;
   char* q = begin;
