@@ -14,7 +14,7 @@ namespace kuvane {
 TabExpansion::TabExpansion(int tab_width)
     : width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))),
       power_of_two_((width_ & (width_ - 1)) == 0),
-      expanded_(kPiece + kSpaces, '\0') {}
+      expanded_(kPiece + kSlack, '\0') {}
 
 void TabExpansion::Chunk(std::string_view chunk, PassOutput& out) {
 #if defined(__SSE2__)
@@ -79,6 +79,127 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
     out.Write(lines);
     return size;
   }
+  if (width_ > kSpaces) {
+    RawLinesWide(lines, out);
+    return size;
+  }
+  // Bytes are copied and a tab's spaces stored a fixed number at a time, each store free to run
+  // into the slack past what it means; every tab, newline or chunk start is met with the output
+  // below `limit` (or the piece is written first), so no store passes the slack. A tab's column
+  // is how far its output lies from the output of its chunk's start: the line's start, or each
+  // kChunkLimit bytes of the line on (a CR LF pair's CR comes after every tab).
+  char* const begin = expanded_.data();
+  char* const limit = begin + kPiece;
+  char* q = begin;
+  std::ptrdiff_t base = 0;        // where the chunk under way starts, from `begin`
+  std::size_t cut = kChunkLimit;  // where the line's next chunk starts
+  const std::size_t width = width_;
+  const bool power_of_two = power_of_two_;
+  auto flush = [&] {
+    out.Write({begin, static_cast<std::size_t>(q - begin)});
+    base -= q - begin;
+    q = begin;
+  };
+  auto next_stop = [&](char* at) {
+    const auto column = static_cast<std::size_t>(at - begin - base);
+    return at + width - (power_of_two ? column & (width - 1) : column % width);
+  };
+  std::size_t i = 0;  // the bytes from here on are not written yet
+#if defined(__SSE2__)
+  const __m128i tabs = _mm_set1_epi8('\t');
+  const __m128i newlines = _mm_set1_epi8('\n');
+  const __m128i spaces = _mm_set1_epi8(' ');
+  auto copy32 = [](char* to, const char* from) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+  };
+  constexpr std::size_t kAhead = 64;
+  auto copy_ahead = [&](char* to, const char* from) {
+    for (std::size_t j = 0; j < kAhead; j += 32) copy32(to + j, from + j);
+  };
+  // The tabs, newlines and chunk starts of 64 bytes at a time. The 64 bytes after each are
+  // copied as soon as it is written, which is the whole run before the next one most of the
+  // time; a longer run (at most a chunk, so it ends in the slack) is copied on 32 bytes at a
+  // time. The copies read at most 64 bytes past the block.
+  if (size >= 64 + kAhead) copy_ahead(q, data);
+  for (std::size_t block = 0; size - block >= 64 + kAhead; block += 64) {
+    std::uint64_t tab_bits = 0;
+    std::uint64_t newline_bits = 0;
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + k));
+      tab_bits |= static_cast<std::uint64_t>(
+                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs))))
+                  << k;
+      newline_bits |= static_cast<std::uint64_t>(
+                          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newlines))))
+                      << k;
+    }
+    std::uint64_t bits = tab_bits | newline_bits;
+    // A newline before it in the block starts a line whose first chunk reaches past the block.
+    if (cut - block < 64) {
+      const std::uint64_t at = std::uint64_t{1} << (cut - block);
+      if ((newline_bits & (at - 1)) == 0) bits |= at;
+    }
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (q > limit) {
+        flush();
+        copy_ahead(q, data + i);
+      }
+      const std::size_t run = at - i;
+      for (std::size_t j = kAhead; j < run; j += 32) copy32(q + j, data + i + j);
+      q += run;
+      i = at;
+      const char byte = data[at];
+      if (at == cut) {  // the chunk's first byte may be a tab or a newline too
+        base = q - begin;
+        cut += kChunkLimit;
+        if (byte != '\t' && byte != '\n') {
+          copy_ahead(q, data + i);
+          continue;
+        }
+      }
+      ++i;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), spaces);
+      // Newlines and tabs mixed unpredictably: chosen by masks, not by a branch.
+      const std::size_t newline = byte == '\n';
+      const std::size_t keep = newline - 1;  // all ones after a tab
+      *q = static_cast<char>(' ' - newline * (' ' - '\n'));
+      q += (static_cast<std::size_t>(next_stop(q) - q) & keep) | newline;
+      base = static_cast<std::ptrdiff_t>((static_cast<std::size_t>(base) & keep) |
+                                         (static_cast<std::size_t>(q - begin) & ~keep));
+      cut = (cut & keep) | ((i + kChunkLimit) & ~keep);
+      copy_ahead(q, data + i);
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (q > limit) flush();
+    if (i == cut) {
+      base = q - begin;
+      cut += kChunkLimit;
+    }
+    const char byte = data[i];
+    if (byte == '\t') {
+      std::memset(q, ' ', kSpaces);  // a fixed size: one store
+      q = next_stop(q);
+      continue;
+    }
+    *q++ = byte;
+    if (byte == '\n') {
+      base = q - begin;
+      cut = i + 1 + kChunkLimit;
+    }
+  }
+  flush();
+  return size;
+}
+
+void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
+  const char* const data = lines.data();
+  const std::size_t size = lines.size();
   char* const begin = expanded_.data();
   char* const limit = begin + kPiece;
   char* q = begin;
@@ -134,7 +255,6 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   }
   copy(data + from, data + size);
   flush();
-  return size;
 }
 
 #if defined(__SSE2__)

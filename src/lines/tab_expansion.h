@@ -29,16 +29,23 @@ class TabExpansion final : public LineTransform {
  private:
   static constexpr std::size_t kSpaces = 16;
   static constexpr std::size_t kPiece = 8 * 1024;  // more than a chunk holds
+  // Room past a piece for the stores of a step begun before its end: a run of at most a chunk
+  // copied 32 bytes at a time, the spaces of the tab after it, and the 64 bytes copied after
+  // those.
+  static constexpr std::size_t kSlack = 512;
+  static_assert((kChunkLimit + 31) / 32 * 32 <= kSlack && kChunkLimit + kSpaces + 64 <= kSlack);
   // A chunk at most this long, or a whole line as the file holds it, expands with stops of at
   // most kSpaces into one piece, its slack included.
   static constexpr std::size_t kShortChunk = kChunkLimit + 2;
-  static_assert(kShortChunk * kSpaces + 2 * kSpaces <= kPiece + kSpaces);
+  static_assert(kShortChunk * kSpaces + 2 * kSpaces <= kPiece + kSlack);
 
   // The spaces from `column` to the next tab stop.
   std::size_t SpacesAt(std::size_t column) const {
     return width_ - (power_of_two_ ? column & (width_ - 1) : column % width_);
   }
   void ExpandShort(std::string_view chunk, PassOutput& out);
+  // RawLines for stops wider than kSpaces: each run and each tab's spaces written on their own.
+  void RawLinesWide(std::string_view lines, PassOutput& out);
 
   std::size_t width_;
   bool power_of_two_;
