@@ -563,7 +563,8 @@ struct Slot {
   Slot(std::size_t piece, bool gather) : result(2 * piece, gather) {}
 
   Piece piece;
-  AlignedBuffer input;  // allocated with the first piece
+  std::size_t owner = 0;  // the worker that fills it
+  AlignedBuffer input;    // allocated with the first piece
   // Written as it was read, or else `result`.
   bool unchanged = false;
   ResultBytes result;
@@ -683,7 +684,8 @@ class Worker {
 
 class Run {
  public:
-  Run(const PieceIo& io, std::size_t piece_bytes, std::size_t slots)
+  // Each worker has `slots_each` slots of its own.
+  Run(const PieceIo& io, std::size_t piece_bytes, std::size_t workers, std::size_t slots_each)
       : io_(io),
         text_(io.mode == Mode::Text),
         // Two bytes at least: a CR held back at a piece's end then never fills the next piece
@@ -692,10 +694,15 @@ class Run {
                                          ? std::min<std::uint64_t>(piece_bytes, io.size_hint + 1)
                                          : piece_bytes,
                                      2)),
-        ring_(slots, nullptr) {
-    for (std::size_t i = 0; i < slots; ++i) {
-      slots_.push_back(std::make_unique<Slot>(piece_, !io.write_runs));
-      free_.push_back(slots_.back().get());
+        ring_(workers * slots_each, nullptr) {
+    free_.resize(workers);
+    for (std::size_t w = 0; w < workers; ++w) {
+      freed_.push_back(std::make_unique<std::condition_variable>());
+      for (std::size_t i = 0; i < slots_each; ++i) {
+        slots_.push_back(std::make_unique<Slot>(piece_, !io.write_runs));
+        slots_.back()->owner = w;
+        free_[w].push_back(slots_.back().get());
+      }
     }
   }
 
@@ -711,7 +718,7 @@ class Run {
   void Work(Worker& worker, int index) {
     try {
       auto told = std::chrono::steady_clock::now();
-      while (Slot* slot = FreeSlot()) {
+      while (Slot* slot = FreeSlot(static_cast<std::size_t>(index))) {
         if (!Take(index, *slot)) {
           Release(slot);
           break;
@@ -739,7 +746,7 @@ class Run {
       std::lock_guard lock(out_mutex_);
       if (!failure_) failure_ = failure;
       failed_ = true;
-      freed_.notify_all();
+      for (const auto& freed : freed_) freed->notify_all();
       done_.notify_all();
     }
     std::lock_guard lock(in_mutex_);
@@ -768,18 +775,23 @@ class Run {
 
  private:
   // A slot to read the next piece into, once one is free; null once the run has failed.
-  Slot* FreeSlot() {
+  Slot* FreeSlot(std::size_t worker) {
     std::unique_lock lock(out_mutex_);
-    freed_.wait(lock, [&] { return failed_ || !free_.empty(); });
+    std::vector<Slot*>& free = free_[worker];
+    freed_[worker]->wait(lock, [&] { return failed_ || !free.empty(); });
     if (failed_) return nullptr;
-    Slot* slot = free_.back();
-    free_.pop_back();
+    Slot* slot = free.back();
+    free.pop_back();
     return slot;
+  }
+  // Under out_mutex_.
+  void Free(Slot* slot) {
+    free_[slot->owner].push_back(slot);
+    freed_[slot->owner]->notify_one();
   }
   void Release(Slot* slot) {
     std::lock_guard lock(out_mutex_);
-    free_.push_back(slot);
-    freed_.notify_one();
+    Free(slot);
   }
 
   // The piece is done: it waits for its turn, and unless another worker is writing already,
@@ -800,13 +812,12 @@ class Run {
       } catch (...) {
         lock.lock();
         writing_ = false;
-        free_.push_back(turn);
+        Free(turn);
         throw;
       }
       lock.lock();
       ++next_write_;
-      free_.push_back(turn);
-      freed_.notify_one();
+      Free(turn);
     }
     writing_ = false;
   }
@@ -907,9 +918,11 @@ class Run {
 
   std::vector<std::unique_ptr<Slot>> slots_;
   std::mutex out_mutex_;
-  std::condition_variable freed_;  // a slot was freed, or a worker failed
-  std::condition_variable done_;   // a worker finished, or one failed
-  std::vector<Slot*> free_;
+  // Each worker's slots, which stay on its core's cache; a slot of its was freed, or a worker
+  // failed.
+  std::vector<std::vector<Slot*>> free_;
+  std::vector<std::unique_ptr<std::condition_variable>> freed_;
+  std::condition_variable done_;  // a worker finished, or one failed
   // The pieces done and not yet written, each at its number modulo the slots: those in flight
   // are fewer than the slots, from next_write_ on.
   std::vector<Slot*> ring_;
@@ -955,7 +968,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
   if (chains.empty()) chains = {&kCopy, 1};
   const std::size_t used = UsableWorkers(io, chains.size(), piece_bytes);
   // With several workers, two pieces each: one being worked on while the other waits its turn.
-  Run run(io, piece_bytes, used == 1 ? 1 : 2 * used);
+  Run run(io, piece_bytes, used, used == 1 ? 1 : 2);
   const bool crlf = io.output_mode == Mode::Text;
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t i = 0; i < used; ++i)
