@@ -85,56 +85,66 @@ void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, s
   }
 }
 
-// Bit k of the result is of data[at + k]: the starts of a piece, which may straddle two
-// blocks. The piece lies in the data, so the next word exists when it does.
-std::uint16_t StartsAt(const std::uint64_t* starts, std::size_t at) {
-  const std::size_t word = at / kBlockBytes;
-  const std::size_t shift = at % kBlockBytes;
-  std::uint64_t bits = starts[word] >> shift;
-  if (shift + kPiece > kBlockBytes) bits |= starts[word + 1] << (kBlockBytes - shift);
-  return static_cast<std::uint16_t>(bits);
-}
-
-// The piece data[at..at + 16) patched where `bits` is set.
-void PatchPiece(const BlockFilter& filter, char* piece, std::uint16_t bits) {
+// The piece data[k..k + 16) patched where `starts` is set; returns the bits of the characters
+// patched. `carry` holds in lane 0 the trail delta of the previous piece's last lane, and is
+// left holding this piece's. `has_next` says whether data[k + 16] is in the data: a lead byte
+// in the last lane without it is left alone.
+std::uint16_t PatchPiece(const BlockFilter& filter, std::size_t singles, char* piece, bool has_next,
+                         std::uint16_t starts, __m128i& carry) {
   const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
-  const __m128i at_start = LanesOf(bits);
-  __m128i patched = copy;
-  for (std::size_t r = 0; r < filter.single_count; ++r) {
+  const __m128i at_start = LanesOf(starts);
+  __m128i hits = _mm_setzero_si128();
+  __m128i add = _mm_setzero_si128();
+  for (std::size_t r = 0; r < singles; ++r) {
     const __m128i hit = _mm_and_si128(
         at_start, InRange(copy, Load(filter.single_first[r]), Load(filter.single_span[r])));
-    patched = _mm_add_epi8(patched, _mm_and_si128(hit, Load(filter.single_delta[r])));
+    hits = _mm_or_si128(hits, hit);
+    add = _mm_add_epi8(add, _mm_and_si128(hit, Load(filter.single_delta[r])));
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), patched);
+  __m128i trail_add = _mm_setzero_si128();
+  if (filter.pair_delta_count != 0) {
+    // Lane k of `next` is the trail byte of a lead byte in lane k.
+    const __m128i next = has_next ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + 1))
+                                  : _mm_srli_si128(copy, 1);
+    const __m128i leads = has_next ? at_start : _mm_srli_si128(_mm_slli_si128(at_start, 1), 1);
+    for (std::size_t r = 0; r < filter.pair_delta_count; ++r) {
+      const __m128i hit = _mm_and_si128(
+          _mm_and_si128(leads, _mm_cmpeq_epi8(copy, Load(filter.delta_lead[r]))),
+          InRange(next, Load(filter.delta_trail_first[r]), Load(filter.delta_trail_span[r])));
+      hits = _mm_or_si128(hits, hit);
+      add = _mm_add_epi8(add, _mm_and_si128(hit, Load(filter.delta_lead_add[r])));
+      trail_add = _mm_or_si128(trail_add, _mm_and_si128(hit, Load(filter.delta_trail_add[r])));
+    }
+  }
+  // The trail deltas one lane up, onto their trail bytes; the last lane's goes to the next piece.
+  add = _mm_add_epi8(add, _mm_or_si128(_mm_slli_si128(trail_add, 1), carry));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), _mm_add_epi8(copy, add));
+  carry = _mm_srli_si128(trail_add, 15);
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
 }
 
-void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
-                  const std::uint64_t* starts) {
-  if (size < kPiece) {
-    // Too short for a piece: one byte at a time.
-    for (std::size_t k = 0; k < size; ++k) {
-      if ((starts[0] >> k & 1) == 0) continue;
-      const auto b = static_cast<std::uint8_t>(data[k]);
-      for (std::size_t r = 0; r < filter.single_count; ++r) {
-        if (filter.singles[r].Contains(b)) {
-          data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
-          break;
-        }
-      }
-    }
-    return;
-  }
+void Patch(const BlockFilter& filter, char* data, std::size_t size, const std::uint64_t* starts,
+           std::uint64_t* bits) {
+  const std::size_t singles = filter.singles_by_delta ? filter.single_count : 0;
+  __m128i carry = _mm_setzero_si128();
   std::size_t k = 0;
-  for (; k + kPiece <= size; k += kPiece) PatchPiece(filter, data + k, StartsAt(starts, k));
+  for (; k + kPiece <= size; k += kPiece) {
+    // A piece lies in one block: its bits are 16 of one word.
+    const std::size_t word = k / kBlockBytes;
+    const std::size_t shift = k % kBlockBytes;
+    const std::uint16_t patched =
+        PatchPiece(filter, singles, data + k, k + kPiece < size,
+                   static_cast<std::uint16_t>(starts[word] >> shift), carry);
+    bits[word] &= ~(static_cast<std::uint64_t>(patched) << shift);
+  }
   if (k == size) return;
-  // The last bytes are patched in the data's last piece, its bytes patched already left out.
-  const std::size_t at = size - kPiece;
-  PatchPiece(filter, data + at,
-             static_cast<std::uint16_t>(StartsAt(starts, at) & (0xFFFFu << (k - at))));
+  // The bytes after the last piece one at a time, the trail byte of its last lane patched.
+  data[k] = static_cast<char>(data[k] + _mm_cvtsi128_si32(carry));
+  PatchBytes(filter, data, k, size, starts, bits);
 }
 
 }  // namespace
 
-const BlockKernel kSse2BlockKernel = {"sse2", Classify, PatchSingles};
+const BlockKernel kSse2BlockKernel = {"sse2", Classify, Patch};
 
 }  // namespace kuvane
