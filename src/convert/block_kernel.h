@@ -43,9 +43,10 @@ struct BlockKernel {
   // k of starts[b] is of data[b * kBlockBytes + k]) and that the filter patches by an amount:
   // with `singles_by_delta`, a byte in a single-byte range gets its range's delta; a lead byte
   // whose trail byte lies in data[0..size) in the run of one of the filter's `pair_deltas`
-  // gets its lead delta and the trail byte its trail delta. It clears the bit of each
-  // character it rewrote in `bits`, which are laid out as `starts`, and leaves the others set.
-  // It reads and writes nothing outside data[0..size).
+  // gets its lead delta and the trail byte its trail delta. `bits`, laid out as `starts`, hold
+  // the double-byte characters the caller would look up, every such pair among them: the
+  // kernel clears the bit of each pair it patched and leaves the others. It reads and writes
+  // nothing outside data[0..size).
   void (*patch)(const BlockFilter& filter, char* data, std::size_t size,
                 const std::uint64_t* starts, std::uint64_t* bits);
 };

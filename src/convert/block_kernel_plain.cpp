@@ -55,6 +55,7 @@ void PatchBytes(const BlockFilter& filter, char* data, std::size_t from, std::si
         patched = true;
       }
     }
+    if (patched) continue;
     // A lead byte at the end has its trail byte, if any, in the caller's next bytes.
     for (std::size_t r = 0; r < filter.pair_delta_count && !patched && k + 1 < size; ++r) {
       const BlockFilter::PairDelta& run = filter.pair_deltas[r];

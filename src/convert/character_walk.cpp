@@ -329,9 +329,12 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
       copied = to;
     }
     if (patches) {
-      // The characters the filter patches by an amount are rewritten by the kernel, which
-      // clears their bits; the others are looked up. The kernel writes only the characters it
-      // patches, so those read what the input held.
+      // The characters the filter patches by an amount are rewritten by the kernel: every
+      // single byte a candidate, and the pairs whose bits it clears. The others are looked up;
+      // the kernel writes only the characters it patches, so those read what the input held.
+      if (filter_.singles_by_delta) {
+        for (std::size_t b = 0; b < batch.count; ++b) batch.bits[b] &= batch.masks[b].leads;
+      }
       kernel_.patch(filter_, base + batch.from, batch.size, batch.starts.data(), batch.bits.data());
     }
     for (std::size_t b = 0; b < batch.count; ++b) {
