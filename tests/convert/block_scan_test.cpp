@@ -184,17 +184,23 @@ TEST(BlockFilterPairs, KanaAndLetterCaseArePatchedByRuns) {
 // full-width letters and the trail bytes around their runs, at every place of the pieces, in
 // data of every size up to a few blocks within a buffer whose bytes around it must stay.
 TEST_P(BlockScan, PatchEqualsThePlainKernel) {
-  static constexpr std::array<std::uint8_t, 22> kTrails = {
-      0x3F, 0x40, 0x41, 0x5F, 0x60, 0x79, 0x7A, 0x7E, 0x7F, 0x80, 0x81,
-      0x93, 0x94, 0x9A, 0x9B, 0x9E, 0x9F, 0xDD, 0xDE, 0xF1, 0xF2, 0xFC};
+  static constexpr std::array<std::uint8_t, 24> kTrails = {
+      0x00, 0x05, 0x3F, 0x40, 0x41, 0x5F, 0x60, 0x79, 0x7A, 0x7E, 0x7F, 0x80,
+      0x81, 0x93, 0x94, 0x9A, 0x9B, 0x9E, 0x9F, 0xDD, 0xDE, 0xF1, 0xF2, 0xFC};
   static constexpr std::array<std::uint8_t, 6> kSingles = {'a', 'Z', 'q', ' ', 0xB1, 0x00};
   std::mt19937 random(31);
+  // Besides kana and letter case, a map whose run takes trail byte 0x00, as the byte after a
+  // piece that ends the data would read if it were taken for one.
+  CharacterMap from_zero;
+  for (SjisCode code = 0x8200; code <= 0x8210; ++code) {
+    from_zero.MapCode(code, static_cast<SjisCode>(code + 0x101));
+  }
   for (const std::int16_t mode : {0, 1}) {
     const KanaConversion kana(mode);
     const CaseConversion letters(mode);
-    for (const CharacterConversion* conversion :
-         std::initializer_list<const CharacterConversion*>{&kana, &letters}) {
-      const BlockFilter filter = BuildBlockFilter(conversion->map());
+    for (const CharacterMap* map :
+         std::initializer_list<const CharacterMap*>{&kana.map(), &letters.map(), &from_zero}) {
+      const BlockFilter filter = BuildBlockFilter(*map);
       for (std::size_t size = 1; size <= 3 * kBlockBytes + 5; ++size) {
         for (int round = 0; round < 4; ++round) {
           // Characters one after another: single bytes, pairs of the mapped pages, and lead
