@@ -37,6 +37,45 @@ std::vector<ByteRange> ChangingRuns(const std::array<bool, 256>& changes) {
   return runs;
 }
 
+// The runs of each pair's trail bytes whose characters change by one amount, the longest first,
+// as many as the filter holds; a run shorter than kMinPairDeltaTrails is left to the look-up.
+std::vector<BlockFilter::PairDelta> PairDeltaRuns(const CharacterMap& map,
+                                                  const BlockFilter& filter) {
+  std::vector<BlockFilter::PairDelta> runs;
+  for (std::size_t r = 0; r < filter.pair_count; ++r) {
+    const BlockFilter::Pair& pair = filter.pairs[r];
+    bool open = false;
+    for (unsigned t = pair.trail.first; t <= pair.trail.last; ++t) {
+      const auto trail = static_cast<std::uint8_t>(t);
+      const CharacterMap::Output& code = map.CodeOutput(pair.lead, trail);
+      const auto lead_delta = static_cast<std::uint8_t>(code.bytes[0] - pair.lead);
+      const auto trail_delta = static_cast<std::uint8_t>(code.bytes[1] - trail);
+      if (code.from_source || code.size != 2 || (lead_delta == 0 && trail_delta == 0)) {
+        open = false;
+        continue;
+      }
+      if (open && runs.back().lead_delta == lead_delta && runs.back().trail_delta == trail_delta) {
+        runs.back().trail.last = trail;
+        continue;
+      }
+      runs.push_back({pair.lead, {trail, trail}, lead_delta, trail_delta});
+      open = true;
+    }
+  }
+  const auto length = [](const BlockFilter::PairDelta& run) {
+    return static_cast<std::size_t>(run.trail.last - run.trail.first) + 1;
+  };
+  std::erase_if(runs, [&](const BlockFilter::PairDelta& run) {
+    return length(run) < BlockFilter::kMinPairDeltaTrails;
+  });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [&](const BlockFilter::PairDelta& a, const BlockFilter::PairDelta& b) {
+                     return length(a) > length(b);
+                   });
+  if (runs.size() > BlockFilter::kMaxPairDeltas) runs.resize(BlockFilter::kMaxPairDeltas);
+  return runs;
+}
+
 }  // namespace
 
 BlockFilter BuildBlockFilter(const CharacterMap& map) {
@@ -97,6 +136,20 @@ BlockFilter BuildBlockFilter(const CharacterMap& map) {
     filter.pair_lead[r] = LanesOf(pair.lead);
     filter.trail_first[r] = LanesOf(pair.trail.first);
     filter.trail_span[r] = LanesOf(static_cast<std::uint8_t>(pair.trail.last - pair.trail.first));
+  }
+
+  if (!filter.same_size) return filter;
+  const std::vector<BlockFilter::PairDelta> deltas = PairDeltaRuns(map, filter);
+  std::copy(deltas.begin(), deltas.end(), filter.pair_deltas.begin());
+  filter.pair_delta_count = deltas.size();
+  for (std::size_t r = 0; r < filter.pair_delta_count; ++r) {
+    const BlockFilter::PairDelta& run = filter.pair_deltas[r];
+    filter.delta_lead[r] = LanesOf(run.lead);
+    filter.delta_trail_first[r] = LanesOf(run.trail.first);
+    filter.delta_trail_span[r] =
+        LanesOf(static_cast<std::uint8_t>(run.trail.last - run.trail.first));
+    filter.delta_lead_add[r] = LanesOf(run.lead_delta);
+    filter.delta_trail_add[r] = LanesOf(run.trail_delta);
   }
   return filter;
 }

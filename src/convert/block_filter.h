@@ -14,6 +14,9 @@ namespace kuvane {
 
 struct BlockFilter {
   static constexpr std::size_t kMaxRanges = 5;
+  static constexpr std::size_t kMaxPairDeltas = 4;
+  // The fewest trail bytes a run of pairs must cover to be patched rather than looked up.
+  static constexpr std::size_t kMinPairDeltaTrails = 4;
   // Lanes for the widest kernel: 32 bytes a step. A narrower kernel reads the first lanes.
   static constexpr std::size_t kLaneCount = 32;
 
@@ -21,6 +24,13 @@ struct BlockFilter {
   struct Pair {
     std::uint8_t lead = 0;
     ByteRange trail{0, 0};
+  };
+  // Characters lead, t for each t in `trail` that become lead + lead_delta, t + trail_delta.
+  struct PairDelta {
+    std::uint8_t lead = 0;
+    ByteRange trail{0, 0};
+    std::uint8_t lead_delta = 0;
+    std::uint8_t trail_delta = 0;
   };
   // One byte repeated in every lane, as the kernels compare it.
   struct alignas(kLaneCount) Lanes {
@@ -46,6 +56,16 @@ struct BlockFilter {
   // amount, `single_delta[r]`: a kernel then rewrites them in the copy many bytes at once.
   bool singles_by_delta = false;
   std::array<Lanes, kMaxRanges> single_delta{};
+  // With `same_size`, the longest runs of a pair's trail bytes whose characters all change by one
+  // amount: a kernel patches them in the copy many bytes at once, and looks up the others. Their
+  // characters are distinct, so one lane is in at most one of them.
+  std::array<PairDelta, kMaxPairDeltas> pair_deltas{};
+  std::size_t pair_delta_count = 0;
+  std::array<Lanes, kMaxPairDeltas> delta_lead{};
+  std::array<Lanes, kMaxPairDeltas> delta_trail_first{};
+  std::array<Lanes, kMaxPairDeltas> delta_trail_span{};
+  std::array<Lanes, kMaxPairDeltas> delta_lead_add{};
+  std::array<Lanes, kMaxPairDeltas> delta_trail_add{};
 };
 
 BlockFilter BuildBlockFilter(const CharacterMap& map);

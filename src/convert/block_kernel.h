@@ -1,10 +1,10 @@
 #pragma once
 
 // The block scan kernels: each one classifies the bytes of a run of blocks against a
-// BlockFilter and rewrites the filter's single bytes of a run where they lie, in its own
-// instruction set; one call takes as many blocks as the caller has room for. They give the
-// same bits and bytes; the plain kernel is built everywhere and is the one the others are
-// tested against, beside the character-by-character walk.
+// BlockFilter and rewrites where they lie the characters of a run that the filter patches by
+// an amount, in its own instruction set; one call takes as many blocks as the caller has room
+// for. They give the same bits and bytes; the plain kernel is built everywhere and is the one the
+// others are tested against, beside the character-by-character walk.
 //
 // A kernel that needs instructions beyond the build's baseline lives in a file of its own,
 // compiled for them, and is offered only when the processor has them.
@@ -39,12 +39,22 @@ struct BlockKernel {
   // p[0..n), and a lead byte at p[n - 1] is taken in as though its trail byte might be one.
   void (*classify)(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
                    std::size_t from, std::size_t count, BlockMasks* masks);
-  // Adds its range's delta to each byte of data[0..size) that is in a single-byte range of a
-  // filter with `singles_by_delta` and whose bit is set in `starts`: bit k of starts[b] is of
-  // data[b * kBlockBytes + k]. It writes nothing outside data[0..size).
-  void (*patch_singles)(const BlockFilter& filter, char* data, std::size_t size,
-                        const std::uint64_t* starts);
+  // Rewrites in data[0..size) the characters that begin where the bit is set in `starts` (bit
+  // k of starts[b] is of data[b * kBlockBytes + k]) and that the filter patches by an amount:
+  // with `singles_by_delta`, a byte in a single-byte range gets its range's delta; a lead byte
+  // whose trail byte lies in data[0..size) in the run of one of the filter's `pair_deltas`
+  // gets its lead delta and the trail byte its trail delta. `bits`, laid out as `starts`, hold
+  // the double-byte characters the caller would look up, every such pair among them: the
+  // kernel clears the bit of each pair it patched and leaves the others. It reads and writes
+  // nothing outside data[0..size).
+  void (*patch)(const BlockFilter& filter, char* data, std::size_t size,
+                const std::uint64_t* starts, std::uint64_t* bits);
 };
+
+// What `patch` does, one byte at a time, from data[from] on: the plain kernel, and the bytes
+// past a faster kernel's last piece, whose trail byte delta it has already added.
+void PatchBytes(const BlockFilter& filter, char* data, std::size_t from, std::size_t size,
+                const std::uint64_t* starts, std::uint64_t* bits);
 
 // The kernels this processor runs, the plain one first.
 std::span<const BlockKernel* const> AvailableBlockKernels();

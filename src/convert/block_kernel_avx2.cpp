@@ -112,46 +112,98 @@ void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, s
   }
 }
 
-// Bit k of the result is of data[at + k]: the starts of a piece, which may straddle two
-// blocks. The piece lies in the data, so the next word exists when it does.
-std::uint32_t StartsAt(const std::uint64_t* starts, std::size_t at) {
-  const std::size_t word = at / kBlockBytes;
-  const std::size_t shift = at % kBlockBytes;
-  std::uint64_t bits = starts[word] >> shift;
-  if (shift + kPiece > kBlockBytes) bits |= starts[word + 1] << (kBlockBytes - shift);
-  return static_cast<std::uint32_t>(bits);
-}
-
-// The piece data[at..at + 32) patched where `bits` is set.
-void PatchPiece(const BlockFilter& filter, char* piece, std::uint32_t bits) {
+// The piece data[k..k + 32) patched where `starts` is set; returns the bits of the pairs
+// patched, which are among the `candidates` to look up. With `kPairs`, `carry` holds the trail
+// delta of the previous piece's last lane, and is left holding this piece's; `has_next` says
+// whether data[k + 32] is in the data: a lead byte in the last lane without it is left alone.
+template <bool kPairs>
+std::uint32_t PatchPiece(const BlockFilter& filter, std::size_t singles, char* piece, bool has_next,
+                         std::uint32_t starts, std::uint32_t candidates, std::uint32_t& carry) {
   const __m256i copy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece));
-  const __m256i at_start = LanesOf(bits);
-  __m256i patched = copy;
-  for (std::size_t r = 0; r < filter.single_count; ++r) {
+  const __m256i at_start = LanesOf(starts);
+  __m256i add = _mm256_setzero_si256();
+  for (std::size_t r = 0; r < singles; ++r) {
     const __m256i hit = _mm256_and_si256(
         at_start, InRange(copy, Load(filter.single_first, r), Load(filter.single_span, r)));
-    patched = _mm256_add_epi8(patched, _mm256_and_si256(hit, Load(filter.single_delta, r)));
+    add = _mm256_add_epi8(add, _mm256_and_si256(hit, Load(filter.single_delta, r)));
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), patched);
+  std::uint32_t patched = 0;
+  if constexpr (kPairs) {
+    std::uint32_t next_carry = 0;
+    // Only a character to look up can be patched.
+    if (candidates != 0) {
+      __m256i pair_hits = _mm256_setzero_si256();
+      __m256i trail_add = _mm256_setzero_si256();
+      // Lane k of `next` is the trail byte of a lead byte in lane k.
+      const __m256i next =
+          has_next ? LoadBytes(reinterpret_cast<const std::uint8_t*>(piece) + 1) : NextBytes(copy);
+      const __m256i leads = has_next ? at_start : LanesOf(starts & 0x7FFFFFFFu);
+      for (std::size_t r = 0; r < filter.pair_delta_count; ++r) {
+        const __m256i hit = _mm256_and_si256(
+            _mm256_and_si256(leads, _mm256_cmpeq_epi8(copy, Load(filter.delta_lead, r))),
+            InRange(next, Load(filter.delta_trail_first, r), Load(filter.delta_trail_span, r)));
+        pair_hits = _mm256_or_si256(pair_hits, hit);
+        add = _mm256_add_epi8(add, _mm256_and_si256(hit, Load(filter.delta_lead_add, r)));
+        trail_add =
+            _mm256_or_si256(trail_add, _mm256_and_si256(hit, Load(filter.delta_trail_add, r)));
+      }
+      patched |= static_cast<std::uint32_t>(_mm256_movemask_epi8(pair_hits));
+      // The trail deltas one lane up, onto their trail bytes: the byte shift works within each
+      // 16-byte half, so the upper half takes the lane below it from the lower half. The last
+      // lane's goes to the next piece.
+      const __m256i lower = _mm256_permute2x128_si256(trail_add, trail_add, 0x08);
+      add = _mm256_add_epi8(add, _mm256_alignr_epi8(trail_add, lower, 15));
+      next_carry = static_cast<std::uint32_t>(_mm256_extract_epi8(trail_add, 31));
+    }
+    // The previous piece's last trail delta, onto this piece's first byte.
+    add = _mm256_add_epi8(add, _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(carry))));
+    carry = next_carry;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(piece), _mm256_add_epi8(copy, add));
+  return patched;
 }
 
-void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
-                  const std::uint64_t* starts) {
+template <bool kPairs>
+void PatchPieces(const BlockFilter& filter, char* data, std::size_t size,
+                 const std::uint64_t* starts, std::uint64_t* bits) {
+  const std::size_t singles = filter.singles_by_delta ? filter.single_count : 0;
+  std::uint32_t carry = 0;
+  std::size_t k = 0;
+  // A block's words are read and written once, so that no piece waits for the last one's bits.
+  for (std::size_t word = 0; k + kPiece <= size; ++word) {
+    const std::uint64_t word_starts = starts[word];
+    const std::uint64_t word_bits = bits[word];
+    std::uint64_t cleared = 0;
+    for (std::size_t shift = 0; shift < kBlockBytes && k + kPiece <= size;
+         shift += kPiece, k += kPiece) {
+      const std::uint32_t patched =
+          PatchPiece<kPairs>(filter, singles, data + k, k + kPiece < size,
+                             static_cast<std::uint32_t>(word_starts >> shift),
+                             static_cast<std::uint32_t>(word_bits >> shift), carry);
+      cleared |= static_cast<std::uint64_t>(patched) << shift;
+    }
+    bits[word] = word_bits & ~cleared;
+  }
+  if (k == size) return;
+  // The bytes after the last piece one at a time, the trail byte of its last lane patched.
+  data[k] = static_cast<char>(static_cast<std::uint32_t>(data[k]) + carry);
+  PatchBytes(filter, data, k, size, starts, bits);
+}
+
+void Patch(const BlockFilter& filter, char* data, std::size_t size, const std::uint64_t* starts,
+           std::uint64_t* bits) {
   // Data shorter than one piece is patched 16 bytes a step.
   if (size < kPiece) {
-    kSse2BlockKernel.patch_singles(filter, data, size, starts);
-    return;
+    kSse2BlockKernel.patch(filter, data, size, starts, bits);
+  } else if (filter.pair_delta_count != 0) {
+    PatchPieces<true>(filter, data, size, starts, bits);
+  } else {
+    PatchPieces<false>(filter, data, size, starts, bits);
   }
-  std::size_t k = 0;
-  for (; k + kPiece <= size; k += kPiece) PatchPiece(filter, data + k, StartsAt(starts, k));
-  if (k == size) return;
-  // The last bytes are patched in the data's last piece, its bytes patched already left out.
-  const std::size_t at = size - kPiece;
-  PatchPiece(filter, data + at, StartsAt(starts, at) & (~std::uint32_t{0} << (k - at)));
 }
 
 }  // namespace
 
-const BlockKernel kAvx2BlockKernel = {"avx2", Classify, PatchSingles};
+const BlockKernel kAvx2BlockKernel = {"avx2", Classify, Patch};
 
 }  // namespace kuvane

@@ -34,22 +34,42 @@ void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, s
   }
 }
 
-void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
-                  const std::uint64_t* starts) {
-  for (std::size_t k = 0; k < size; ++k) {
-    if ((starts[k / kBlockBytes] >> (k % kBlockBytes) & 1) == 0) continue;
-    const auto b = static_cast<std::uint8_t>(data[k]);
-    for (std::size_t r = 0; r < filter.single_count; ++r) {
-      if (filter.singles[r].Contains(b)) {
-        data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
-        break;
-      }
-    }
-  }
+void Patch(const BlockFilter& filter, char* data, std::size_t size, const std::uint64_t* starts,
+           std::uint64_t* bits) {
+  PatchBytes(filter, data, 0, size, starts, bits);
 }
 
 }  // namespace
 
-const BlockKernel kPlainBlockKernel = {"plain", Classify, PatchSingles};
+void PatchBytes(const BlockFilter& filter, char* data, std::size_t from, std::size_t size,
+                const std::uint64_t* starts, std::uint64_t* bits) {
+  const std::size_t singles = filter.singles_by_delta ? filter.single_count : 0;
+  for (std::size_t k = from; k < size; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << (k % kBlockBytes);
+    if ((starts[k / kBlockBytes] & bit) == 0) continue;
+    const auto b = static_cast<std::uint8_t>(data[k]);
+    bool patched = false;
+    for (std::size_t r = 0; r < singles && !patched; ++r) {
+      if (filter.singles[r].Contains(b)) {
+        data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
+        patched = true;
+      }
+    }
+    if (patched) continue;
+    // A lead byte at the end has its trail byte, if any, in the caller's next bytes.
+    for (std::size_t r = 0; r < filter.pair_delta_count && !patched && k + 1 < size; ++r) {
+      const BlockFilter::PairDelta& run = filter.pair_deltas[r];
+      const auto trail = static_cast<std::uint8_t>(data[k + 1]);
+      if (b == run.lead && run.trail.Contains(trail)) {
+        data[k] = static_cast<char>(b + run.lead_delta);
+        data[k + 1] = static_cast<char>(trail + run.trail_delta);
+        patched = true;
+      }
+    }
+    if (patched) bits[k / kBlockBytes] &= ~bit;
+  }
+}
+
+const BlockKernel kPlainBlockKernel = {"plain", Classify, Patch};
 
 }  // namespace kuvane

@@ -85,56 +85,92 @@ void Classify(const BlockFilter& filter, const std::uint8_t* p, std::size_t n, s
   }
 }
 
-// Bit k of the result is of data[at + k]: the starts of a piece, which may straddle two
-// blocks. The piece lies in the data, so the next word exists when it does.
-std::uint16_t StartsAt(const std::uint64_t* starts, std::size_t at) {
-  const std::size_t word = at / kBlockBytes;
-  const std::size_t shift = at % kBlockBytes;
-  std::uint64_t bits = starts[word] >> shift;
-  if (shift + kPiece > kBlockBytes) bits |= starts[word + 1] << (kBlockBytes - shift);
-  return static_cast<std::uint16_t>(bits);
-}
-
-// The piece data[at..at + 16) patched where `bits` is set.
-void PatchPiece(const BlockFilter& filter, char* piece, std::uint16_t bits) {
+// The piece data[k..k + 16) patched where `starts` is set; returns the bits of the pairs
+// patched, which are among the `candidates` to look up. With `kPairs`, `carry` holds the trail
+// delta of the previous piece's last lane, and is left holding this piece's; `has_next` says
+// whether data[k + 16] is in the data: a lead byte in the last lane without it is left alone.
+template <bool kPairs>
+std::uint16_t PatchPiece(const BlockFilter& filter, std::size_t singles, char* piece, bool has_next,
+                         std::uint16_t starts, std::uint16_t candidates, std::uint32_t& carry) {
   const __m128i copy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
-  const __m128i at_start = LanesOf(bits);
-  __m128i patched = copy;
-  for (std::size_t r = 0; r < filter.single_count; ++r) {
+  const __m128i at_start = LanesOf(starts);
+  __m128i add = _mm_setzero_si128();
+  for (std::size_t r = 0; r < singles; ++r) {
     const __m128i hit = _mm_and_si128(
         at_start, InRange(copy, Load(filter.single_first[r]), Load(filter.single_span[r])));
-    patched = _mm_add_epi8(patched, _mm_and_si128(hit, Load(filter.single_delta[r])));
+    add = _mm_add_epi8(add, _mm_and_si128(hit, Load(filter.single_delta[r])));
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), patched);
+  std::uint16_t patched = 0;
+  if constexpr (kPairs) {
+    std::uint32_t next_carry = 0;
+    // Only a character to look up can be patched.
+    if (candidates != 0) {
+      __m128i pair_hits = _mm_setzero_si128();
+      __m128i trail_add = _mm_setzero_si128();
+      // Lane k of `next` is the trail byte of a lead byte in lane k.
+      const __m128i next = has_next ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + 1))
+                                    : _mm_srli_si128(copy, 1);
+      const __m128i leads = has_next ? at_start : _mm_srli_si128(_mm_slli_si128(at_start, 1), 1);
+      for (std::size_t r = 0; r < filter.pair_delta_count; ++r) {
+        const __m128i hit = _mm_and_si128(
+            _mm_and_si128(leads, _mm_cmpeq_epi8(copy, Load(filter.delta_lead[r]))),
+            InRange(next, Load(filter.delta_trail_first[r]), Load(filter.delta_trail_span[r])));
+        pair_hits = _mm_or_si128(pair_hits, hit);
+        add = _mm_add_epi8(add, _mm_and_si128(hit, Load(filter.delta_lead_add[r])));
+        trail_add = _mm_or_si128(trail_add, _mm_and_si128(hit, Load(filter.delta_trail_add[r])));
+      }
+      patched = static_cast<std::uint16_t>(patched | _mm_movemask_epi8(pair_hits));
+      // The trail deltas one lane up, onto their trail bytes; the last lane's goes to the next
+      // piece.
+      add = _mm_add_epi8(add, _mm_slli_si128(trail_add, 1));
+      next_carry = static_cast<std::uint32_t>(_mm_extract_epi16(trail_add, 7)) >> 8;
+    }
+    // The previous piece's last trail delta, onto this piece's first byte.
+    add = _mm_add_epi8(add, _mm_cvtsi32_si128(static_cast<int>(carry)));
+    carry = next_carry;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece), _mm_add_epi8(copy, add));
+  return patched;
 }
 
-void PatchSingles(const BlockFilter& filter, char* data, std::size_t size,
-                  const std::uint64_t* starts) {
-  if (size < kPiece) {
-    // Too short for a piece: one byte at a time.
-    for (std::size_t k = 0; k < size; ++k) {
-      if ((starts[0] >> k & 1) == 0) continue;
-      const auto b = static_cast<std::uint8_t>(data[k]);
-      for (std::size_t r = 0; r < filter.single_count; ++r) {
-        if (filter.singles[r].Contains(b)) {
-          data[k] = static_cast<char>(b + filter.single_delta[r].byte[0]);
-          break;
-        }
-      }
-    }
-    return;
-  }
+template <bool kPairs>
+void PatchPieces(const BlockFilter& filter, char* data, std::size_t size,
+                 const std::uint64_t* starts, std::uint64_t* bits) {
+  const std::size_t singles = filter.singles_by_delta ? filter.single_count : 0;
+  std::uint32_t carry = 0;
   std::size_t k = 0;
-  for (; k + kPiece <= size; k += kPiece) PatchPiece(filter, data + k, StartsAt(starts, k));
+  // A block's words are read and written once, so that no piece waits for the last one's bits.
+  for (std::size_t word = 0; k + kPiece <= size; ++word) {
+    const std::uint64_t word_starts = starts[word];
+    const std::uint64_t word_bits = bits[word];
+    std::uint64_t cleared = 0;
+    for (std::size_t shift = 0; shift < kBlockBytes && k + kPiece <= size;
+         shift += kPiece, k += kPiece) {
+      const std::uint16_t patched =
+          PatchPiece<kPairs>(filter, singles, data + k, k + kPiece < size,
+                             static_cast<std::uint16_t>(word_starts >> shift),
+                             static_cast<std::uint16_t>(word_bits >> shift), carry);
+      cleared |= static_cast<std::uint64_t>(patched) << shift;
+    }
+    bits[word] = word_bits & ~cleared;
+  }
   if (k == size) return;
-  // The last bytes are patched in the data's last piece, its bytes patched already left out.
-  const std::size_t at = size - kPiece;
-  PatchPiece(filter, data + at,
-             static_cast<std::uint16_t>(StartsAt(starts, at) & (0xFFFFu << (k - at))));
+  // The bytes after the last piece one at a time, the trail byte of its last lane patched.
+  data[k] = static_cast<char>(static_cast<std::uint32_t>(data[k]) + carry);
+  PatchBytes(filter, data, k, size, starts, bits);
+}
+
+void Patch(const BlockFilter& filter, char* data, std::size_t size, const std::uint64_t* starts,
+           std::uint64_t* bits) {
+  if (filter.pair_delta_count != 0) {
+    PatchPieces<true>(filter, data, size, starts, bits);
+  } else {
+    PatchPieces<false>(filter, data, size, starts, bits);
+  }
 }
 
 }  // namespace
 
-const BlockKernel kSse2BlockKernel = {"sse2", Classify, PatchSingles};
+const BlockKernel kSse2BlockKernel = {"sse2", Classify, Patch};
 
 }  // namespace kuvane

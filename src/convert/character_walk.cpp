@@ -319,7 +319,8 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
                                    bool hold, std::size_t& copied) {
   copied = i;
   const bool in_place = static_cast<const void*>(base) == p;
-  return ScanBatches(p, n, i, hold, [&](const Batch& batch) {
+  const bool patches = filter_.singles_by_delta || filter_.pair_delta_count != 0;
+  return ScanBatches(p, n, i, hold, [&](Batch& batch) {
     if (!in_place) {
       // The copy keeps pace with the rewrite, so that both find the bytes in the cache; it
       // takes the trail byte after the batch, which a pair at its end rewrites.
@@ -327,17 +328,18 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
       std::memcpy(base + copied, p + copied, to - copied);
       copied = to;
     }
-    if (filter_.singles_by_delta) {
-      // The single bytes are patched by the kernel; only the pairs, which begin with a lead
-      // byte, are looked up. Neither a lead byte nor a trail byte is a single byte that the
-      // kernel patches, so the pairs read what the input held.
-      kernel_.patch_singles(filter_, base + batch.from, batch.size, batch.starts.data());
+    if (patches) {
+      // The characters the filter patches by an amount are rewritten by the kernel: every
+      // single byte a candidate, and the pairs whose bits it clears. The others are looked up;
+      // the kernel writes only the characters it patches, so those read what the input held.
+      if (filter_.singles_by_delta) {
+        for (std::size_t b = 0; b < batch.count; ++b) batch.bits[b] &= batch.masks[b].leads;
+      }
+      kernel_.patch(filter_, base + batch.from, batch.size, batch.starts.data(), batch.bits.data());
     }
     for (std::size_t b = 0; b < batch.count; ++b) {
-      std::uint64_t bits = batch.bits[b];
-      if (filter_.singles_by_delta) bits &= batch.masks[b].leads;
       const std::size_t from = batch.from + b * kBlockBytes;
-      for (; bits != 0; bits &= bits - 1) {
+      for (std::uint64_t bits = batch.bits[b]; bits != 0; bits &= bits - 1) {
         const std::size_t at = from + LowestBit(bits);
         const CharacterMap::Output& rule = map_.ByteOutput(p[at]);
         if (rule.kind == CharacterMap::kLead) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -145,6 +146,172 @@ TEST_P(BlockScan, EqualsTheCharacterWalk) {
       CharacterWalk whole(conversion->map(), CharacterWalk::Scan::Blocks, kernel());
       ASSERT_EQ(Walk(whole, text, {}), expected) << "conversion " << c << ", round " << round;
     }
+  }
+}
+
+// The in-place rewrite of `text` under `map` with `kernel`, as the whole text walked.
+std::string RewrittenInPlace(const CharacterMap& map, const BlockKernel& kernel,
+                             const std::string& text) {
+  std::string rewritten = text;
+  CharacterWalk in_place(map, CharacterWalk::Scan::Blocks, kernel);
+  EXPECT_TRUE(in_place.RewriteInPlace(rewritten.data(), rewritten.size()));
+  return rewritten;
+}
+
+// The pairs that kana and letter case patch by an amount are found in their maps: hiragana and
+// katakana in two runs each (the katakana trail bytes skip 0x7F), the full-width letters in one.
+TEST(BlockFilterPairs, KanaAndLetterCaseArePatchedByRuns) {
+  using Run = std::array<unsigned, 5>;  // lead, first trail, last trail, lead and trail delta
+  const auto runs = [](const CharacterConversion& conversion) {
+    const BlockFilter filter = BuildBlockFilter(conversion.map());
+    std::vector<Run> found;
+    for (std::size_t r = 0; r < filter.pair_delta_count; ++r) {
+      const BlockFilter::PairDelta& run = filter.pair_deltas[r];
+      found.push_back({run.lead, run.trail.first, run.trail.last, run.lead_delta, run.trail_delta});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(runs(KanaConversion(1)),
+            (std::vector<Run>{{0x82, 0x9F, 0xDD, 0x01, 0xA1}, {0x82, 0xDE, 0xF1, 0x01, 0xA2}}));
+  EXPECT_EQ(runs(KanaConversion(0)),
+            (std::vector<Run>{{0x83, 0x40, 0x7E, 0xFF, 0x5F}, {0x83, 0x80, 0x93, 0xFF, 0x5E}}));
+  EXPECT_EQ(runs(CaseConversion(0)), (std::vector<Run>{{0x82, 0x81, 0x9A, 0x00, 0xDF}}));
+  EXPECT_EQ(runs(CaseConversion(1)), (std::vector<Run>{{0x82, 0x60, 0x79, 0x00, 0x21}}));
+}
+
+// Each kernel's patch against the plain one on the same bytes, starts and bits: kana and
+// full-width letters and the trail bytes around their runs, at every place of the pieces, in
+// data of every size up to a few blocks within a buffer whose bytes around it must stay.
+TEST_P(BlockScan, PatchEqualsThePlainKernel) {
+  static constexpr std::array<std::uint8_t, 24> kTrails = {
+      0x00, 0x05, 0x3F, 0x40, 0x41, 0x5F, 0x60, 0x79, 0x7A, 0x7E, 0x7F, 0x80,
+      0x81, 0x93, 0x94, 0x9A, 0x9B, 0x9E, 0x9F, 0xDD, 0xDE, 0xF1, 0xF2, 0xFC};
+  static constexpr std::array<std::uint8_t, 6> kSingles = {'a', 'Z', 'q', ' ', 0xB1, 0x00};
+  std::mt19937 random(31);
+  // Besides kana and letter case, a map whose run takes trail byte 0x00, as the byte after a
+  // piece that ends the data would read if it were taken for one.
+  CharacterMap from_zero;
+  for (SjisCode code = 0x8200; code <= 0x8210; ++code) {
+    from_zero.MapCode(code, static_cast<SjisCode>(code + 0x101));
+  }
+  for (const std::int16_t mode : {0, 1}) {
+    const KanaConversion kana(mode);
+    const CaseConversion letters(mode);
+    for (const CharacterMap* map :
+         std::initializer_list<const CharacterMap*>{&kana.map(), &letters.map(), &from_zero}) {
+      const BlockFilter filter = BuildBlockFilter(*map);
+      for (std::size_t size = 1; size <= 3 * kBlockBytes + 5; ++size) {
+        for (int round = 0; round < 4; ++round) {
+          // Characters one after another: single bytes, pairs of the mapped pages, and lead
+          // bytes followed by lead bytes, which begin a pair whose trail byte is a lead byte.
+          std::string data;
+          std::array<std::uint64_t, 4> starts{};
+          std::array<std::uint64_t, 4> bits{};
+          while (data.size() < size) {
+            const std::size_t at = data.size();
+            starts[at / kBlockBytes] |= std::uint64_t{1} << (at % kBlockBytes);
+            const unsigned kind = random() % 5;
+            if (kind == 0) {
+              data.push_back(static_cast<char>(kSingles[random() % kSingles.size()]));
+              continue;
+            }
+            const auto lead = static_cast<std::uint8_t>(kind == 4 ? 0x81 : 0x81 + kind % 3);
+            const std::uint8_t trail = kind == 4 ? 0x82 : kTrails[random() % kTrails.size()];
+            data.push_back(static_cast<char>(lead));
+            data.push_back(static_cast<char>(trail));
+            // The caller looks up a lead byte whose trail byte the map may change.
+            for (std::size_t r = 0; r < filter.pair_count; ++r) {
+              if (filter.pairs[r].lead == lead && filter.pairs[r].trail.Contains(trail)) {
+                bits[at / kBlockBytes] |= std::uint64_t{1} << (at % kBlockBytes);
+              }
+            }
+          }
+          data.resize(size);  // a pair may be cut: its lead byte ends the data
+          const std::string guard(40, '\x82');
+          std::string expected = guard + data + guard;
+          std::array<std::uint64_t, 4> expected_bits = bits;
+          kPlainBlockKernel.patch(filter, expected.data() + guard.size(), size, starts.data(),
+                                  expected_bits.data());
+          std::string patched = guard + data + guard;
+          std::array<std::uint64_t, 4> patched_bits = bits;
+          kernel().patch(filter, patched.data() + guard.size(), size, starts.data(),
+                         patched_bits.data());
+          ASSERT_EQ(patched, expected) << "mode " << mode << ", size " << size;
+          ASSERT_EQ(patched_bits, expected_bits) << "mode " << mode << ", size " << size;
+        }
+      }
+    }
+  }
+}
+
+// Kana and full-width letters at every place of a 16, 32 and 64-byte step: a lead byte in a
+// step's last lane with its trail byte in the next, trail bytes just outside each run, pairs
+// whose lead byte is the trail byte of the character before, and a lead byte ending the text;
+// walked in chunks cut there and rewritten where they lie.
+TEST_P(BlockScan, PairsAtEveryPlaceOfAStep) {
+  std::string pairs;
+  for (const std::uint8_t trail : {0x3F, 0x40, 0x5F, 0x60, 0x79, 0x7A, 0x7E, 0x7F, 0x80, 0x81,
+                                   0x93, 0x94, 0x9A, 0x9B, 0x9E, 0x9F, 0xDD, 0xDE, 0xF1, 0xF2}) {
+    for (const char lead : {'\x82', '\x83'}) pairs += {lead, static_cast<char>(trail), 'a'};
+    // 0x82 0x82 is a full-width letter: the 0x82 after it is a lead byte again, and the 0x9F
+    // after that its trail byte.
+    pairs += {'\x82', '\x82', '\x82', static_cast<char>(trail)};
+    pairs += {'\x83', '\x83', '\x82', static_cast<char>(trail), '\x83', '\x40'};
+  }
+  for (const std::int16_t mode : {0, 1}) {
+    const KanaConversion kana(mode);
+    const CaseConversion letters(mode);
+    for (const CharacterConversion* conversion :
+         std::initializer_list<const CharacterConversion*>{&kana, &letters}) {
+      for (std::size_t shift = 0; shift < 66; ++shift) {
+        for (const std::string& tail : {std::string(), std::string("\x82"), std::string("\x83")}) {
+          const std::string text = std::string(shift, 'x') + pairs + tail;
+          CharacterWalk reference(conversion->map(), CharacterWalk::Scan::ByCharacter);
+          const std::string expected = Walk(reference, text, {});
+          for (const std::vector<std::size_t>& cuts : std::vector<std::vector<std::size_t>>{
+                   {}, {shift + 15}, {shift + 16, shift + 48}, {63}, {64, 65}}) {
+            CharacterWalk blocks(conversion->map(), CharacterWalk::Scan::Blocks, kernel());
+            ASSERT_EQ(Walk(blocks, text, cuts), expected) << "mode " << mode << ", shift " << shift;
+          }
+          ASSERT_EQ(RewrittenInPlace(conversion->map(), kernel(), text), expected)
+              << "mode " << mode << ", shift " << shift << ", tail " << tail.size();
+        }
+      }
+    }
+  }
+}
+
+// Maps whose pairs change by one amount over runs of trail bytes, the runs of one lead byte
+// next to each other or apart, with single bytes moved by one amount beside them: the runs the
+// filter keeps are patched, the rest looked up.
+TEST_P(BlockScan, RandomPairRunsEqualTheCharacterWalk) {
+  std::mt19937 random(41);
+  for (int round = 0; round < 300; ++round) {
+    CharacterMap map;
+    for (unsigned runs = 1 + random() % 6; runs > 0; --runs) {
+      const auto first = static_cast<SjisCode>(0x8100 + random() % (3 * 256));
+      const unsigned length = 1 + random() % 40;
+      const auto lead_delta = static_cast<int>(random() % 3) - 1;
+      const auto trail_delta = static_cast<int>(random() % 256);
+      for (unsigned k = 0; k < length; ++k) {
+        const auto code = static_cast<SjisCode>(first + k);
+        if (!detail::InTableLeads(code)) break;
+        const auto out = static_cast<SjisCode>(((LeadOf(code) + lead_delta) & 0xFF) * 256 +
+                                               ((TrailOf(code) + trail_delta) & 0xFF));
+        if (out >= 256) map.MapCode(code, out);
+      }
+    }
+    if (random() % 2 == 0) {
+      for (unsigned b = 'a'; b <= 'f'; ++b) map.MapByte(static_cast<std::uint8_t>(b), b - 0x20);
+    }
+    const std::string text = RandomText(random, 1 + random() % 300);
+    const std::vector<std::size_t> cuts = {text.size() / 3, text.size() / 2};
+    CharacterWalk reference(map, CharacterWalk::Scan::ByCharacter);
+    const std::string expected = Walk(reference, text, {});
+    CharacterWalk blocks(map, CharacterWalk::Scan::Blocks, kernel());
+    ASSERT_EQ(Walk(blocks, text, cuts), expected) << "round " << round;
+    ASSERT_EQ(RewrittenInPlace(map, kernel(), text), expected) << "round " << round;
   }
 }
 
