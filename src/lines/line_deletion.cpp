@@ -1,6 +1,11 @@
 #include "lines/line_deletion.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "workfiles/scan.h"
 
@@ -10,41 +15,163 @@ void WholeLineDeletion::Chunk(std::string_view chunk, PassOutput& out) { Take(ch
 
 void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(line, true, out); }
 
+namespace {
+
+// The chunks of the line data[start..newline], its newline at data[newline]: a CR before the
+// newline is no byte of its text.
+std::int64_t LineChunks(const char* data, std::size_t start, std::size_t newline) {
+  std::size_t text = newline - start;
+  if (text != 0 && data[newline - 1] == '\r') --text;
+  return static_cast<std::int64_t>(text / kChunkLimit + 1);
+}
+
+// For a block of up to 64 bytes, bit k for p[k]: its newlines, and the bytes that a line the
+// test may delete can hold (newlines among them).
+struct LineBytes {
+  std::uint64_t newlines = 0;
+  std::uint64_t allowed = 0;
+};
+
+// Blank lines hold spaces, tabs, backspaces and full-width spaces (0x81 0x40), empty ones
+// nothing; both a CR before the newline. For blank lines every byte up to 0x40 is let through,
+// one range test instead of five: a line of digits and signs alone is judged all the same.
+template <WholeLineDeletion::ByteTest kTest>
+LineBytes FindLineBytes(const char* p, std::size_t n) {
+  constexpr bool kBlank = kTest == WholeLineDeletion::ByteTest::Blank;
+  LineBytes b;
+#if defined(__SSE2__)
+  if (n == 64) {
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i newlines = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
+      __m128i allowed;
+      if constexpr (kBlank) {
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('\x40')), x);
+        allowed = _mm_or_si128(low, _mm_cmpeq_epi8(x, _mm_set1_epi8('\x81')));
+      } else {
+        allowed = _mm_or_si128(newlines, _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+      }
+      b.newlines |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(newlines))} << k;
+      b.allowed |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(allowed))} << k;
+    }
+    return b;
+  }
+#endif
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto bit = std::uint64_t{1} << k;
+    const auto c = static_cast<unsigned char>(p[k]);
+    if (c == '\n') b.newlines |= bit;
+    if (kBlank ? c <= 0x40 || c == 0x81 : c == '\r' || c == '\n') {
+      b.allowed |= bit;
+    }
+  }
+  return b;
+}
+
+// The lines of data[0..size), which ends with a newline, made of bytes the test allows alone:
+// `found(start, newline)` for each in turn. Returns the chunks of all the lines.
+//
+// Adding the line starts to the bits of the allowed bytes carries each start through its run of
+// them into the byte that ends the run: where that is a newline, the line is made of them.
+template <WholeLineDeletion::ByteTest kTest, typename Found>
+std::int64_t FindAllowedLines(const char* data, std::size_t size, Found found) {
+  std::int64_t chunks = 0;
+  std::size_t line = 0;     // where the line under way starts
+  std::uint64_t carry = 1;  // a run from a line's start reaches the block's first byte
+  for (std::size_t block = 0; block < size; block += 64) {
+    const std::size_t n = size - block < 64 ? size - block : 64;
+    const LineBytes b = FindLineBytes<kTest>(data + block, n);
+    std::uint64_t reached = 0;
+    const bool over =
+        __builtin_add_overflow(b.allowed & ~b.newlines, b.newlines << 1 | carry, &reached);
+    carry = std::uint64_t{over} | b.newlines >> 63;
+    if (b.newlines == 0) continue;
+    // Only the block's first line can be longer than a chunk: the others are shorter than it.
+    const auto first = static_cast<std::size_t>(__builtin_ctzll(b.newlines));
+    chunks += LineChunks(data, line, block + first);
+    for (std::uint64_t rest = b.newlines & (b.newlines - 1); rest != 0; rest &= rest - 1) ++chunks;
+    for (std::uint64_t hit = b.newlines & reached; hit != 0; hit &= hit - 1) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(hit));
+      const std::uint64_t before = b.newlines & ((std::uint64_t{1} << at) - 1);
+      const std::size_t start =
+          before != 0 ? block + 64 - static_cast<std::size_t>(__builtin_clzll(before)) : line;
+      found(start, block + at);
+    }
+    line = block + 64 - static_cast<std::size_t>(__builtin_clzll(b.newlines));
+  }
+  return chunks;
+}
+
+}  // namespace
+
 std::size_t WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out) {
   if (state_ != State::LineStart) return 0;
   // Each line is judged whole and the kept ones written as they stand.
   kept_.clear();
-  std::int64_t kept_lines = 0;
+  const auto [kept_chunks, end] =
+      byte_test_ == ByteTest::None ? JudgeLines(lines) : TestLineBytes(lines);
+  const char* const data = lines.data();
+  for (const auto& [from, to] : kept_) out.Write(std::string_view(data + from, to - from));
+  out.CountKeptChunks(kept_chunks);
+  return end;
+}
+
+WholeLineDeletion::Verdict WholeLineDeletion::JudgeLine(const char* data, std::size_t start,
+                                                        std::size_t newline) {
+  std::size_t text = newline - start;
+  if (text != 0 && data[newline - 1] == '\r') --text;  // the CR of the line end
+  // A line longer than a chunk is judged by its text-mode chunks in turn (its last one the
+  // newline alone when the text fills the others), as they would come.
+  const std::size_t chunks = text / kChunkLimit + 1;
+  Verdict verdict = Verdict::Undecided;
+  for (std::size_t k = 0; verdict == Verdict::Undecided; ++k) {
+    const std::size_t from = k * kChunkLimit;
+    const bool last = k + 1 == chunks;
+    const std::size_t to = last ? text : from + kChunkLimit;
+    verdict = Judge(k == 0, std::string_view(data + start + from, to - from), last);
+  }
+  return verdict;
+}
+
+std::pair<std::int64_t, std::size_t> WholeLineDeletion::JudgeLines(std::string_view lines) {
+  std::int64_t kept_chunks = 0;
   const char* const data = lines.data();
   std::size_t start = 0;
   scan::NewlineCursor newlines(data, data + lines.size());
   while (const char* nl = newlines.Next()) {
-    const auto end = static_cast<std::size_t>(nl - data) + 1;
-    std::size_t text = end - 1 - start;
-    if (text != 0 && data[end - 2] == '\r') --text;  // the CR of the line end
-    // A line longer than a chunk is judged by its text-mode chunks in turn (its last one the
-    // newline alone when the text fills the others), as they would come.
-    const std::size_t chunks = text / kChunkLimit + 1;
-    Verdict verdict = Verdict::Undecided;
-    for (std::size_t k = 0; verdict == Verdict::Undecided; ++k) {
-      const std::size_t from = k * kChunkLimit;
-      const bool last = k + 1 == chunks;
-      const std::size_t to = last ? text : from + kChunkLimit;
-      verdict = Judge(k == 0, std::string_view(data + start + from, to - from), last);
-    }
-    if (verdict == Verdict::Keep) {
+    const auto newline = static_cast<std::size_t>(nl - data);
+    if (JudgeLine(data, start, newline) == Verdict::Keep) {
       if (!kept_.empty() && kept_.back().second == start) {
-        kept_.back().second = end;
+        kept_.back().second = newline + 1;
       } else {
-        kept_.emplace_back(start, end);
+        kept_.emplace_back(start, newline + 1);
       }
-      kept_lines += static_cast<std::int64_t>(chunks);
+      kept_chunks += LineChunks(data, start, newline);
     }
-    start = end;
+    start = newline + 1;
   }
-  for (const auto& [from, to] : kept_) out.Write(std::string_view(data + from, to - from));
-  out.CountKeptChunks(kept_lines);
-  return start;
+  return {kept_chunks, start};
+}
+
+std::pair<std::int64_t, std::size_t> WholeLineDeletion::TestLineBytes(std::string_view lines) {
+  const char* const data = lines.data();
+  const void* last = ::memrchr(data, '\n', lines.size());
+  if (last == nullptr) return {0, 0};
+  const auto size = static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1;
+  std::size_t from = 0;  // where the kept run under way starts
+  std::int64_t deleted_chunks = 0;
+  // Any other line holds a byte that keeps it.
+  auto judge = [&](std::size_t start, std::size_t newline) {
+    if (JudgeLine(data, start, newline) == Verdict::Keep) return;
+    if (start != from) kept_.emplace_back(from, start);
+    from = newline + 1;
+    deleted_chunks += LineChunks(data, start, newline);
+  };
+  const std::int64_t chunks = byte_test_ == ByteTest::Blank
+                                  ? FindAllowedLines<ByteTest::Blank>(data, size, judge)
+                                  : FindAllowedLines<ByteTest::Empty>(data, size, judge);
+  if (from != size) kept_.emplace_back(from, size);
+  return {chunks - deleted_chunks, size};
 }
 
 void WholeLineDeletion::Take(std::string_view chunk, bool raw, PassOutput& out) {

@@ -29,8 +29,19 @@ class WholeLineDeletion : public LineTransform {
   std::size_t RawLines(std::string_view lines, PassOutput& out) final;
   RawText raw_text() const final { return RawText::Lines; }
 
+  // Bytes without which a test keeps a line: RawLines then looks for the lines made of them 64
+  // bytes at a time, and judges those alone.
+  enum class ByteTest {
+    None,   // any line may go
+    Empty,  // CR and LF
+    Blank,  // those, space, tab, backspace and the full-width space
+  };
+
  protected:
   enum class Verdict { Keep, Delete, Undecided };
+
+  explicit WholeLineDeletion(ByteTest byte_test = ByteTest::None) : byte_test_(byte_test) {}
+
   // Judges the line by its next chunk (its first when `line_start`): `text`, the chunk's bytes
   // before its newline, which follows when `ends_line` (then the verdict is Keep or Delete).
   // Called only while the line is undecided, so a test keeps what it needs of the chunks before.
@@ -43,7 +54,14 @@ class WholeLineDeletion : public LineTransform {
 
   // A chunk, or with `raw` a whole line whose CR LF is its line end.
   void Take(std::string_view chunk, bool raw, PassOutput& out);
+  // The verdict on the line data[start..newline], its newline at data[newline].
+  Verdict JudgeLine(const char* data, std::size_t start, std::size_t newline);
+  // RawLines for every line, and for the lines the byte test lets through: each fills `kept_`,
+  // and returns the chunks kept and where the lines judged end.
+  std::pair<std::int64_t, std::size_t> JudgeLines(std::string_view lines);
+  std::pair<std::int64_t, std::size_t> TestLineBytes(std::string_view lines);
 
+  const ByteTest byte_test_;
   State state_ = State::LineStart;
   HeldChunks held_;
   // RawLines: the runs of kept lines, [first, second) of the lines given.
@@ -52,6 +70,9 @@ class WholeLineDeletion : public LineTransform {
 
 // Deletes every line that is its newline alone.
 class EmptyLineDeletion final : public WholeLineDeletion {
+ public:
+  EmptyLineDeletion() : WholeLineDeletion(ByteTest::Empty) {}
+
  protected:
   Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;
   Verdict JudgeEnded() override;
@@ -60,6 +81,9 @@ class EmptyLineDeletion final : public WholeLineDeletion {
 // Deletes every line whose characters before the newline are all blank: space, tab, backspace
 // and the full-width space 0x81 0x40. An empty line is blank too.
 class BlankLineDeletion final : public WholeLineDeletion {
+ public:
+  BlankLineDeletion() : WholeLineDeletion(ByteTest::Blank) {}
+
  protected:
   Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;
   Verdict JudgeEnded() override;

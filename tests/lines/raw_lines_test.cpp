@@ -261,6 +261,35 @@ TEST(RawLines, TabsOfLinesAtOnceAsByteByByte) {
   }
 }
 
+// Blank and empty lines found by their bytes, 64 at a time, against text mode's judging of each
+// line: lines made of the bytes they test, near misses and the full-width space's two bytes,
+// cut by the blocks at every place, a few longer than a chunk.
+TEST(RawLines, LinesFoundByTheirBytesAsTextModeJudgesThem) {
+  const std::vector<std::string> pieces{" ",  "\t", "\b",       "\x81\x40", "\x81", "\x40",
+                                        "\r", "x",  "\x81\x81", "\x40\x81", "\0",   "\x82\x40"};
+  std::mt19937 random(11);
+  std::string all;
+  while (all.size() < 48 * 1024) {
+    const unsigned kind = random() % 8;
+    std::size_t length = kind == 0 ? 0 : kind == 1 ? 300 + random() % 400 : random() % 12;
+    std::string line;
+    // Most lines of blank bytes alone, so that the near misses decide.
+    const bool blank_only = random() % 2 == 0;
+    while (length-- != 0) {
+      line += blank_only ? pieces[random() % 4] : pieces[random() % pieces.size()];
+    }
+    all += line + "\r\n";
+  }
+  for (const Maker& maker : Transforms()) {
+    if (std::string(maker.name) != "EmptyLines" && std::string(maker.name) != "BlankLines")
+      continue;
+    for (const std::size_t shift : {0, 1, 62, 63, 64}) {
+      const std::string input = std::string(shift, 'a') + "\r\n" + all;
+      ExpectSameBothWays(maker, input, "random lines, shifted " + std::to_string(shift));
+    }
+  }
+}
+
 // What the whole lines give, beside the text-mode reading above: a CR before the newline ends
 // the line, one before it is the line's own.
 TEST(RawLines, CrOfTheLineEndIsNoByteOfTheLine) {
