@@ -125,22 +125,18 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   // time. The copies read at most 64 bytes past the block.
   if (size >= 64 + kAhead) copy_ahead(q, data);
   for (std::size_t block = 0; size - block >= 64 + kAhead; block += 64) {
-    std::uint64_t tab_bits = 0;
-    std::uint64_t newline_bits = 0;
+    std::uint64_t bits = 0;
     for (std::size_t k = 0; k < 64; k += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + k));
-      tab_bits |= static_cast<std::uint64_t>(
-                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tabs))))
-                  << k;
-      newline_bits |= static_cast<std::uint64_t>(
-                          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newlines))))
-                      << k;
+      const __m128i hits =
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, tabs), _mm_cmpeq_epi8(bytes, newlines));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << k;
     }
-    std::uint64_t bits = tab_bits | newline_bits;
     // A newline before it in the block starts a line whose first chunk reaches past the block.
+    // Only a line longer than most puts a chunk's start in the block: its newlines are sought then.
     if (cut - block < 64) {
       const std::uint64_t at = std::uint64_t{1} << (cut - block);
-      if ((newline_bits & (at - 1)) == 0) bits |= at;
+      if ((scan::NewlineBits(data + block, 64) & (at - 1)) == 0) bits |= at;
     }
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
