@@ -6,10 +6,12 @@
 // - the result does not depend on where the chunks end;
 // - the block scan gives the character-by-character walk's bytes with every kernel;
 // - the text's CR LF form, in runs cut anywhere or rewritten where it lies, gives the CR LF form
-//   of the text-mode result, with each kernel.
+//   of the text-mode result, with each kernel;
+// - two maps composed give what walks of the two give in turn.
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckEveryKernel(SymbolConversion(symbols).map(), text, 16 * step + step);
   CheckEveryKernel(CaseConversion(case_mode).map(), text, 16 * step + step);
   CheckEveryKernel(KanaConversion(kana_mode).map(), text, 16 * step + step);
+
+  const WidthConversion width_map(width);
+  const SymbolConversion symbol_map(symbols);
+  const CaseConversion case_map(case_mode);
+  const KanaConversion kana_map(kana_mode);
+  for (const CharacterConversion* first : {static_cast<const CharacterConversion*>(&width_map),
+                                           static_cast<const CharacterConversion*>(&symbol_map),
+                                           static_cast<const CharacterConversion*>(&case_map),
+                                           static_cast<const CharacterConversion*>(&kana_map)}) {
+    for (const CharacterConversion* then : {static_cast<const CharacterConversion*>(&width_map),
+                                            static_cast<const CharacterConversion*>(&symbol_map),
+                                            static_cast<const CharacterConversion*>(&case_map),
+                                            static_cast<const CharacterConversion*>(&kana_map)}) {
+      const std::optional<CharacterMap> both = ComposeMaps(first->map(), then->map());
+      if (!both) continue;
+      const std::string in_turn = Convert(
+          [&] { return std::make_unique<CharacterConversion>(then->map()); },
+          Convert([&] { return std::make_unique<CharacterConversion>(first->map()); }, text));
+      FUZZ_CHECK(Convert([&] { return std::make_unique<CharacterConversion>(*both); }, text) ==
+                 in_turn);
+    }
+  }
 
   FUZZ_CHECK(Convert([] { return std::make_unique<WidthConversion>(WidthGroupOptions{}); }, text) ==
              text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "batch/pass_fusion.h"
+
 namespace kuvane::batch {
 
 PassChain::PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
@@ -17,15 +19,11 @@ PassChain::PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
 
 void PassChain::Build(const std::vector<PassRequest>& passes, const PrivateProfile& profile) {
   AddThread();
-  for (const PassRequest& pass : passes) {
-    PassTransform transform = pass.pass->make(pass, profile);
-    switch (pass.pass->variant) {
-      case PassVariant::Line:
-        AddLinePass(std::move(transform.line));
-        break;
-      case PassVariant::Block:
-        AddBlockPass(std::move(transform.block));
-        break;
+  for (PassTransform& transform : MakeTransforms(passes, profile)) {
+    if (transform.line != nullptr) {
+      AddLinePass(std::move(transform.line));
+    } else {
+      AddBlockPass(std::move(transform.block));
     }
   }
 }
@@ -67,9 +65,9 @@ PieceCounts RunPassesInPieces(const PieceIo& io, const std::vector<PassRequest>&
   std::vector<StageChain> chains(
       UsableWorkers(io, std::max(settings.workers, 1u), settings.piece_bytes));
   for (StageChain& chain : chains) {
-    for (const PassRequest& pass : passes) {
-      transforms.push_back(pass.pass->make(pass, profile));
-      chain.push_back({transforms.back().line.get(), transforms.back().block.get()});
+    for (PassTransform& transform : MakeTransforms(passes, profile)) {
+      chain.push_back({transform.line.get(), transform.block.get()});
+      transforms.push_back(std::move(transform));
     }
   }
   return RunPieces(io, chains, settings.piece_bytes);

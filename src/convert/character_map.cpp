@@ -70,4 +70,67 @@ void CharacterMap::MapKanaWidening(std::uint8_t byte, SjisCode base, bool voiced
   kana_[byte] = {base, voiced, semi_voiced};
 }
 
+bool MapCharacters(const CharacterMap& map, std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    const CharacterMap::Output& rule = map.ByteOutput(byte);
+    if (rule.kind == CharacterMap::kKana) return false;
+    if (rule.kind == CharacterMap::kSingle) {
+      out.append(rule.bytes.data(), rule.size);
+      ++i;
+      continue;
+    }
+    if (i + 1 == text.size()) return false;
+    const CharacterMap::Output& code = map.CodeOutput(byte, static_cast<std::uint8_t>(text[i + 1]));
+    if (code.from_source) {
+      out.append(text.substr(i, 2));
+    } else {
+      out.append(code.bytes.data(), code.size);
+    }
+    i += 2;
+  }
+  return true;
+}
+
+std::optional<CharacterMap> ComposeMaps(const CharacterMap& first, const CharacterMap& then) {
+  for (std::size_t b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (first.ByteOutput(byte).kind == CharacterMap::kKana ||
+        then.ByteOutput(byte).kind == CharacterMap::kKana) {
+      return std::nullopt;
+    }
+  }
+  CharacterMap composed;
+  std::string middle;
+  std::string out;
+  // What the two walks give for the character `in`, when one entry can hold it.
+  auto both = [&](std::string_view in) {
+    middle.clear();
+    out.clear();
+    return MapCharacters(first, in, middle) && MapCharacters(then, middle, out) && !out.empty() &&
+           out.size() <= 2;
+  };
+  for (std::size_t b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (first.ByteOutput(byte).kind == CharacterMap::kLead) continue;
+    const char in = static_cast<char>(byte);
+    if (!both(std::string_view(&in, 1))) return std::nullopt;
+    if (out.size() == 1 && out[0] == in) continue;
+    // Two bytes are entered as one code, which a first byte 0 would make a single byte.
+    if (out.size() == 2 && out[0] == '\0') return std::nullopt;
+    const auto high = static_cast<std::uint8_t>(out[0]);
+    composed.MapByte(byte, out.size() == 1 ? SjisCode{high}
+                                           : static_cast<SjisCode>(
+                                                 high << 8 | static_cast<std::uint8_t>(out[1])));
+  }
+  // Characters of other lead bytes are copied by both.
+  for (std::size_t i = 0; i < detail::kTableLeads * 256; ++i) {
+    const auto code = static_cast<SjisCode>(detail::kFirstTableLead * 256 + i);
+    const char in[2] = {static_cast<char>(LeadOf(code)), static_cast<char>(TrailOf(code))};
+    if (!both(std::string_view(in, 2))) return std::nullopt;
+    if (out != std::string_view(in, 2)) composed.MapCode(code, out);
+  }
+  return composed;
+}
+
 }  // namespace kuvane

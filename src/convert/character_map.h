@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "convert/sjis_tables.h"
@@ -80,5 +82,15 @@ class CharacterMap {
   std::array<bool, 256> byte_mapped_{};
   std::array<bool, detail::kTableLeads * kPage> code_mapped_{};
 };
+
+// Appends to `out` what a walk of `map` writes for `text`, whole characters that the map widens
+// no kana of; false where a lead byte ends the text, as it would take the next byte as its trail.
+bool MapCharacters(const CharacterMap& map, std::string_view text, std::string& out);
+
+// The map that gives for every text what a walk of `first` and then a walk of `then` give, so
+// that one walk does both; none where it might not: where either widens kana (a mark joins the
+// character before it), where `first` writes a character that the next would complete, or where
+// a character would come out longer than one map entry holds.
+std::optional<CharacterMap> ComposeMaps(const CharacterMap& first, const CharacterMap& then);
 
 }  // namespace kuvane

@@ -130,7 +130,6 @@ class CharacterConversion : public LineTransform {
   }
   const CharacterMap& map() const { return map_; }
 
- protected:
   explicit CharacterConversion(const CharacterMap& map) : map_(map), walk_(map_) {}
 
  private:

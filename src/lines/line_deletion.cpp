@@ -262,6 +262,11 @@ WholeLineDeletion::Verdict BlankLineDeletion::Judge(bool line_start, std::string
   return pending_lead_ ? Verdict::Keep : Verdict::Delete;
 }
 
+bool BlankLineDeletion::IsBlank(std::string_view text) {
+  BlankLineDeletion test;
+  return test.Judge(true, text, true) == Verdict::Delete;
+}
+
 WholeLineDeletion::Verdict BlankLineDeletion::JudgeEnded() {
   // A last line without a newline: blank only if its last character was complete and blank.
   return pending_lead_ ? Verdict::Keep : Verdict::Delete;

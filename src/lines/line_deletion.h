@@ -36,6 +36,7 @@ class WholeLineDeletion : public LineTransform {
     Empty,  // CR and LF
     Blank,  // those, space, tab, backspace and the full-width space
   };
+  ByteTest byte_test() const { return byte_test_; }
 
  protected:
   enum class Verdict { Keep, Delete, Undecided };
@@ -83,6 +84,8 @@ class EmptyLineDeletion final : public WholeLineDeletion {
 class BlankLineDeletion final : public WholeLineDeletion {
  public:
   BlankLineDeletion() : WholeLineDeletion(ByteTest::Blank) {}
+  // Whether a line whose text is `text` is blank.
+  static bool IsBlank(std::string_view text);
 
  protected:
   Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;

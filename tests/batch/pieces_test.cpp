@@ -234,5 +234,45 @@ TEST(Pieces, CountsAddUpOverThePieces) {
   }
 }
 
+// Conversions made one walk, and line deletions moved before them, give the bytes of the passes
+// run one at a time, each reading what the one before wrote, as the window runs them.
+TEST(Pieces, FusedPassesGiveTheBytesOfOnePassAtATime) {
+  TempDir dir;
+  PrivateProfile profile(dir.path() / "KUVANE.INI");
+  const std::vector<std::vector<std::string_view>> chains = {
+      {"--width=alpha=half,digit=half", "--symbols=1=half,2=half,3=half"},
+      {"--width=alpha=full,symbol=half", "--delete-blank-lines", "--delete-empty-lines",
+       "--symbols=1=full,3=half", "--width=alpha=half"},
+      {"--case=upper", "--delete-blank-lines", "--kana=katakana", "--case=lower"},
+      {"--kana=hiragana", "--delete-empty-lines", "--delete-prefix=abc", "--case=upper"},
+      {"--width=symbol=full", "--delete-blank-lines", "--width=symbol=half", "--expand-tabs=3"},
+      {"--width=katakana=full", "--width=alpha=half", "--case=upper", "--kana=hiragana"},
+  };
+  const std::string texts[] = {RandomText(6, 12000, false, false), RandomText(7, 12000, false),
+                               "\x81\x40 \t\r\n\x82\x60"
+                               "abc\r\n\r\n\x81"};
+  for (const std::string& text : texts) {
+    const std::string in = dir.Write("in.txt", text);
+    for (const auto& options : chains) {
+      // One pass at a time, from file to file.
+      std::string step_in = in;
+      for (std::size_t k = 0; k < options.size(); ++k) {
+        const std::string step_out = dir.File("step" + std::to_string(k % 2) + ".txt");
+        Chained(step_in, Passes({options[k]}), profile, step_out);
+        step_in = step_out;
+      }
+      const std::string expected = ReadFileBytes(step_in);
+      const std::vector<PassRequest> passes = Passes(options);
+      SCOPED_TRACE(std::string(options[0]) + " and " + std::to_string(options.size() - 1) +
+                   " more, on " + std::to_string(text.size()) + " bytes");
+      EXPECT_TRUE(Chained(in, passes, profile, dir.File("chained.txt")) == expected);
+      for (const PieceSettings& s : {PieceSettings{1, 64}, PieceSettings{3, 1000}}) {
+        PieceCounts counts;
+        EXPECT_TRUE(Pieced(in, passes, profile, dir.File("pieced.txt"), s, counts) == expected);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kuvane::batch

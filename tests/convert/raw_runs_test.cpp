@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -190,6 +191,81 @@ TEST(RawRuns, EveryConversionGivesTheTextModeBytes) {
       ExpectRawEqualsTextMode(conversion.make, conversion.in_place, conversion.name, input);
     }
   }
+}
+
+bool WidensKana(const CharacterMap& map) {
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (map.ByteOutput(static_cast<std::uint8_t>(b)).kind == CharacterMap::kKana) return true;
+  }
+  return false;
+}
+
+// Two character conversions composed give in one walk what their walks give in turn, in text
+// mode and over raw runs, for every pair; only a map that widens kana is not composed.
+TEST(RawRuns, ComposedMapsGiveWhatBothWalksGiveInTurn) {
+  std::mt19937 random(21);
+  const std::string raw = RandomRawText(random, 20000) + "\r\nx\x82";  // a lead byte last
+  const std::string text = TextModeOf(raw);
+  for (const Conversion& a : Conversions()) {
+    if (!a.character) continue;
+    for (const Conversion& b : Conversions()) {
+      if (!b.character) continue;
+      SCOPED_TRACE(a.name + ", then " + b.name);
+      const auto first = a.character();
+      const auto then = b.character();
+      const std::optional<CharacterMap> both = ComposeMaps(first->map(), then->map());
+      ASSERT_EQ(both.has_value(), !WidensKana(first->map()) && !WidensKana(then->map()));
+      if (!both) continue;
+      const std::string expected = ConvertChunked(*then, ConvertChunked(*first, text));
+      CharacterConversion one(*both);
+      EXPECT_EQ(Hex(ConvertChunked(one, text)), Hex(expected));
+      CharacterConversion runs(*both);
+      ASSERT_EQ(runs.raw_text(), RawText::Runs);
+      const std::string_view view = raw;
+      EXPECT_EQ(Hex(ConvertPieces(runs, {view.substr(0, 4097), view.substr(4097)})),
+                Hex(CrLfOf(expected)));
+    }
+  }
+}
+
+// Maps whose composition a walk could not give in one step are not composed.
+TEST(RawRuns, MapsThatCannotBeWalkedAsOneAreNotComposed) {
+  struct Case {
+    const char* name;
+    std::function<void(CharacterMap&)> first;
+    std::function<void(CharacterMap&)> then;
+  };
+  const Case cases[] = {
+      {"a character becomes three bytes", [](CharacterMap& m) { m.MapCode(0x8260, "ab"); },
+       [](CharacterMap& m) { m.MapByte('a', 0x8281); }},
+      {"two bytes become four", [](CharacterMap& m) { m.MapCode(0x8260, "ab"); },
+       [](CharacterMap& m) {
+         m.MapByte('a', 0x8281);
+         m.MapByte('b', 0x8282);
+       }},
+      {"a lead byte written before the next character",
+       [](CharacterMap& m) { m.MapCode(0x8260, "a\x82"); }, [](CharacterMap&) {}},
+      {"a kana widened first",
+       [](CharacterMap& m) { m.MapKanaWidening(0xB6, 0x834A, true, false); }, [](CharacterMap&) {}},
+      {"a kana widened then", [](CharacterMap&) {},
+       [](CharacterMap& m) { m.MapKanaWidening(0xB6, 0x834A, true, false); }},
+  };
+  for (const Case& c : cases) {
+    CharacterMap first;
+    CharacterMap then;
+    c.first(first);
+    c.then(then);
+    EXPECT_FALSE(ComposeMaps(first, then).has_value()) << c.name;
+  }
+  // The same maps with room enough are composed.
+  CharacterMap first;
+  first.MapByte('a', 0x8260);
+  CharacterMap then;
+  then.MapCode(0x8260, "x");
+  const std::optional<CharacterMap> both = ComposeMaps(first, then);
+  ASSERT_TRUE(both.has_value());
+  CharacterConversion one(*both);
+  EXPECT_EQ(ConvertChunked(one, "ab\x82\x60"), "xbx");
 }
 
 // A piece of a file is far longer than the walk takes at once: the same bytes, whole or in
