@@ -91,10 +91,14 @@ TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
   EXPECT_EQ(kernels[1]->name, "sse2");
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
                     __builtin_cpu_supports("popcnt");
-  ASSERT_EQ(kernels.size(), avx2 ? 3u : 2u);
-  if (avx2) {
-    EXPECT_EQ(kernels[2]->name, "avx2");
-  }
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("bmi2");
+  // The wider kernels in order, each where the processor has all it needs.
+  std::vector<std::string_view> wider;
+  if (avx2) wider.push_back("avx2");
+  if (avx512) wider.push_back("avx512");
+  ASSERT_EQ(kernels.size(), 2 + wider.size());
+  for (std::size_t k = 0; k < wider.size(); ++k) EXPECT_EQ(kernels[2 + k]->name, wider[k]);
 #endif
 }
 
