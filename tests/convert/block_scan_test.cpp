@@ -404,9 +404,13 @@ class BytesBeforeAHole {
   char* pages_ = nullptr;
 };
 
-// The filters of maps with single-byte ranges, pairs of each lead byte, and both.
+// The filters of maps with single-byte ranges, pairs of each lead byte, and both; and of one
+// that takes in byte 0x00, as a lane past the text would hold if it were read.
 std::vector<BlockFilter> ConversionFilters() {
   std::vector<BlockFilter> filters;
+  CharacterMap from_zero;
+  for (unsigned b = 0x00; b <= 0x05; ++b) from_zero.MapByte(static_cast<std::uint8_t>(b), 'z');
+  filters.push_back(BuildBlockFilter(from_zero));
   for (const std::int16_t mode : {0, 1}) {
     filters.push_back(BuildBlockFilter(KanaConversion(mode).map()));
     filters.push_back(BuildBlockFilter(CaseConversion(mode).map()));
