@@ -478,34 +478,44 @@ TEST_P(BlockScan, PatchAPairAtTheEdgesOfABlock) {
   struct Case {
     std::int16_t kana;  // the kana conversion's mode, or -1 for letter case (to upper)
     char lead, trail;
+    char around;  // the single bytes around the pair
+    bool patched;
   };
-  // Each pair is patched by its conversion; around it, bytes no conversion here changes.
-  static constexpr std::array<Case, 3> kCases = {
-      {{1, '\x82', '\xA0'}, {0, '\x83', '\x41'}, {-1, '\x82', '\x81'}}};
+  // Kana and full-width letters patched by their conversion; around them, bytes kana leaves
+  // alone, and letters that letter case patches beside the pair, up to its trail byte carried
+  // into the next block. Last, a full-width capital whose trail byte is a small letter, which
+  // is no character of its own and stays.
+  static constexpr std::array<Case, 4> kCases = {{{1, '\x82', '\xA0', '-', true},
+                                                  {0, '\x83', '\x41', '-', true},
+                                                  {-1, '\x82', '\x81', 'q', true},
+                                                  {-1, '\x82', 'a', 'q', false}}};
   for (const Case& c : kCases) {
     const KanaConversion kana(c.kana < 0 ? 0 : c.kana);
     const CaseConversion letters(0);
     const BlockFilter filter = BuildBlockFilter(c.kana < 0 ? letters.map() : kana.map());
     for (const std::size_t size : {16, 17, 62, 63, 64, 65, 66, 127, 128, 129, 191, 192}) {
-      for (const std::size_t lead : {0, 1, 61, 62, 63, 64, 65, 126, 127, 128}) {
-        for (const std::size_t at : {lead, size - 2, size - 1}) {
+      for (const std::size_t place : {0, 1, 61, 62, 63, 64, 65, 126, 127, 128}) {
+        for (const std::size_t at : {place, size - 2, size - 1}) {
           if (at >= size) continue;
-          std::string data(size, '-');
+          std::string data(size, c.around);
           data[at] = c.lead;
           if (at + 1 < size) data[at + 1] = c.trail;
-          // Every byte begins a character but the trail byte; only the pair is looked up.
+          // Every byte begins a character but the trail byte; only the pair is looked up, and
+          // the bits of one that is not patched stay.
           std::array<std::uint64_t, 4> starts{};
           starts.fill(~std::uint64_t{0});
           std::array<std::uint64_t, 4> bits{};
           if (at + 1 < size)
-            starts[(at + 1) / kBlockBytes] &= ~(std::uint64_t{1} << ((at + 1) % 64));
+            starts[(at + 1) / kBlockBytes] &= ~(std::uint64_t{1} << ((at + 1) % kBlockBytes));
           bits[at / kBlockBytes] = std::uint64_t{1} << (at % kBlockBytes);
           std::string expected = data;
           std::array<std::uint64_t, 4> expected_bits = bits;
           kPlainBlockKernel.patch(filter, expected.data(), size, starts.data(),
                                   expected_bits.data());
-          // A pair whose trail byte is in the data is patched, a lead byte that ends it is not.
-          ASSERT_EQ(expected != data, at + 1 < size);
+          // The fixture holds: a pair's trail byte changes where it is patched, and a lead byte
+          // that ends the data stays.
+          const std::size_t last = std::min(at + 1, size - 1);
+          ASSERT_EQ(expected[last] != data[last], c.patched && at + 1 < size);
           char* patched = memory.Place(data);
           std::array<std::uint64_t, 4> patched_bits = bits;
           kernel().patch(filter, patched, size, starts.data(), patched_bits.data());
