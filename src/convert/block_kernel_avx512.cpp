@@ -8,7 +8,8 @@
 // file.
 //
 // The end of the text is met with masked loads and stores, which touch no byte of a lane masked
-// off (nor fault on it): a text of any length from kKernelMinChunk on is read in place.
+// off (nor fault on it): a block cut short, and a text shorter than a block, are read and written
+// where they lie, with no narrower kernel for them.
 
 #include <immintrin.h>
 
