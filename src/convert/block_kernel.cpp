@@ -19,6 +19,13 @@ std::vector<const BlockKernel*> FindKernels() {
     kernels.push_back(&kAvx2BlockKernel);
   }
 #endif
+#if defined(KUVANE_AVX512_KERNEL)
+  // Its file is compiled for these three and no more.
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("bmi2")) {
+    kernels.push_back(&kAvx512BlockKernel);
+  }
+#endif
   return kernels;
 }
 

@@ -69,5 +69,8 @@ extern const BlockKernel kSse2BlockKernel;
 #if defined(KUVANE_AVX2_KERNEL)
 extern const BlockKernel kAvx2BlockKernel;
 #endif
+#if defined(KUVANE_AVX512_KERNEL)
+extern const BlockKernel kAvx512BlockKernel;
+#endif
 
 }  // namespace kuvane

@@ -3,9 +3,12 @@
 // once with each kernel this processor runs.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <random>
@@ -91,10 +94,14 @@ TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
   EXPECT_EQ(kernels[1]->name, "sse2");
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
                     __builtin_cpu_supports("popcnt");
-  ASSERT_EQ(kernels.size(), avx2 ? 3u : 2u);
-  if (avx2) {
-    EXPECT_EQ(kernels[2]->name, "avx2");
-  }
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("bmi2");
+  // The wider kernels in order, each where the processor has all it needs.
+  std::vector<std::string_view> wider;
+  if (avx2) wider.push_back("avx2");
+  if (avx512) wider.push_back("avx512");
+  ASSERT_EQ(kernels.size(), 2 + wider.size());
+  for (std::size_t k = 0; k < wider.size(); ++k) EXPECT_EQ(kernels[2 + k]->name, wider[k]);
 #endif
 }
 
@@ -361,6 +368,164 @@ TEST_P(BlockScan, RandomMapsEqualTheCharacterWalk) {
     }
     CharacterWalk whole(map, CharacterWalk::Scan::ByCharacter);
     ASSERT_EQ(rewritten, rewrote ? Walk(whole, text, {}) : text) << "round " << round;
+  }
+}
+
+// Bytes that end where the page after them is unmapped: a kernel that reads or writes one byte
+// past them faults, whatever the byte would have been.
+class BytesBeforeAHole {
+ public:
+  BytesBeforeAHole() : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    void* pages =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return;
+    pages_ = static_cast<char*>(pages);
+    if (mprotect(pages_ + page_, page_, PROT_NONE) != 0) {
+      munmap(pages_, 2 * page_);
+      pages_ = nullptr;
+    }
+  }
+  ~BytesBeforeAHole() {
+    if (pages_ != nullptr) munmap(pages_, 2 * page_);
+  }
+  BytesBeforeAHole(const BytesBeforeAHole&) = delete;
+  BytesBeforeAHole& operator=(const BytesBeforeAHole&) = delete;
+
+  bool ready() const { return pages_ != nullptr; }
+  // `bytes` copied to the end of the mapped page.
+  char* Place(const std::string& bytes) {
+    char* at = pages_ + page_ - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), at);
+    return at;
+  }
+
+ private:
+  std::size_t page_;
+  char* pages_ = nullptr;
+};
+
+// The filters of maps with single-byte ranges, pairs of each lead byte, and both; and of one
+// that takes in byte 0x00, as a lane past the text would hold if it were read.
+std::vector<BlockFilter> ConversionFilters() {
+  std::vector<BlockFilter> filters;
+  CharacterMap from_zero;
+  for (unsigned b = 0x00; b <= 0x05; ++b) from_zero.MapByte(static_cast<std::uint8_t>(b), 'z');
+  filters.push_back(BuildBlockFilter(from_zero));
+  for (const std::int16_t mode : {0, 1}) {
+    filters.push_back(BuildBlockFilter(KanaConversion(mode).map()));
+    filters.push_back(BuildBlockFilter(CaseConversion(mode).map()));
+  }
+  filters.push_back(BuildBlockFilter(WidthConversion(WidthGroupOptions{1, 1, 1, 1, 1}).map()));
+  filters.push_back(BuildBlockFilter(WidthConversion(WidthGroupOptions{2, 2, 2, 2, 2}).map()));
+  filters.push_back(
+      BuildBlockFilter(SymbolConversion(std::array<std::int16_t, 7>{1, 2, 0, 1, 2, 0, 1}).map()));
+  return filters;
+}
+
+// Classify against the plain kernel on texts of every length from the shortest a kernel scans
+// to a few blocks, from every place in them, the text ending where the memory does: the same
+// lead bytes, and the same candidates but for the lead bytes of pairs a kernel may take in
+// unseen (as at the end of a narrower kernel's pieces), none past the text. The text ends by
+// turns with a lead byte and with a kana's trail byte.
+TEST_P(BlockScan, ClassifyEqualsThePlainKernelAtEveryLengthAndPlace) {
+  BytesBeforeAHole memory;
+  ASSERT_TRUE(memory.ready());
+  const std::vector<BlockFilter> filters = ConversionFilters();
+  std::mt19937 random(53);
+  for (std::size_t n = kKernelMinChunk; n <= 3 * kBlockBytes + 3; ++n) {
+    std::string text = RandomText(random, n);
+    // By turns: a lead byte at p[n - 1], and a kana or letter cut from its lead byte there.
+    text[n - 1] = n % 2 == 0 ? '\x82' : '\xA0';
+    const auto* p = reinterpret_cast<const std::uint8_t*>(memory.Place(text));
+    for (const BlockFilter& filter : filters) {
+      for (std::size_t from = 0; from < n; ++from) {
+        constexpr std::size_t kCount = 4;
+        std::array<BlockMasks, kCount + 1> expected{};
+        std::array<BlockMasks, kCount + 1> masks{};
+        const BlockMasks untouched{0x5A5A, 0xA5A5};
+        expected.fill(untouched);
+        masks.fill(untouched);
+        const std::size_t count = 1 + from % kCount;
+        kPlainBlockKernel.classify(filter, p, n, from, count, expected.data());
+        kernel().classify(filter, p, n, from, count, masks.data());
+        for (std::size_t b = 0; b <= kCount; ++b) {
+          const std::string where = "n " + std::to_string(n) + ", from " + std::to_string(from) +
+                                    ", block " + std::to_string(b);
+          ASSERT_EQ(masks[b].leads, expected[b].leads) << where;
+          const std::uint64_t extra = masks[b].candidates & ~expected[b].candidates;
+          ASSERT_EQ(expected[b].candidates & ~masks[b].candidates, 0u) << where;
+          for (std::uint64_t bits = extra; bits != 0; bits &= bits - 1) {
+            const std::size_t at = from + b * kBlockBytes + std::countr_zero(bits);
+            ASSERT_LT(at, n) << where;
+            bool pair_lead = false;
+            for (std::size_t r = 0; r < filter.pair_count; ++r)
+              pair_lead |= filter.pairs[r].lead == p[at];
+            ASSERT_TRUE(pair_lead) << where << ", at " << at;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A kana or full-width letter at the edges of a block in data of the sizes around a block's:
+// its lead byte in lane 63 with its trail byte in the next block, or cut by the data's end, the
+// data ending at lane 63 or just before or after it. Patched as the plain kernel does, the data
+// ending where the memory does, its bits cleared for the pairs patched alone.
+TEST_P(BlockScan, PatchAPairAtTheEdgesOfABlock) {
+  BytesBeforeAHole memory;
+  ASSERT_TRUE(memory.ready());
+  struct Case {
+    std::int16_t kana;  // the kana conversion's mode, or -1 for letter case (to upper)
+    char lead, trail;
+    char around;  // the single bytes around the pair
+    bool patched;
+  };
+  // Kana and full-width letters patched by their conversion; around them, bytes kana leaves
+  // alone, and letters that letter case patches beside the pair, up to its trail byte carried
+  // into the next block. Last, a full-width capital whose trail byte is a small letter, which
+  // is no character of its own and stays.
+  static constexpr std::array<Case, 4> kCases = {{{1, '\x82', '\xA0', '-', true},
+                                                  {0, '\x83', '\x41', '-', true},
+                                                  {-1, '\x82', '\x81', 'q', true},
+                                                  {-1, '\x82', 'a', 'q', false}}};
+  for (const Case& c : kCases) {
+    const KanaConversion kana(c.kana < 0 ? 0 : c.kana);
+    const CaseConversion letters(0);
+    const BlockFilter filter = BuildBlockFilter(c.kana < 0 ? letters.map() : kana.map());
+    for (const std::size_t size : {16, 17, 62, 63, 64, 65, 66, 127, 128, 129, 191, 192}) {
+      for (const std::size_t place : {0, 1, 61, 62, 63, 64, 65, 126, 127, 128}) {
+        for (const std::size_t at : {place, size - 2, size - 1}) {
+          if (at >= size) continue;
+          std::string data(size, c.around);
+          data[at] = c.lead;
+          if (at + 1 < size) data[at + 1] = c.trail;
+          // Every byte begins a character but the trail byte; only the pair is looked up, and
+          // the bits of one that is not patched stay.
+          std::array<std::uint64_t, 4> starts{};
+          starts.fill(~std::uint64_t{0});
+          std::array<std::uint64_t, 4> bits{};
+          if (at + 1 < size)
+            starts[(at + 1) / kBlockBytes] &= ~(std::uint64_t{1} << ((at + 1) % kBlockBytes));
+          bits[at / kBlockBytes] = std::uint64_t{1} << (at % kBlockBytes);
+          std::string expected = data;
+          std::array<std::uint64_t, 4> expected_bits = bits;
+          kPlainBlockKernel.patch(filter, expected.data(), size, starts.data(),
+                                  expected_bits.data());
+          // The fixture holds: a pair's trail byte changes where it is patched, and a lead byte
+          // that ends the data stays.
+          const std::size_t last = std::min(at + 1, size - 1);
+          ASSERT_EQ(expected[last] != data[last], c.patched && at + 1 < size);
+          char* patched = memory.Place(data);
+          std::array<std::uint64_t, 4> patched_bits = bits;
+          kernel().patch(filter, patched, size, starts.data(), patched_bits.data());
+          const std::string where =
+              "size " + std::to_string(size) + ", pair at " + std::to_string(at);
+          ASSERT_EQ(std::string(patched, size), expected) << where;
+          ASSERT_EQ(patched_bits, expected_bits) << where;
+        }
+      }
+    }
   }
 }
 
