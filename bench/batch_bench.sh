@@ -113,6 +113,10 @@ row "--symbols=1=half,2=half,3=half" "" "--symbols=1=half,2=half,3=half"
 row "--case=upper" "" "--case=upper"
 row "--kana=katakana" "$(nkf_ref 'nkf -S -s -x --katakana "$IN" > "$OUT"')" "--kana=katakana"
 row "--kana=hiragana" "$(nkf_ref 'nkf -S -s -x --hiragana "$IN" > "$OUT"')" "--kana=hiragana"
+# Conversions of one kind side by side run as one walk; the same two apart, as two.
+row "--width=alpha=half,digit=half --delete-blank-lines --symbols=1=half,2=half,3=half" "" \
+  "width, blank lines, symbols (one walk)"
+row "--case=upper --kana=katakana" "" "--case=upper --kana=katakana (one walk)"
 
 # Memory stays flat: peak resident size of the chain over the same input, on every core.
 if [ -x /usr/bin/time ]; then

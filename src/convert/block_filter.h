@@ -17,7 +17,8 @@ struct BlockFilter {
   static constexpr std::size_t kMaxPairDeltas = 4;
   // The fewest trail bytes a run of pairs must cover to be patched rather than looked up.
   static constexpr std::size_t kMinPairDeltaTrails = 4;
-  // Lanes for the widest kernel: 32 bytes a step. A narrower kernel reads the first lanes.
+  // Lanes for the AVX2 kernel: 32 bytes a step. A narrower kernel reads the first lanes, the
+  // AVX-512 kernel broadcasts the first.
   static constexpr std::size_t kLaneCount = 32;
 
   // A lead byte whose characters with a trail byte in `trail` may change.
