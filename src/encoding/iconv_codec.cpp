@@ -11,6 +11,13 @@ const char* NativeUtf32() {
   return std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 }
 
+const char* NativeWide() {
+#if defined(__STDC_ISO_10646__)
+  if constexpr (sizeof(wchar_t) == sizeof(char32_t)) return "WCHAR_T";
+#endif
+  return NativeUtf32();
+}
+
 namespace {
 
 const char* IconvName(Encoding encoding, bool reading) {

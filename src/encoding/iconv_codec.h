@@ -1,7 +1,8 @@
 #pragma once
 
 // A thin owner of one iconv conversion, and the iconv spellings of the encodings. Code points
-// pass between the two halves of every conversion as native UTF-32 (char32_t).
+// pass between the two halves of every conversion as 32-bit native words (char32_t): UTF-32,
+// or the C library's wide characters where those are the same code points.
 
 #include <iconv.h>
 
@@ -13,6 +14,10 @@ namespace kuvane::encoding {
 
 // The iconv name of native UTF-32.
 const char* NativeUtf32();
+// The C library's own wide characters where they are Unicode code points in 32 bits (else
+// NativeUtf32): iconv converts to and from them in one step where UTF-32 takes two. Its
+// decoders do not all refuse what UTF-32 would: UTF-8 beyond U+10FFFF comes through.
+const char* NativeWide();
 // The iconv names that read and that write `encoding`. They differ for ISO-2022-JP: reading
 // also takes the half-width katakana escape that some writers use; writing keeps to the plain
 // form that every reader takes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 #include <stdexcept>
 
 #include "encoding/iconv_codec.h"
@@ -52,15 +53,28 @@ struct Transcoder::Impl {
       : from(from_encoding),
         to(to_encoding),
         options(opts),
-        decoder(NativeUtf32(), DecoderName(from.encoding)),
-        encoder(EncoderName(to.encoding), NativeUtf32()),
+        decoder(DecodedName(from.encoding), DecoderName(from.encoding)),
+        encoder(EncoderName(to.encoding), NativeWide()),
         mark(ByteOrderMark(from)),
         held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)) {}
+
+  // Decoding goes to the C library's wide characters, one step of iconv, but for ISO-2022-JP,
+  // whose decoder keeps a state: the first code point beyond Unicode, which only UTF-8 can
+  // give, sends that batch and the rest to a decoder into UTF-32, which refuses its bytes.
+  static const char* DecodedName(Encoding encoding) {
+    return encoding == Encoding::Iso2022Jp ? NativeUtf32() : NativeWide();
+  }
+  static bool BeyondUnicode(const char32_t* chars, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (chars[i] > 0x10FFFF || (chars[i] >= 0xD800 && chars[i] <= 0xDFFF)) return true;
+    return false;
+  }
 
   TextEncoding from;
   TextEncoding to;
   TranscodeOptions options;
   IconvCodec decoder;
+  std::optional<IconvCodec> strict;  // into UTF-32, once the decoder let through too much
   IconvCodec encoder;
   std::string_view mark;         // the source's byte-order mark, still to be matched
   std::size_t mark_matched = 0;  // how many of its bytes came so far
@@ -154,8 +168,18 @@ struct Transcoder::Impl {
     while (left != 0) {
       char* out_ptr = reinterpret_cast<char*>(decoded.data());
       std::size_t out_left = sizeof decoded;
-      const IconvCodec::Stop stop = decoder.Convert(in, left, out_ptr, out_left);
-      Deliver(decoded.data(), (sizeof decoded - out_left) / sizeof(char32_t), out);
+      const char* const batch = in;
+      const std::size_t batch_left = left;
+      const IconvCodec::Stop stop =
+          (strict ? *strict : decoder).Convert(in, left, out_ptr, out_left);
+      const std::size_t count = (sizeof decoded - out_left) / sizeof(char32_t);
+      if (!strict && BeyondUnicode(decoded.data(), count)) {
+        strict.emplace(NativeUtf32(), DecoderName(from.encoding));
+        in = batch;
+        left = batch_left;
+        continue;
+      }
+      Deliver(decoded.data(), count, out);
       if (stop == IconvCodec::Stop::Incomplete) break;
       if (stop == IconvCodec::Stop::Invalid) {
         const std::size_t skip = InvalidLength(from.encoding, in, left);

@@ -163,6 +163,23 @@ TEST(Transcoder, BytesThatAreNoCharacterAreProblemsToo) {
        "a\xE3\x81"
        "b\xFF\x80\xC0\xAF",
        {{"\xE3\x81", 2}, {"\xFF", 4}, {"\x80", 5}, {"\xC0", 6}, {"\xAF", 7}}},
+      // Beyond U+10FFFF, in four bytes and in five, and a surrogate.
+      {kUtf8,
+       "a\xF4\x90\x80\x80"
+       "b\xF5\x80\x80\x80"
+       "c\xF8\x88\x80\x80\x80"
+       "d\xED\xA0\x80",
+       {{"\xF4\x90\x80\x80", 2},
+        {"\xF5", 4},
+        {"\x80", 5},
+        {"\x80", 6},
+        {"\x80", 7},
+        {"\xF8", 9},
+        {"\x88", 10},
+        {"\x80", 11},
+        {"\x80", 12},
+        {"\x80", 13},
+        {"\xED\xA0\x80", 15}}},
       {kEucJp,
        "a\xA4"
        "b",
@@ -234,6 +251,7 @@ TEST(Transcoder, PiecesOfAnySizeGiveTheSameResult) {
   const std::string utf8 = std::string(testing::kProse) + "〜‖😀";
   const Case cases[] = {
       {kUtf8, text},
+      {kUtf8, "x\xF4\x90\x80\x80" + text + "\xF8\x88\x80\x80\x80"},  // beyond U+10FFFF
       {kUtf8Bom, "\xEF\xBB\xBF" + text},
       {kUtf16Le, "\xFF\xFE" + Iconv(utf8, "UTF-16LE")},
       {kUtf16Be, "\xFE\xFF" + Iconv(utf8, "UTF-16BE")},
