@@ -27,19 +27,27 @@ std::size_t InvalidLength(Encoding from, const char* p, std::size_t left) {
       if (left >= 2 && IsLeadByte(byte(0)) && IsTrailByte(byte(1))) length = 2;
       break;
     case Encoding::Utf8:
-      if (byte(0) >= 0xC2 && byte(0) <= 0xF4)
-        while (length < 4 && length < left && (byte(length) & 0xC0) == 0x80) ++length;
+      // A lead byte and the continuation bytes after it, at most as many as it leads: a
+      // continuation byte beyond them is a problem of its own however the input is cut.
+      if (byte(0) >= 0xC2 && byte(0) <= 0xF4) {
+        const std::size_t most = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : 2;
+        while (length < most && length < left && (byte(length) & 0xC0) == 0x80) ++length;
+      }
       break;
     case Encoding::Utf16Le:
     case Encoding::Utf16Be:
       length = 2;
       break;
-    case Encoding::EucJp:
-      if (byte(0) == 0x8F)
-        length = 3;
-      else if (byte(0) == 0x8E || (byte(0) >= 0xA1 && byte(0) <= 0xFE))
-        length = left >= 2 && byte(1) >= 0xA1 && byte(1) <= 0xFE ? 2 : 1;
+    case Encoding::EucJp: {
+      // A lead byte and the bytes of its range after it: a byte outside it (an ASCII one) is
+      // never taken along.
+      const std::size_t most = byte(0) == 0x8F                                           ? 3
+                               : byte(0) == 0x8E || (byte(0) >= 0xA1 && byte(0) <= 0xFE) ? 2
+                                                                                         : 1;
+      while (length < most && length < left && byte(length) >= 0xA1 && byte(length) <= 0xFE)
+        ++length;
       break;
+    }
     case Encoding::Iso2022Jp:
       break;
   }

@@ -163,6 +163,11 @@ TEST(Transcoder, BytesThatAreNoCharacterAreProblemsToo) {
        "a\xE3\x81"
        "b\xFF\x80\xC0\xAF",
        {{"\xE3\x81", 2}, {"\xFF", 4}, {"\x80", 5}, {"\xC0", 6}, {"\xAF", 7}}},
+      // A continuation byte more than its lead byte takes.
+      {kUtf8,
+       "a\xED\xA0\x8E\x8E"
+       "b\xC2\xB0\x80",  // the degree sign, then one continuation byte more
+       {{"\xED\xA0\x8E", 2}, {"\x8E", 3}, {"\x80", 6}}},
       // Beyond U+10FFFF, in four bytes and in five, and a surrogate.
       {kUtf8,
        "a\xF4\x90\x80\x80"
@@ -184,6 +189,12 @@ TEST(Transcoder, BytesThatAreNoCharacterAreProblemsToo) {
        "a\xA4"
        "b",
        {{"\xA4", 2}}},
+      // A three-byte lead cut short takes no ASCII byte along.
+      {kEucJp,
+       "a\x8F\xA1"
+       "b\x8F"
+       "cd",
+       {{"\x8F\xA1", 2}, {"\x8F", 4}}},
   };
   for (const Case& c : cases) {
     TranscodeReport report;
