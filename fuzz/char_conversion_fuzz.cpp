@@ -229,26 +229,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckEveryKernel(CaseConversion(case_mode).map(), text, 16 * step + step);
   CheckEveryKernel(KanaConversion(kana_mode).map(), text, 16 * step + step);
 
-  const WidthConversion width_map(width);
-  const SymbolConversion symbol_map(symbols);
-  const CaseConversion case_map(case_mode);
-  const KanaConversion kana_map(kana_mode);
-  for (const CharacterConversion* first : {static_cast<const CharacterConversion*>(&width_map),
-                                           static_cast<const CharacterConversion*>(&symbol_map),
-                                           static_cast<const CharacterConversion*>(&case_map),
-                                           static_cast<const CharacterConversion*>(&kana_map)}) {
-    for (const CharacterConversion* then : {static_cast<const CharacterConversion*>(&width_map),
-                                            static_cast<const CharacterConversion*>(&symbol_map),
-                                            static_cast<const CharacterConversion*>(&case_map),
-                                            static_cast<const CharacterConversion*>(&kana_map)}) {
-      const std::optional<CharacterMap> both = ComposeMaps(first->map(), then->map());
-      if (!both) continue;
-      const std::string in_turn = Convert(
-          [&] { return std::make_unique<CharacterConversion>(then->map()); },
-          Convert([&] { return std::make_unique<CharacterConversion>(first->map()); }, text));
-      FUZZ_CHECK(Convert([&] { return std::make_unique<CharacterConversion>(*both); }, text) ==
-                 in_turn);
-    }
+  // One ordered pair of the four maps an input, chosen by its step byte: composing is costly
+  // next to the walks above.
+  const CharacterMap maps[] = {WidthConversion(width).map(), SymbolConversion(symbols).map(),
+                               CaseConversion(case_mode).map(), KanaConversion(kana_mode).map()};
+  const CharacterMap& first = maps[step % 4];
+  const CharacterMap& then = maps[(step / 4) % 4];
+  if (const std::optional<CharacterMap> both = ComposeMaps(first, then)) {
+    const std::string in_turn =
+        Convert([&] { return std::make_unique<CharacterConversion>(then); },
+                Convert([&] { return std::make_unique<CharacterConversion>(first); }, text));
+    FUZZ_CHECK(Convert([&] { return std::make_unique<CharacterConversion>(*both); }, text) ==
+               in_turn);
   }
 
   FUZZ_CHECK(Convert([] { return std::make_unique<WidthConversion>(WidthGroupOptions{}); }, text) ==
