@@ -30,6 +30,7 @@ constexpr std::size_t kMinPiece = 64 * 1024;
 // work running: the pieces shrink, and the one whose turn it is to be written waits for a core
 // while the others wait for it.
 constexpr std::size_t kMaxDefaultWorkers = 6;
+constexpr std::size_t kMaxDefaultCopyWorkers = 2;
 constexpr std::size_t kMaxPiece = 1 << 20;
 
 std::size_t EnvironmentNumber(const char* name) {
@@ -941,11 +942,12 @@ class Run {
 
 }  // namespace
 
-PieceSettings DefaultPieceSettings() {
+PieceSettings DefaultPieceSettings(bool passes) {
   PieceSettings settings;
   std::size_t workers = EnvironmentNumber("KUVANE_WORKERS");
   if (workers == 0) {
-    workers = std::min<std::size_t>(std::thread::hardware_concurrency(), kMaxDefaultWorkers);
+    workers = std::min<std::size_t>(std::thread::hardware_concurrency(),
+                                    passes ? kMaxDefaultWorkers : kMaxDefaultCopyWorkers);
   }
   settings.workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, 64));
   const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");

@@ -43,10 +43,12 @@ struct PieceSettings {
   std::size_t piece_bytes = 1 << 20;
 };
 
-// One worker per core, at most six, pieces as large as the memory limit allows for that many. The
-// environment may fix either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the
-// passes with one worker, with several, and with pieces of a few bytes.
-PieceSettings DefaultPieceSettings();
+// One worker per core, at most six, pieces as large as the memory limit allows for that many.
+// Without `passes` at most two: pieces that are only read and written keep the reading and the
+// writing going at once on two, and more workers only contend for them. The environment may fix
+// either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the passes with one worker,
+// with several, and with pieces of a few bytes.
+PieceSettings DefaultPieceSettings(bool passes = true);
 
 // One pass of a chain as one worker runs it: a line transform or a block transform, not owned.
 struct ChainStage {

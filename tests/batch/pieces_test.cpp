@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -272,6 +275,28 @@ TEST(Pieces, FusedPassesGiveTheBytesOfOnePassAtATime) {
       }
     }
   }
+}
+
+// Pieces that are only read and written take two workers by default, passes one a core up to
+// six; KUVANE_WORKERS fixes the count either way, and the pieces grow as the workers fewer.
+TEST(Pieces, ARunWithoutPassesTakesTwoWorkersByDefault) {
+  const char* fixed = std::getenv("KUVANE_WORKERS");
+  const std::string kept = fixed != nullptr ? fixed : "";
+  ::unsetenv("KUVANE_WORKERS");
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const PieceSettings copying = DefaultPieceSettings(false);
+  const PieceSettings passing = DefaultPieceSettings(true);
+  ::setenv("KUVANE_WORKERS", "5", 1);
+  const PieceSettings fixed_copying = DefaultPieceSettings(false);
+  if (fixed != nullptr) {
+    ::setenv("KUVANE_WORKERS", kept.c_str(), 1);
+  } else {
+    ::unsetenv("KUVANE_WORKERS");
+  }
+  EXPECT_EQ(copying.workers, std::min(cores, 2u));
+  EXPECT_EQ(passing.workers, std::min(cores, 6u));
+  EXPECT_EQ(fixed_copying.workers, 5u);
+  EXPECT_GE(copying.piece_bytes, passing.piece_bytes);
 }
 
 }  // namespace
