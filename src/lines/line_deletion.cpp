@@ -17,12 +17,17 @@ void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(l
 
 namespace {
 
-// The chunks of the line data[start..newline], its newline at data[newline]: a CR before the
-// newline is no byte of its text.
+// The length of the text of the line data[start..newline], its newline at data[newline]: a CR
+// before the newline is no byte of it.
+std::size_t TextLength(const char* data, std::size_t start, std::size_t newline) {
+  const std::size_t text = newline - start;
+  return text != 0 && data[newline - 1] == '\r' ? text - 1 : text;
+}
+
+// The text-mode chunks of that line: its last one the newline alone when the text fills the
+// others.
 std::int64_t LineChunks(const char* data, std::size_t start, std::size_t newline) {
-  std::size_t text = newline - start;
-  if (text != 0 && data[newline - 1] == '\r') --text;
-  return static_cast<std::int64_t>(text / kChunkLimit + 1);
+  return static_cast<std::int64_t>(TextLength(data, start, newline) / kChunkLimit + 1);
 }
 
 // For a block of up to 64 bytes, bit k for p[k]: its newlines, and the bytes that a line the
@@ -118,11 +123,9 @@ std::size_t WholeLineDeletion::RawLines(std::string_view lines, PassOutput& out)
 
 WholeLineDeletion::Verdict WholeLineDeletion::JudgeLine(const char* data, std::size_t start,
                                                         std::size_t newline) {
-  std::size_t text = newline - start;
-  if (text != 0 && data[newline - 1] == '\r') --text;  // the CR of the line end
-  // A line longer than a chunk is judged by its text-mode chunks in turn (its last one the
-  // newline alone when the text fills the others), as they would come.
-  const std::size_t chunks = text / kChunkLimit + 1;
+  // A line longer than a chunk is judged by its text-mode chunks in turn, as they would come.
+  const std::size_t text = TextLength(data, start, newline);
+  const auto chunks = static_cast<std::size_t>(LineChunks(data, start, newline));
   Verdict verdict = Verdict::Undecided;
   for (std::size_t k = 0; verdict == Verdict::Undecided; ++k) {
     const std::size_t from = k * kChunkLimit;
