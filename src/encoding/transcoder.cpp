@@ -66,9 +66,10 @@ struct Transcoder::Impl {
         mark(ByteOrderMark(from)),
         held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)) {}
 
-  // Decoding goes to the C library's wide characters, one step of iconv, but for ISO-2022-JP,
-  // whose decoder keeps a state: the first code point beyond Unicode, which only UTF-8 can
-  // give, sends that batch and the rest to a decoder into UTF-32, which refuses its bytes.
+  // Decoding goes into the C library's wide characters, one step of iconv (into UTF-32 for
+  // ISO-2022-JP, whose decoder keeps a state). They let through what UTF-32 refuses, which only
+  // UTF-8 can give: from the batch with the first code point beyond Unicode on, a decoder into
+  // UTF-32 takes over and refuses its bytes.
   static const char* DecodedName(Encoding encoding) {
     return encoding == Encoding::Iso2022Jp ? NativeUtf32() : NativeWide();
   }
