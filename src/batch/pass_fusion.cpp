@@ -50,25 +50,11 @@ bool DeletesTheSameLinesBefore(const Made& made, const CharacterConversion& conv
 
 bool KeepsBlankLines(const CharacterMap& map) {
   std::string out;
-  auto kept = [&](std::string_view in) {
+  return EachMappableCharacter([&](std::string_view in) {
     out.clear();
     return MapCharacters(map, in, out) &&
            BlankLineDeletion::IsBlank(in) == BlankLineDeletion::IsBlank(out);
-  };
-  for (std::size_t b = 0; b < 256; ++b) {
-    const auto byte = static_cast<std::uint8_t>(b);
-    // Lead bytes begin the characters below.
-    if (map.ByteOutput(byte).kind == CharacterMap::kLead) continue;
-    const char in = static_cast<char>(byte);
-    if (!kept(std::string_view(&in, 1))) return false;
-  }
-  // Characters of other lead bytes are copied.
-  for (std::size_t i = 0; i < detail::kTableLeads * 256; ++i) {
-    const auto code = static_cast<SjisCode>(detail::kFirstTableLead * 256 + i);
-    const char in[2] = {static_cast<char>(LeadOf(code)), static_cast<char>(TrailOf(code))};
-    if (!kept(std::string_view(in, 2))) return false;
-  }
-  return true;
+  });
 }
 
 std::vector<PassTransform> MakeTransforms(const std::vector<PassRequest>& passes,

@@ -70,6 +70,17 @@ void CharacterMap::MapKanaWidening(std::uint8_t byte, SjisCode base, bool voiced
   kana_[byte] = {base, voiced, semi_voiced};
 }
 
+namespace {
+
+// The code of a character of one or two bytes.
+SjisCode CodeOf(std::string_view bytes) {
+  const auto high = static_cast<std::uint8_t>(bytes[0]);
+  return bytes.size() == 1 ? SjisCode{high}
+                           : static_cast<SjisCode>(high << 8 | static_cast<std::uint8_t>(bytes[1]));
+}
+
+}  // namespace
+
 bool MapCharacters(const CharacterMap& map, std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
@@ -103,33 +114,25 @@ std::optional<CharacterMap> ComposeMaps(const CharacterMap& first, const Charact
   CharacterMap composed;
   std::string middle;
   std::string out;
-  // What the two walks give for the character `in`, when one entry can hold it.
-  auto both = [&](std::string_view in) {
+  const bool whole = EachMappableCharacter([&](std::string_view in) {
+    // What the two walks give for the character, when one entry can hold it.
     middle.clear();
     out.clear();
-    return MapCharacters(first, in, middle) && MapCharacters(then, middle, out) && !out.empty() &&
-           out.size() <= 2;
-  };
-  for (std::size_t b = 0; b < 256; ++b) {
-    const auto byte = static_cast<std::uint8_t>(b);
-    if (first.ByteOutput(byte).kind == CharacterMap::kLead) continue;
-    const char in = static_cast<char>(byte);
-    if (!both(std::string_view(&in, 1))) return std::nullopt;
-    if (out.size() == 1 && out[0] == in) continue;
+    if (!MapCharacters(first, in, middle) || !MapCharacters(then, middle, out) || out.empty() ||
+        out.size() > 2) {
+      return false;
+    }
+    if (out == in) return true;
+    if (in.size() == 2) {
+      composed.MapCode(CodeOf(in), out);
+      return true;
+    }
     // Two bytes are entered as one code, which a first byte 0 would make a single byte.
-    if (out.size() == 2 && out[0] == '\0') return std::nullopt;
-    const auto high = static_cast<std::uint8_t>(out[0]);
-    composed.MapByte(byte, out.size() == 1 ? SjisCode{high}
-                                           : static_cast<SjisCode>(
-                                                 high << 8 | static_cast<std::uint8_t>(out[1])));
-  }
-  // Characters of other lead bytes are copied by both.
-  for (std::size_t i = 0; i < detail::kTableLeads * 256; ++i) {
-    const auto code = static_cast<SjisCode>(detail::kFirstTableLead * 256 + i);
-    const char in[2] = {static_cast<char>(LeadOf(code)), static_cast<char>(TrailOf(code))};
-    if (!both(std::string_view(in, 2))) return std::nullopt;
-    if (out != std::string_view(in, 2)) composed.MapCode(code, out);
-  }
+    if (out.size() == 2 && out[0] == '\0') return false;
+    composed.MapByte(static_cast<std::uint8_t>(in[0]), CodeOf(out));
+    return true;
+  });
+  if (!whole) return std::nullopt;
   return composed;
 }
 

@@ -83,6 +83,23 @@ class CharacterMap {
   std::array<bool, detail::kTableLeads * kPage> code_mapped_{};
 };
 
+// Calls `visit(character)` with the bytes of each character a map can change: every byte that
+// is no lead byte, then every code of the lead bytes 0x81..0x83 (a map copies the others).
+// Stops at the first visit that returns false, and returns whether none did.
+template <typename Visit>
+bool EachMappableCharacter(Visit visit) {
+  for (std::size_t b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    if (!IsLeadByte(byte) && !visit(std::string_view(&byte, 1))) return false;
+  }
+  for (std::size_t i = 0; i < detail::kTableLeads * 256; ++i) {
+    const auto code = static_cast<SjisCode>(detail::kFirstTableLead * 256 + i);
+    const char bytes[2] = {static_cast<char>(LeadOf(code)), static_cast<char>(TrailOf(code))};
+    if (!visit(std::string_view(bytes, 2))) return false;
+  }
+  return true;
+}
+
 // Appends to `out` what a walk of `map` writes for `text`, whole characters that the map widens
 // no kana of; false where a lead byte ends the text, as it would take the next byte as its trail.
 bool MapCharacters(const CharacterMap& map, std::string_view text, std::string& out);

@@ -1,7 +1,6 @@
 #include "workfiles/piece_pipeline.h"
 
 #include <algorithm>
-#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -122,9 +121,7 @@ class ResultBytes {
       runs_.clear();
       for (const Segment& segment : segments_)
         runs_.push_back({const_cast<char*>(Bytes(segment)), segment.size});
-      for (std::size_t at = 0; at < runs_.size(); at += IOV_MAX)
-        io.write_runs(
-            std::span(runs_).subspan(at, std::min<std::size_t>(IOV_MAX, runs_.size() - at)));
+      io.write_runs(runs_);
     } else {
       for (const Segment& segment : segments_) io.write(Bytes(segment), segment.size);
     }

@@ -89,9 +89,8 @@ struct PieceIo {
   bool count_chunks_read = true;
   std::function<std::size_t(char* dst, std::size_t max)> read;
   std::function<void(const char* data, std::size_t size)> write;
-  // Where set, a piece's result goes here as runs in order (up to IOV_MAX of them), as if each
-  // went to `write`, and short runs are no longer gathered into large ones first. The runs may
-  // be used up.
+  // Where set, a piece's result goes here as runs in order, as if each went to `write`, and short
+  // runs are no longer gathered into large ones first. The runs may be used up.
   std::function<void(std::span<iovec> runs)> write_runs;
   // Told the bytes read so far about every kProgressInterval while the run lasts (between
   // pieces when the calling thread does the work), on the thread that called RunPieces (a window's,
