@@ -214,7 +214,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
         report();
       }
     };
-    PieceSettings pieces = DefaultPieceSettings(!s.passes->empty());
+    PieceSettings pieces = DefaultPieceSettings(UsefulWorkers(*s.passes));
     if (s.piece_workers != 0) pieces.workers = s.piece_workers;
     PieceCounts counts;
     try {

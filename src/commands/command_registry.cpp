@@ -155,7 +155,8 @@ const CommandInfo kCommands[] = {
               .make =
                   [](const PassRequest& r, const Profile&) {
                     return Line<WidthConversion>(r.Values<WidthGroupOptions>());
-                  }}},
+                  },
+              .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_SYMBOL,
      .prompt = "半角記号変換",
      .ask = AskDialog<&Host::RunSymbolDialog, &ConversionSettings::SymbolOptions>,
@@ -168,7 +169,8 @@ const CommandInfo kCommands[] = {
               .make =
                   [](const PassRequest& r, const Profile&) {
                     return Line<SymbolConversion>(r.Values<SymbolGroupOptions>());
-                  }}},
+                  },
+              .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_CASE,
      .prompt = "大文字・小文字変換",
      .ask = AskDialog<&Host::RunCaseDialog, &ConversionSettings::CaseMode>,
@@ -190,10 +192,9 @@ const CommandInfo kCommands[] = {
               .help = "katakana to hiragana, or hiragana to katakana",
               .parse = ParseKana,
               .format = FormatKana,
-              .make =
-                  [](const PassRequest& r, const Profile&) {
-                    return Line<KanaConversion>(r.Values<std::int16_t>());
-                  }}},
+              .make = [](const PassRequest& r,
+                         const Profile&) { return Line<KanaConversion>(r.Values<std::int16_t>()); },
+              .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_UNIFY_CODES,
      .prompt = "機種依存文字の重複コードを統一",
      .ask = AskUnifyCodes,
@@ -202,7 +203,8 @@ const CommandInfo kCommands[] = {
                       "its character becomes the code that code page 932 writes for it",
               .parse = ParsePlain,
               .format = FormatPlain,
-              .make = [](const PassRequest&, const Profile&) { return Line<CodeUnification>(); }}},
+              .make = [](const PassRequest&, const Profile&) { return Line<CodeUnification>(); },
+              .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_JIS_X0208,
      .prompt = "機種依存文字をJIS第一・第二水準の文字に変換",
      .ask = AskJisX0208,
@@ -220,7 +222,8 @@ const CommandInfo kCommands[] = {
                   },
               .count = {.name = "unconverted",
                         .status = "JIS第一・第二水準にない文字: ",
-                        .read = UnconvertedCount}}},
+                        .read = UnconvertedCount},
+              .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_DASHES,
      .prompt = "長音記号・ハイフンの統一",
      .ask = AskDashes,
@@ -236,7 +239,8 @@ const CommandInfo kCommands[] = {
               .make =
                   [](const PassRequest& r, const Profile&) {
                     return Line<DashUnification>(r.Values<std::uint8_t>());
-                  }}},
+                  },
+              .cost = PassCost::Heavy}},
     {.id = ID_TAB_TO_SPACE,
      .prompt = "ﾀﾌﾞ停止位置までｽﾍﾟｰｽ挿入",
      .ask = AskTabToSpace,
@@ -247,7 +251,8 @@ const CommandInfo kCommands[] = {
               .parse = ParseExpandTabs,
               .format = FormatExpandTabs,
               .make = [](const PassRequest& r,
-                         const Profile&) { return Line<TabExpansion>(r.Values<int>()); }}},
+                         const Profile&) { return Line<TabExpansion>(r.Values<int>()); },
+              .cost = PassCost::Heavy}},
     {.id = ID_TAB_TO_COMMA,
      .prompt = "ﾀﾌﾞをｶﾝﾏに変換",
      .ask = AskConfirm<texts::kTabToComma, texts::kTabToCommaCaption>,
@@ -437,6 +442,13 @@ const PassInfo* FindPass(std::string_view option) {
   return nullptr;
 }
 
+std::size_t UsefulWorkers(std::span<const PassRequest> passes) {
+  std::size_t workers = 2;
+  for (const PassRequest& request : passes)
+    workers += request.pass->cost == PassCost::Heavy ? 2 : 1;
+  return workers;
+}
+
 std::string FormatPass(const PassRequest& request, TextConverter from_sjis) {
   std::string text(request.pass->option);
   if (const std::optional<std::string> value = request.pass->format(request, from_sjis))
@@ -457,8 +469,8 @@ void ApplyPass(CommandContext& context, const PassRequest& request) {
   const PassInfo& pass = *request.pass;
   // One transform for each worker that takes pieces of the file; a count is the sum of theirs.
   std::vector<PassTransform> transforms;
-  for (unsigned i = 0; i < DefaultPieceSettings().workers; ++i)
-    transforms.push_back(pass.make(request, context.profile));
+  const unsigned workers = DefaultPieceSettings(UsefulWorkers({&request, 1})).workers;
+  for (unsigned i = 0; i < workers; ++i) transforms.push_back(pass.make(request, context.profile));
   switch (pass.variant) {
     case PassVariant::Line: {
       std::vector<LineTransform*> lines;

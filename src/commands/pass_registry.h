@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,11 @@ struct PassCount {
   std::int64_t (*read)(const PassTransform& transform) = nullptr;
 };
 
+// How much of a worker's time a pass takes beside the reading and the writing of its text, as
+// measured on a whole file: a light one well under that time, a heavy one about as much (a
+// conversion whose characters change size, kana, tab expansion).
+enum class PassCost { Light, Heavy };
+
 struct PassInfo {
   std::string_view option = {};  // "--width"; empty for a command that runs no pass
   OptionValue value = OptionValue::None;
@@ -74,11 +80,17 @@ struct PassInfo {
   // How the window recounts the lines after a line pass.
   Recount recount = Recount::None;
   PassCount count = {};  // read empty for a pass that counts nothing
+  PassCost cost = PassCost::Light;
 };
 
 // Every pass, in the order of the help text.
 const std::vector<std::reference_wrapper<const PassInfo>>& Passes();
 const PassInfo* FindPass(std::string_view option);
+
+// The workers that a run of `passes` keeps busy, for DefaultPieceSettings: two keep the reading
+// and the writing going at once, and each pass adds about one worker's work (two for a heavy
+// one). More only wait their turn to read and to write.
+std::size_t UsefulWorkers(std::span<const PassRequest> passes);
 
 // "--width=alpha=half,digit=half": the option that gives `request`.
 std::string FormatPass(const PassRequest& request, TextConverter from_sjis);

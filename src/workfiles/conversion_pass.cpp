@@ -295,11 +295,11 @@ void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform) {
 
 void RunLinePass(Host& host, WorkFileSet& files, std::span<LineTransform* const> transforms,
                  Recount recount) {
-  RunLineChains(host, files, ChainsOf(transforms), DefaultPieceSettings().piece_bytes, recount);
+  RunLineChains(host, files, ChainsOf(transforms), DefaultPieceBytes(transforms.size()), recount);
 }
 
 void RunBlockPass(Host& host, WorkFileSet& files, std::span<BlockTransform* const> transforms) {
-  RunBlockChains(host, files, ChainsOf(transforms), DefaultPieceSettings().piece_bytes);
+  RunBlockChains(host, files, ChainsOf(transforms), DefaultPieceBytes(transforms.size()));
 }
 
 void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount) {

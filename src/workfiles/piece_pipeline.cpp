@@ -25,11 +25,6 @@ constexpr std::size_t kLinkBatch = 64 * 1024;
 // input, so that memory does not grow with the number of cores.
 constexpr std::size_t kPiecesMemory = 4 << 20;
 constexpr std::size_t kMinPiece = 64 * 1024;
-// More workers than this, by default, made every pass slower on a 15-core machine with other
-// work running: the pieces shrink, and the one whose turn it is to be written waits for a core
-// while the others wait for it.
-constexpr std::size_t kMaxDefaultWorkers = 6;
-constexpr std::size_t kMaxDefaultCopyWorkers = 2;
 constexpr std::size_t kMaxPiece = 1 << 20;
 
 std::size_t EnvironmentNumber(const char* name) {
@@ -939,20 +934,22 @@ class Run {
 
 }  // namespace
 
-PieceSettings DefaultPieceSettings(bool passes) {
+PieceSettings DefaultPieceSettings(std::size_t useful) {
   PieceSettings settings;
   std::size_t workers = EnvironmentNumber("KUVANE_WORKERS");
   if (workers == 0) {
-    workers = std::min<std::size_t>(std::thread::hardware_concurrency(),
-                                    passes ? kMaxDefaultWorkers : kMaxDefaultCopyWorkers);
+    workers = std::min({static_cast<std::size_t>(std::thread::hardware_concurrency()), useful,
+                        kMaxDefaultWorkers});
   }
   settings.workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, 64));
-  const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");
-  settings.piece_bytes =
-      piece != 0 ? piece
-                 : std::clamp(kPiecesMemory / (settings.workers == 1 ? 1 : 2 * settings.workers),
-                              kMinPiece, kMaxPiece);
+  settings.piece_bytes = DefaultPieceBytes(settings.workers);
   return settings;
+}
+
+std::size_t DefaultPieceBytes(std::size_t workers) {
+  const std::size_t piece = EnvironmentNumber("KUVANE_PIECE_BYTES");
+  if (piece != 0) return piece;
+  return std::clamp(kPiecesMemory / (workers <= 1 ? 1 : 2 * workers), kMinPiece, kMaxPiece);
 }
 
 std::size_t UsableWorkers(const PieceIo& io, std::size_t workers, std::size_t piece_bytes) {

@@ -43,12 +43,20 @@ struct PieceSettings {
   std::size_t piece_bytes = 1 << 20;
 };
 
-// One worker per core, at most six, pieces as large as the memory limit allows for that many.
-// Without `passes` at most two: pieces that are only read and written keep the reading and the
-// writing going at once on two, and more workers only contend for them. The environment may fix
-// either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the passes with one worker,
-// with several, and with pieces of a few bytes.
-PieceSettings DefaultPieceSettings(bool passes = true);
+// The most workers a run takes by default: more made every pass slower on a 15-core machine
+// with other work running, the pieces shrinking and the one whose turn it is to be written
+// waiting for a core while the others wait for it.
+inline constexpr std::size_t kMaxDefaultWorkers = 6;
+
+// One worker per core, but no more than the `useful` ones its passes keep busy and at most
+// kMaxDefaultWorkers; pieces as large as the memory limit allows for that many. The environment
+// may fix either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the passes with one
+// worker, with several, and with pieces of a few bytes.
+PieceSettings DefaultPieceSettings(std::size_t useful = kMaxDefaultWorkers);
+
+// The pieces of a run on `workers` workers: as large as the memory limit allows for that many,
+// unless the environment fixes them.
+std::size_t DefaultPieceBytes(std::size_t workers);
 
 // One pass of a chain as one worker runs it: a line transform or a block transform, not owned.
 struct ChainStage {

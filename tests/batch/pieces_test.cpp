@@ -279,24 +279,49 @@ TEST(Pieces, FusedPassesGiveTheBytesOfOnePassAtATime) {
 
 // Pieces that are only read and written take two workers by default, passes one a core up to
 // six; KUVANE_WORKERS fixes the count either way, and the pieces grow as the workers fewer.
-TEST(Pieces, ARunWithoutPassesTakesTwoWorkersByDefault) {
+// Workers beyond those the passes keep busy only wait their turn to read and to write: the
+// default takes two for the reading and the writing, one more for each light pass and two for
+// each heavy one, never more than the cores nor six; KUVANE_WORKERS fixes the count whatever the
+// passes.
+TEST(Pieces, TheDefaultWorkersAreThoseThePassesKeepBusy) {
+  struct Case {
+    std::vector<std::string_view> options;
+    std::size_t useful;
+  };
+  const Case cases[] = {
+      {{}, 2},
+      {{"--tabs-to-commas"}, 3},
+      {{"--delete-blank-lines"}, 3},
+      {{"--case=upper"}, 3},
+      {{"--width=alpha=half"}, 4},
+      {{"--expand-tabs=4"}, 4},
+      {{"--kana=katakana"}, 4},
+      {{"--delete-empty-lines", "--delete-prefix=abc"}, 4},
+      {{"--expand-tabs=4", "--width=alpha=half,digit=half", "--delete-blank-lines", "--case=upper"},
+       8},
+  };
   const char* fixed = std::getenv("KUVANE_WORKERS");
   const std::string kept = fixed != nullptr ? fixed : "";
-  ::unsetenv("KUVANE_WORKERS");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const PieceSettings copying = DefaultPieceSettings(false);
-  const PieceSettings passing = DefaultPieceSettings(true);
-  ::setenv("KUVANE_WORKERS", "5", 1);
-  const PieceSettings fixed_copying = DefaultPieceSettings(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.useful);
+    const std::vector<PassRequest> passes = Passes(c.options);
+    const std::size_t useful = UsefulWorkers(passes);
+    EXPECT_EQ(useful, c.useful);
+    ::unsetenv("KUVANE_WORKERS");
+    const PieceSettings settings = DefaultPieceSettings(useful);
+    ::setenv("KUVANE_WORKERS", "5", 1);
+    const PieceSettings fixed_settings = DefaultPieceSettings(useful);
+    EXPECT_EQ(settings.workers, std::min<std::size_t>({cores, useful, kMaxDefaultWorkers}));
+    EXPECT_EQ(fixed_settings.workers, 5u);
+    // The pieces of fewer workers are no smaller: the memory is shared among them.
+    EXPECT_GE(settings.piece_bytes, DefaultPieceBytes(kMaxDefaultWorkers));
+  }
   if (fixed != nullptr) {
     ::setenv("KUVANE_WORKERS", kept.c_str(), 1);
   } else {
     ::unsetenv("KUVANE_WORKERS");
   }
-  EXPECT_EQ(copying.workers, std::min(cores, 2u));
-  EXPECT_EQ(passing.workers, std::min(cores, 6u));
-  EXPECT_EQ(fixed_copying.workers, 5u);
-  EXPECT_GE(copying.piece_bytes, passing.piece_bytes);
 }
 
 }  // namespace
