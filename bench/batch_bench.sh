@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the real kuvane-batch binary on the generated Shift-JIS text: a chain of four passes and
-# single passes, each with 1, 2, 4 and all workers, as ratios to read()+write() with 128 KiB
-# buffers (the floor for moving the bytes through user space) run beside it, and to cp; single
-# passes beside the nearest standard tool. All from the page cache; medians of N runs.
+# single passes, each with 1, 2, 4 and all workers and with the count the program chooses, as
+# ratios to read()+write() with 128 KiB buffers (the floor for moving the bytes through user
+# space) run beside it, and to cp; single passes beside the nearest standard tool. All from the
+# page cache; medians of N runs.
 #
 # Usage: bench/batch_bench.sh [BUILD_DIR] [--size-mb N] [--repeat N] [--dir DIR]
 # BUILD_DIR defaults to ./build; it must hold src/batch/kuvane-batch and bench/kuvane-bench
@@ -88,8 +89,11 @@ printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "kuvane-batch" "workers" "ms" "x rw"
 row() {
   local options=$1 reference=$2 name=$3 theirs="" w result
   [ -n "$reference" ] && theirs=$(for _ in $(seq "$repeat"); do run_ms "$reference"; done | median)
-  for w in ${WORKERS:-1 2 4 $cores}; do
-    result=$(interleaved "KUVANE_WORKERS=$w \"$batch\" $options \"\$IN\" > \"\$OUT\"")
+  for w in ${WORKERS:-1 2 4 $cores default}; do
+    # "default": the count the program chooses for these passes.
+    local workers="KUVANE_WORKERS=$w"
+    [ "$w" = default ] && workers="env -u KUVANE_WORKERS"
+    result=$(interleaved "$workers \"$batch\" $options \"\$IN\" > \"\$OUT\"")
     set -- $result
     printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "$name" "$w" "$1" "$2" \
       "$(awk "BEGIN { printf \"%.2f\", $1 / ($cp_ms > 0 ? $cp_ms : 1) }")" "${reference:0:30}" "$theirs"
