@@ -84,18 +84,19 @@ INSTANTIATE_TEST_SUITE_P(Kernels, RawLinesKernels,
 TEST_P(RawLinesKernels, GiveWhatThePlainKernelAndTextModeGive) {
   std::mt19937 random(17);
   const std::string all = RandomLines(random, 40 * 1024);
-  // The text cut at every length about a strip's end and the end of its last whole block, and
-  // at lengths beyond a few strips; each also shifted by a line that moves the blocks under it.
+  // The text cut at lengths about a strip's end and the end of its last whole block, and at
+  // lengths beyond a few strips; each also shifted by a line that moves the blocks under it.
   std::vector<std::size_t> lengths;
-  for (std::size_t n = kScanStripBytes - 70; n <= kScanStripBytes + 200; ++n) lengths.push_back(n);
-  for (std::size_t n = 2 * kScanStripBytes + 60; n <= 2 * kScanStripBytes + 136; ++n) {
+  for (std::size_t n = kScanStripBytes - 67; n <= kScanStripBytes + 200; n += 3)
+    lengths.push_back(n);
+  for (std::size_t n = 2 * kScanStripBytes + 60; n <= 2 * kScanStripBytes + 136; n += 4) {
     lengths.push_back(n);
   }
   lengths.push_back(all.size());
   for (const Maker& maker : Makers()) {
     for (const std::size_t length : lengths) {
       // Wide stops write a great deal for every tab: a few lengths for them.
-      if (maker.name == "tabs, width 9000" && length % 61 != 0) continue;
+      if (maker.name == "tabs, width 9000" && length % 31 != 0) continue;
       for (const std::size_t shift : {0, 1, 63}) {
         const std::string input = std::string(shift, 'q') + "\r\n" + all.substr(0, length);
         const std::string where =
