@@ -10,6 +10,7 @@
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "raw_lines_runner.h"
+#include "workfiles/line_scan.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;
@@ -72,8 +73,11 @@ void CheckRawLines(std::string_view raw, const Args&... args) {
   const testing::Fed expected = testing::FeedTextMode(text_mode, raw);
   FUZZ_CHECK(testing::FeedRawLines(whole_lines, raw) == expected);
   if (!testing::HasLoneLf(raw)) {
-    T at_once(args...);
-    FUZZ_CHECK(testing::FeedRawLineRuns(at_once, raw) == expected);
+    // Many lines at once, their bytes scanned by each kernel.
+    for (const LineScanKernel* kernel : AvailableLineScanKernels()) {
+      T at_once(args..., *kernel);
+      FUZZ_CHECK(testing::FeedRawLineRuns(at_once, raw) == expected);
+    }
   }
 }
 

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "workfiles/scan.h"
 
 namespace kuvane {
@@ -30,62 +26,27 @@ std::int64_t LineChunks(const char* data, std::size_t start, std::size_t newline
   return static_cast<std::int64_t>(TextLength(data, start, newline) / kChunkLimit + 1);
 }
 
-// For a block of up to 64 bytes, bit k for p[k]: its newlines, and the bytes that a line the
-// test may delete can hold (newlines among them).
-struct LineBytes {
-  std::uint64_t newlines = 0;
-  std::uint64_t allowed = 0;
-};
-
-// Blank lines hold spaces, tabs, backspaces and full-width spaces (0x81 0x40), empty ones
-// nothing; both a CR before the newline. For blank lines every byte up to 0x40 is let through,
-// one range test instead of five: a line of digits and signs alone is judged all the same.
-template <WholeLineDeletion::ByteTest kTest>
-LineBytes FindLineBytes(const char* p, std::size_t n) {
-  constexpr bool kBlank = kTest == WholeLineDeletion::ByteTest::Blank;
-  LineBytes b;
-#if defined(__SSE2__)
-  if (n == 64) {
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-      const __m128i newlines = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
-      __m128i allowed;
-      if constexpr (kBlank) {
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('\x40')), x);
-        allowed = _mm_or_si128(low, _mm_cmpeq_epi8(x, _mm_set1_epi8('\x81')));
-      } else {
-        allowed = _mm_or_si128(newlines, _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-      }
-      b.newlines |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(newlines))} << k;
-      b.allowed |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(allowed))} << k;
-    }
-    return b;
-  }
-#endif
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto bit = std::uint64_t{1} << k;
-    const auto c = static_cast<unsigned char>(p[k]);
-    if (c == '\n') b.newlines |= bit;
-    if (kBlank ? c <= 0x40 || c == 0x81 : c == '\r' || c == '\n') {
-      b.allowed |= bit;
-    }
-  }
-  return b;
-}
-
 // The lines of data[0..size), which ends with a newline, made of bytes the test allows alone:
 // `found(start, newline)` for each in turn. Returns the chunks of all the lines.
 //
 // Adding the line starts to the bits of the allowed bytes carries each start through its run of
 // them into the byte that ends the run: where that is a newline, the line is made of them.
-template <WholeLineDeletion::ByteTest kTest, typename Found>
-std::int64_t FindAllowedLines(const char* data, std::size_t size, Found found) {
+//
+// Blank lines hold spaces, tabs, backspaces and full-width spaces (0x81 0x40), empty ones
+// nothing; both a CR before the newline. For blank lines every byte up to 0x40 is let through,
+// one range test instead of five: a line of digits and signs alone is judged all the same.
+template <typename Found>
+std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, const char* data,
+                              std::size_t size, Found found) {
+  LineByteMasks masks[kScanStripBlocks];
   std::int64_t chunks = 0;
   std::size_t line = 0;     // where the line under way starts
   std::uint64_t carry = 1;  // a run from a line's start reaches the block's first byte
   for (std::size_t block = 0; block < size; block += 64) {
-    const std::size_t n = size - block < 64 ? size - block : 64;
-    const LineBytes b = FindLineBytes<kTest>(data + block, n);
+    if (block % kScanStripBytes == 0) {
+      kernel.line_bytes(data + block, std::min(size - block, kScanStripBytes), set, masks);
+    }
+    const LineByteMasks& b = masks[block % kScanStripBytes / kScanBlockBytes];
     std::uint64_t reached = 0;
     const bool over =
         __builtin_add_overflow(b.allowed & ~b.newlines, b.newlines << 1 | carry, &reached);
@@ -170,9 +131,8 @@ std::pair<std::int64_t, std::size_t> WholeLineDeletion::TestLineBytes(std::strin
     from = newline + 1;
     deleted_chunks += LineChunks(data, start, newline);
   };
-  const std::int64_t chunks = byte_test_ == ByteTest::Blank
-                                  ? FindAllowedLines<ByteTest::Blank>(data, size, judge)
-                                  : FindAllowedLines<ByteTest::Empty>(data, size, judge);
+  const LineByteSet set = byte_test_ == ByteTest::Blank ? LineByteSet::Blank : LineByteSet::Empty;
+  const std::int64_t chunks = FindAllowedLines(kernel_, set, data, size, judge);
   if (from != size) kept_.emplace_back(from, size);
   return {chunks - deleted_chunks, size};
 }

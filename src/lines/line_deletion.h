@@ -16,6 +16,7 @@
 
 #include "lines/held_chunks.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/line_scan.h"
 
 namespace kuvane {
 
@@ -41,7 +42,10 @@ class WholeLineDeletion : public LineTransform {
  protected:
   enum class Verdict { Keep, Delete, Undecided };
 
-  explicit WholeLineDeletion(ByteTest byte_test = ByteTest::None) : byte_test_(byte_test) {}
+  // The byte test scans with `kernel`.
+  explicit WholeLineDeletion(ByteTest byte_test = ByteTest::None,
+                             const LineScanKernel& kernel = FastestLineScanKernel())
+      : byte_test_(byte_test), kernel_(kernel) {}
 
   // Judges the line by its next chunk (its first when `line_start`): `text`, the chunk's bytes
   // before its newline, which follows when `ends_line` (then the verdict is Keep or Delete).
@@ -63,6 +67,7 @@ class WholeLineDeletion : public LineTransform {
   std::pair<std::int64_t, std::size_t> TestLineBytes(std::string_view lines);
 
   const ByteTest byte_test_;
+  const LineScanKernel& kernel_;
   State state_ = State::LineStart;
   HeldChunks held_;
   // RawLines: the runs of kept lines, [first, second) of the lines given.
@@ -72,7 +77,8 @@ class WholeLineDeletion : public LineTransform {
 // Deletes every line that is its newline alone.
 class EmptyLineDeletion final : public WholeLineDeletion {
  public:
-  EmptyLineDeletion() : WholeLineDeletion(ByteTest::Empty) {}
+  explicit EmptyLineDeletion(const LineScanKernel& kernel = FastestLineScanKernel())
+      : WholeLineDeletion(ByteTest::Empty, kernel) {}
 
  protected:
   Verdict Judge(bool line_start, std::string_view text, bool ends_line) override;
@@ -83,7 +89,8 @@ class EmptyLineDeletion final : public WholeLineDeletion {
 // and the full-width space 0x81 0x40. An empty line is blank too.
 class BlankLineDeletion final : public WholeLineDeletion {
  public:
-  BlankLineDeletion() : WholeLineDeletion(ByteTest::Blank) {}
+  explicit BlankLineDeletion(const LineScanKernel& kernel = FastestLineScanKernel())
+      : WholeLineDeletion(ByteTest::Blank, kernel) {}
   // Whether a line whose text is `text` is blank.
   static bool IsBlank(std::string_view text);
 

@@ -11,8 +11,9 @@
 
 namespace kuvane {
 
-TabExpansion::TabExpansion(int tab_width)
-    : width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))),
+TabExpansion::TabExpansion(int tab_width, const LineScanKernel& kernel)
+    : kernel_(kernel),
+      width_(static_cast<std::size_t>(EffectiveTabWidth(tab_width))),
       power_of_two_((width_ & (width_ - 1)) == 0),
       expanded_(kPiece + kSlack, '\0') {}
 
@@ -106,8 +107,6 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   };
   std::size_t i = 0;  // the bytes from here on are not written yet
 #if defined(__SSE2__)
-  const __m128i tabs = _mm_set1_epi8('\t');
-  const __m128i newlines = _mm_set1_epi8('\n');
   const __m128i spaces = _mm_set1_epi8(' ');
   auto copy32 = [](char* to, const char* from) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -123,15 +122,15 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   // copied as soon as it is written, which is the whole run before the next one most of the
   // time; a longer run (at most a chunk, so it ends in the slack) is copied on 32 bytes at a
   // time. The copies read at most 64 bytes past the block.
+  // The masks are found a strip at a time, of the blocks this loop takes.
+  std::uint64_t masks[kScanStripBlocks];
   if (size >= 64 + kAhead) copy_ahead(q, data);
   for (std::size_t block = 0; size - block >= 64 + kAhead; block += 64) {
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + k));
-      const __m128i hits =
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, tabs), _mm_cmpeq_epi8(bytes, newlines));
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << k;
+    if (block % kScanStripBytes == 0) {
+      const std::size_t blocks = std::min(kScanStripBlocks, (size - block - kAhead) / 64);
+      kernel_.either_byte(data + block, blocks * 64, '\t', '\n', masks);
     }
+    std::uint64_t bits = masks[block % kScanStripBytes / 64];
     // A newline before it in the block starts a line whose first chunk reaches past the block.
     // Only a line longer than most puts a chunk's start in the block: its newlines are sought then.
     if (cut - block < 64) {
@@ -220,10 +219,12 @@ void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
   std::size_t chunk = 0;  // the chunk of that line that `added` is of
   std::size_t added = 0;
   std::size_t from = 0;  // the bytes from here on are not written yet
+  std::uint64_t masks[kScanStripBlocks];
   for (std::size_t block = 0; block < size; block += 64) {
-    for (std::uint64_t bits =
-             scan::BytesBits(data + block, std::min<std::size_t>(64, size - block), '\t', '\n');
-         bits != 0; bits &= bits - 1) {
+    if (block % kScanStripBytes == 0) {
+      kernel_.either_byte(data + block, std::min(size - block, kScanStripBytes), '\t', '\n', masks);
+    }
+    for (std::uint64_t bits = masks[block % kScanStripBytes / 64]; bits != 0; bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
       if (data[at] == '\n') {
         line = at + 1;

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
+#include "workfiles/line_scan.h"
 
 namespace kuvane {
 
@@ -20,7 +21,8 @@ namespace kuvane {
 class TabExpansion final : public LineTransform {
  public:
   // A width below 1 gives no tab stops: EffectiveTabWidth stands in for it.
-  explicit TabExpansion(int tab_width);
+  // RawLines finds the tabs and newlines with `kernel`.
+  explicit TabExpansion(int tab_width, const LineScanKernel& kernel = FastestLineScanKernel());
   void Chunk(std::string_view chunk, PassOutput& out) override;
   RawText raw_text() const override { return RawText::Lines; }
   // Many lines at once: a tab's column is found from its line's start and the chunk it falls in.
@@ -47,6 +49,7 @@ class TabExpansion final : public LineTransform {
   // RawLines for stops wider than kSpaces: each run and each tab's spaces written on their own.
   void RawLinesWide(std::string_view lines, PassOutput& out);
 
+  const LineScanKernel& kernel_;
   std::size_t width_;
   bool power_of_two_;
   std::string expanded_;  // one piece, reused from chunk to chunk

@@ -606,9 +606,9 @@ class Worker {
     char* p = slot.input.get();
     std::size_t n = piece.size;
     if (index_source_) CountSource(slot);
-    scan::LineEnds ends;
+    LineEnds ends;
     if (text_) {
-      ends = scan::FindLineEnds(p, n);
+      ends = FastestLineScanKernel().line_ends(p, n);
       read_crlf_ |= ends.crlf;
       read_lone_lf_ |= ends.lone_lf;
     }

@@ -1,13 +1,14 @@
 #include "workfiles/raw_chunk_counter.h"
 
+#include <algorithm>
+
 #include "workfiles/chunk.h"
-#include "workfiles/scan.h"
 
 namespace kuvane {
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = kScanBlockBytes;
 
 }  // namespace
 
@@ -43,31 +44,37 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
     --size;
   }
   std::size_t from = 0;  // the start of the line under way
-  for (std::size_t block = 0; block < size; block += kBlock) {
-    const std::size_t n = size - block < kBlock ? size - block : kBlock;
-    std::uint64_t mask = scan::NewlineBits(data + block, n);
-    if (mask == 0) continue;
-    // Most lines are shorter than a chunk: then each line that ends in the block is one chunk,
-    // counted at once unless one of them is to be marked. Only the block's first line can be
-    // long, the others being shorter than the block.
-    const std::size_t first = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-    // A block holds a line end or two: clearing them one by one beats a population count that
-    // a processor without POPCNT would have to call for.
-    std::int64_t lines = 0;
-    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) ++lines;
-    const std::int64_t after_mark = starts_ % kIndexEvery;
-    if (partial_ == 0 && first - from < kChunkLimit &&
-        (!marking_ || (after_mark != 0 && after_mark + lines <= kIndexEvery))) {
-      starts_ += lines;
-      from = block + 64 - static_cast<std::size_t>(__builtin_clzll(mask));
-      continue;
-    }
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t nl = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-      const std::size_t raw = nl - from + 1;
-      const bool pair = pairs_ && nl != from && data[nl - 1] == '\r';
-      Take(offset + from, pair ? raw - 1 : raw, true);
-      from = nl + 1;
+  std::uint64_t masks[kScanStripBlocks];
+  for (std::size_t strip = 0; strip < size; strip += kScanStripBytes) {
+    const std::size_t bytes = std::min(size - strip, kScanStripBytes);
+    kernel_->either_byte(data + strip, bytes, '\n', '\n', masks);
+    const std::size_t blocks = (bytes + kBlock - 1) / kBlock;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::uint64_t mask = masks[b];
+      if (mask == 0) continue;
+      const std::size_t block = strip + b * kBlock;
+      // Most lines are shorter than a chunk: then each line that ends in the block is one chunk,
+      // counted at once unless one of them is to be marked. Only the block's first line can be
+      // long, the others being shorter than the block.
+      const std::size_t first = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+      // A block holds a line end or two: clearing them one by one beats a population count that
+      // a processor without POPCNT would have to call for.
+      std::int64_t lines = 0;
+      for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) ++lines;
+      const std::int64_t after_mark = starts_ % kIndexEvery;
+      if (partial_ == 0 && first - from < kChunkLimit &&
+          (!marking_ || (after_mark != 0 && after_mark + lines <= kIndexEvery))) {
+        starts_ += lines;
+        from = block + 64 - static_cast<std::size_t>(__builtin_clzll(mask));
+        continue;
+      }
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t nl = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+        const std::size_t raw = nl - from + 1;
+        const bool pair = pairs_ && nl != from && data[nl - 1] == '\r';
+        Take(offset + from, pair ? raw - 1 : raw, true);
+        from = nl + 1;
+      }
     }
   }
   Take(offset + from, size - from, false);

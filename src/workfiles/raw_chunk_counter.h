@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "workfiles/line_scan.h"
 #include "workfiles/viewer_index.h"
 
 namespace kuvane {
@@ -16,7 +17,9 @@ class RawChunkCounter {
  public:
   // Without `pairs` every newline is one byte of text and a CR before it is text too, as in the
   // text itself.
-  explicit RawChunkCounter(bool marks = true, bool pairs = true) : marking_(marks), pairs_(pairs) {}
+  explicit RawChunkCounter(bool marks = true, bool pairs = true,
+                           const LineScanKernel& kernel = FastestLineScanKernel())
+      : kernel_(&kernel), marking_(marks), pairs_(pairs) {}
 
   // Starts the count of the starts and marks anew; a chunk under way goes on.
   void Start() {
@@ -41,6 +44,7 @@ class RawChunkCounter {
   // `text` bytes of text, the first at `offset`, with no line end before their last byte.
   void Take(std::uint64_t offset, std::size_t text, bool ends_line);
 
+  const LineScanKernel* kernel_;
   bool marking_;
   bool pairs_;
   bool held_cr_ = false;

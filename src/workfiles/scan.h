@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+// The kernels that scan whole spans, and how the lines of a piece end.
+#include "workfiles/line_scan.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -164,45 +167,6 @@ inline std::size_t DropCrOfCrLf(char* p, std::size_t n) {
     from = next;
   }
   return static_cast<std::size_t>(o - p);
-}
-
-// How the lines among `n` bytes end: whether a newline follows a CR (a CR LF pair) and whether
-// one stands alone (a line feed alone; one at the very start counts as alone). Stops looking
-// once both are found.
-struct LineEnds {
-  bool crlf = false;
-  bool lone_lf = false;
-};
-inline LineEnds FindLineEnds(const char* p, std::size_t n) {
-  LineEnds ends;
-  std::size_t i = 0;
-  if (n != 0 && p[0] == '\n') ends.lone_lf = true;
-  if (n != 0) i = 1;
-#if defined(__SSE2__)
-  // Sixteen bytes a step, each beside the byte before it; a check now and then for both found.
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  while (i + 16 <= n) {
-    __m128i pairs = _mm_setzero_si128();
-    __m128i alone = _mm_setzero_si128();
-    const std::size_t stop = n - i >= 1024 + 16 ? i + 1024 : n - 15;
-    for (; i < stop; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
-      const __m128i lf = _mm_cmpeq_epi8(bytes, newline);
-      const __m128i after_cr = _mm_cmpeq_epi8(before, cr);
-      pairs = _mm_or_si128(pairs, _mm_and_si128(lf, after_cr));
-      alone = _mm_or_si128(alone, _mm_andnot_si128(after_cr, lf));
-    }
-    ends.crlf |= _mm_movemask_epi8(pairs) != 0;
-    ends.lone_lf |= _mm_movemask_epi8(alone) != 0;
-    if (ends.crlf && ends.lone_lf) return ends;
-  }
-#endif
-  for (; i < n; ++i) {
-    if (p[i] == '\n') (p[i - 1] == '\r' ? ends.crlf : ends.lone_lf) = true;
-  }
-  return ends;
 }
 
 }  // namespace kuvane::scan

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "workfiles/chunk.h"
+#include "workfiles/line_scan.h"
 
 namespace kuvane {
 namespace {
@@ -56,7 +57,17 @@ std::string RandomFile(std::uint32_t seed, std::size_t size) {
   return file;
 }
 
-TEST(RawChunkCounter, FindsTheChunksOfATextModeReader) {
+class RawChunkCounterKernels : public ::testing::TestWithParam<const LineScanKernel*> {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RawChunkCounterKernels,
+                         ::testing::ValuesIn(AvailableLineScanKernels().begin(),
+                                             AvailableLineScanKernels().end()),
+                         [](const ::testing::TestParamInfo<const LineScanKernel*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+// With every kernel that finds the newlines.
+TEST_P(RawChunkCounterKernels, FindsTheChunksOfATextModeReader) {
   std::vector<std::string> files = {
       "",
       "\r",
@@ -74,10 +85,11 @@ TEST(RawChunkCounter, FindsTheChunksOfATextModeReader) {
   for (const std::string& file : files) {
     const std::vector<std::uint64_t> starts = ChunkStarts(file);
     // Handed over whole, and in calls of a few bytes that part CR LF pairs.
-    for (const std::size_t step : {file.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{63},
-                                   std::size_t{64}, std::size_t{65}, std::size_t{319}}) {
+    for (const std::size_t step :
+         {file.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{64},
+          std::size_t{65}, std::size_t{319}, std::size_t{4095}, std::size_t{4097}}) {
       SCOPED_TRACE(std::to_string(file.size()) + " bytes in calls of " + std::to_string(step));
-      RawChunkCounter counter;
+      RawChunkCounter counter(true, true, *GetParam());
       for (std::size_t at = 0; at < file.size(); at += step)
         counter.Count(file.data() + at, std::min(step, file.size() - at), at);
       counter.End(file.size());
