@@ -124,7 +124,7 @@ row "--case=upper --kana=katakana" "" "--case=upper --kana=katakana (one walk)"
 
 # Memory stays flat: peak resident size of the chain over the same input, on every core.
 if [ -x /usr/bin/time ]; then
-  peak=$(/usr/bin/time -f %M "$batch" --expand-tabs=4 --width=alpha=half,digit=half \
+  peak=$(KUVANE_WORKERS=$cores /usr/bin/time -f %M "$batch" --expand-tabs=4 --width=alpha=half,digit=half \
     --delete-blank-lines --case=upper "$IN" -o "$OUT" 2>&1 >/dev/null | tail -1)
   printf '\npeak resident memory of the chain (%s workers): %s KB\n' "$cores" "$peak"
 fi
