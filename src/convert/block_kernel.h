@@ -63,13 +63,9 @@ const BlockKernel& FastestBlockKernel();
 
 // Each kernel, defined in its own file; a kernel the build leaves out is absent here.
 extern const BlockKernel kPlainBlockKernel;
-#if defined(KUVANE_SSE2_KERNEL)
+#if defined(KUVANE_X86_KERNELS)
 extern const BlockKernel kSse2BlockKernel;
-#endif
-#if defined(KUVANE_AVX2_KERNEL)
 extern const BlockKernel kAvx2BlockKernel;
-#endif
-#if defined(KUVANE_AVX512_KERNEL)
 extern const BlockKernel kAvx512BlockKernel;
 #endif
 

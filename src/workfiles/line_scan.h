@@ -61,13 +61,9 @@ const LineScanKernel& FastestLineScanKernel();
 
 // Each kernel, defined in its own file; a kernel the build leaves out is absent here.
 extern const LineScanKernel kPlainLineScanKernel;
-#if defined(KUVANE_SSE2_LINE_SCAN)
+#if defined(KUVANE_X86_KERNELS)
 extern const LineScanKernel kSse2LineScanKernel;
-#endif
-#if defined(KUVANE_AVX2_LINE_SCAN)
 extern const LineScanKernel kAvx2LineScanKernel;
-#endif
-#if defined(KUVANE_AVX512_LINE_SCAN)
 extern const LineScanKernel kAvx512LineScanKernel;
 #endif
 

@@ -4,7 +4,7 @@
 // Nothing here may call an inline function of a header: one compiled for AVX2 here could be the
 // copy the linker keeps for the whole program and run on a processor without it. The intrinsics
 // are always inlined, and the helpers below are local to the file. A block cut by the span's end
-// is looked at a byte at a time, so nothing past the span is read.
+// goes to the plain kernel, so nothing past the span is read.
 
 #include <immintrin.h>
 
@@ -38,13 +38,7 @@ void EitherByte(const char* p, std::size_t n, char a, char b, std::uint64_t* mas
   for (; n - block >= kScanBlockBytes; block += kScanBlockBytes) {
     *masks++ = Bits(hits(p + block), hits(p + block + 32));
   }
-  if (block == n) return;
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; block + k < n; ++k) {
-    const char c = p[block + k];
-    bits |= std::uint64_t{c == a || c == b} << k;
-  }
-  *masks = bits;
+  if (block != n) kPlainLineScanKernel.either_byte(p + block, n - block, a, b, masks);
 }
 
 void LineBytes(const char* p, std::size_t n, LineByteSet set, LineByteMasks* masks) {
@@ -65,15 +59,7 @@ void LineBytes(const char* p, std::size_t n, LineByteSet set, LineByteMasks* mas
         LineByteMasks{Bits(lf0, lf1), Bits(_mm256_or_si256(in0, _mm256_cmpeq_epi8(x0, other)),
                                            _mm256_or_si256(in1, _mm256_cmpeq_epi8(x1, other)))};
   }
-  if (block == n) return;
-  std::uint64_t newlines = 0;
-  std::uint64_t allowed = 0;
-  for (std::size_t k = 0; block + k < n; ++k) {
-    const auto c = static_cast<unsigned char>(p[block + k]);
-    newlines |= std::uint64_t{c == '\n'} << k;
-    allowed |= std::uint64_t{blank ? c <= 0x40 || c == 0x81 : c == '\r' || c == '\n'} << k;
-  }
-  *masks = LineByteMasks{newlines, allowed};
+  if (block != n) kPlainLineScanKernel.line_bytes(p + block, n - block, set, masks);
 }
 
 LineEnds FindLineEnds(const char* p, std::size_t n) {

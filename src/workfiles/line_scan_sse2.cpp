@@ -1,5 +1,5 @@
 // The SSE2 kernel: 16 bytes a comparison, the baseline of x86-64. A block cut by the span's end
-// is looked at a byte at a time, so nothing past the span is read.
+// goes to the plain kernel, so nothing past the span is read.
 
 #include <emmintrin.h>
 
@@ -30,13 +30,7 @@ void EitherByte(const char* p, std::size_t n, char a, char b, std::uint64_t* mas
     }
     *masks++ = bits;
   }
-  if (block == n) return;
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; block + k < n; ++k) {
-    const char c = p[block + k];
-    bits |= std::uint64_t{c == a || c == b} << k;
-  }
-  *masks = bits;
+  if (block != n) kPlainLineScanKernel.either_byte(p + block, n - block, a, b, masks);
 }
 
 void LineBytes(const char* p, std::size_t n, LineByteSet set, LineByteMasks* masks) {
@@ -58,15 +52,7 @@ void LineBytes(const char* p, std::size_t n, LineByteSet set, LineByteMasks* mas
     }
     *masks++ = LineByteMasks{newlines, allowed};
   }
-  if (block == n) return;
-  std::uint64_t newlines = 0;
-  std::uint64_t allowed = 0;
-  for (std::size_t k = 0; block + k < n; ++k) {
-    const auto c = static_cast<unsigned char>(p[block + k]);
-    newlines |= std::uint64_t{c == '\n'} << k;
-    allowed |= std::uint64_t{blank ? c <= 0x40 || c == 0x81 : c == '\r' || c == '\n'} << k;
-  }
-  *masks = LineByteMasks{newlines, allowed};
+  if (block != n) kPlainLineScanKernel.line_bytes(p + block, n - block, set, masks);
 }
 
 LineEnds FindLineEnds(const char* p, std::size_t n) {

@@ -3,8 +3,6 @@
 // once with each kernel this processor runs.
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes_before_a_hole.h"
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
+#include "kernel_order.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane {
@@ -85,24 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, BlockScan,
                          });
 
 TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
-  const auto kernels = AvailableBlockKernels();
-  ASSERT_FALSE(kernels.empty());
-  EXPECT_EQ(kernels.front()->name, "plain");
-  EXPECT_EQ(&FastestBlockKernel(), kernels.back());
-#if defined(__x86_64__)
-  ASSERT_GE(kernels.size(), 2u);
-  EXPECT_EQ(kernels[1]->name, "sse2");
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("popcnt");
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("bmi2");
-  // The wider kernels in order, each where the processor has all it needs.
-  std::vector<std::string_view> wider;
-  if (avx2) wider.push_back("avx2");
-  if (avx512) wider.push_back("avx512");
-  ASSERT_EQ(kernels.size(), 2 + wider.size());
-  for (std::size_t k = 0; k < wider.size(); ++k) EXPECT_EQ(kernels[2 + k]->name, wider[k]);
-#endif
+  testing::ExpectTheKernelsOfThisProcessor(AvailableBlockKernels(), FastestBlockKernel());
 }
 
 TEST_P(BlockScan, EqualsTheCharacterWalk) {
@@ -371,38 +354,7 @@ TEST_P(BlockScan, RandomMapsEqualTheCharacterWalk) {
   }
 }
 
-// Bytes that end where the page after them is unmapped: a kernel that reads or writes one byte
-// past them faults, whatever the byte would have been.
-class BytesBeforeAHole {
- public:
-  BytesBeforeAHole() : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-    void* pages =
-        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) return;
-    pages_ = static_cast<char*>(pages);
-    if (mprotect(pages_ + page_, page_, PROT_NONE) != 0) {
-      munmap(pages_, 2 * page_);
-      pages_ = nullptr;
-    }
-  }
-  ~BytesBeforeAHole() {
-    if (pages_ != nullptr) munmap(pages_, 2 * page_);
-  }
-  BytesBeforeAHole(const BytesBeforeAHole&) = delete;
-  BytesBeforeAHole& operator=(const BytesBeforeAHole&) = delete;
-
-  bool ready() const { return pages_ != nullptr; }
-  // `bytes` copied to the end of the mapped page.
-  char* Place(const std::string& bytes) {
-    char* at = pages_ + page_ - bytes.size();
-    std::copy(bytes.begin(), bytes.end(), at);
-    return at;
-  }
-
- private:
-  std::size_t page_;
-  char* pages_ = nullptr;
-};
+using testing::BytesBeforeAHole;
 
 // The filters of maps with single-byte ranges, pairs of each lead byte, and both; and of one
 // that takes in byte 0x00, as a lane past the text would hold if it were read.

@@ -5,8 +5,6 @@
 #include "workfiles/line_scan.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +12,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bytes_before_a_hole.h"
+#include "kernel_order.h"
 
 namespace kuvane {
 namespace {
@@ -108,23 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, LineScan,
                          });
 
 TEST(LineScanKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
-  const auto kernels = AvailableLineScanKernels();
-  ASSERT_FALSE(kernels.empty());
-  EXPECT_EQ(kernels.front()->name, "plain");
-  EXPECT_EQ(&FastestLineScanKernel(), kernels.back());
-#if defined(__x86_64__)
-  ASSERT_GE(kernels.size(), 2u);
-  EXPECT_EQ(kernels[1]->name, "sse2");
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("popcnt");
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("bmi2");
-  std::vector<std::string_view> wider;
-  if (avx2) wider.push_back("avx2");
-  if (avx512) wider.push_back("avx512");
-  ASSERT_EQ(kernels.size(), 2 + wider.size());
-  for (std::size_t k = 0; k < wider.size(); ++k) EXPECT_EQ(kernels[2 + k]->name, wider[k]);
-#endif
+  testing::ExpectTheKernelsOfThisProcessor(AvailableLineScanKernels(), FastestLineScanKernel());
 }
 
 // Bytes at either end of the ranges and sets, and the line ends, mixed at random.
@@ -225,37 +210,7 @@ TEST_P(LineScan, CrAndLfAboutTheBlocksEdges) {
   }
 }
 
-// Bytes that end where the page after them is unmapped: a kernel that reads one byte past them
-// faults.
-class BytesBeforeAHole {
- public:
-  BytesBeforeAHole() : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-    void* pages =
-        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) return;
-    pages_ = static_cast<char*>(pages);
-    if (mprotect(pages_ + page_, page_, PROT_NONE) != 0) {
-      munmap(pages_, 2 * page_);
-      pages_ = nullptr;
-    }
-  }
-  ~BytesBeforeAHole() {
-    if (pages_ != nullptr) munmap(pages_, 2 * page_);
-  }
-  BytesBeforeAHole(const BytesBeforeAHole&) = delete;
-  BytesBeforeAHole& operator=(const BytesBeforeAHole&) = delete;
-
-  bool ready() const { return pages_ != nullptr; }
-  char* Place(const std::string& bytes) {
-    char* at = pages_ + page_ - bytes.size();
-    std::copy(bytes.begin(), bytes.end(), at);
-    return at;
-  }
-
- private:
-  std::size_t page_;
-  char* pages_ = nullptr;
-};
+using testing::BytesBeforeAHole;
 
 TEST_P(LineScan, ReadsNothingPastTheSpan) {
   BytesBeforeAHole hole;
