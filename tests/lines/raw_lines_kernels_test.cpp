@@ -111,6 +111,32 @@ TEST_P(RawLinesKernels, GiveWhatThePlainKernelAndTextModeGive) {
   }
 }
 
+// A line beyond a chunk whose tabs stand at every place near its end, where the vector loop
+// hands over to the bytes it leaves, some after a chunk start that no tab before them met; and
+// tabs at every place about the chunk starts of a line that holds a few.
+TEST_P(RawLinesKernels, TabsAboutChunkStartsAndTheVectorLoopsEnd) {
+  for (const int width : {1, 4, 8}) {
+    for (const std::size_t length : {kChunkLimit + 10, 2 * kChunkLimit + 70, 3 * kChunkLimit}) {
+      for (std::size_t tab = 0; tab < length; ++tab) {
+        if (tab > 140 && tab + 200 < length && tab % kChunkLimit > 3 &&
+            tab % kChunkLimit + 3 < kChunkLimit) {
+          continue;
+        }
+        std::string line(length, 'x');
+        line[tab] = '\t';
+        if (tab % 3 == 0) line[(tab * 7) % length] = '\t';
+        const std::string input = "ab\r\n" + line + "\r\nc\r\n";
+        const std::string where = "width " + std::to_string(width) + ", " + std::to_string(length) +
+                                  " bytes, a tab at " + std::to_string(tab);
+        TabExpansion raw(width, kernel());
+        TabExpansion text(width, kernel());
+        ASSERT_TRUE(testing::FeedRawLineRuns(raw, input) == testing::FeedTextMode(text, input))
+            << where;
+      }
+    }
+  }
+}
+
 TEST_P(RawLinesKernels, ExpectedBytesOfSmallPieces) {
   // A few pieces of CR LF lines as a pass gives them at once, long enough for the vector loops
   // (a block and the bytes its copies read ahead), with the bytes they must give.
