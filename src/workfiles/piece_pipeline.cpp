@@ -10,6 +10,7 @@
 
 #include "platform/scratch_file.h"
 #include "workfiles/chunk.h"
+#include "workfiles/line_scan.h"
 #include "workfiles/raw_chunk_counter.h"
 #include "workfiles/scan.h"
 

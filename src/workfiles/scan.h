@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-// The kernels that scan whole spans, and how the lines of a piece end.
-#include "workfiles/line_scan.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
