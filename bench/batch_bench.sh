@@ -59,48 +59,27 @@ run_ms() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs the command `repeat` times, each run beside a run of read+write (the floor), and prints
-# "ms ratio": the median time and the median of the ratios to the floor's run beside it.
-interleaved() {
-  local times="" ratios="" f t
-  for _ in $(seq "$repeat"); do
-    f=$(run_ms '"$FLOOR" "$IN" "$OUT"')
-    t=$(run_ms "$1")
-    times="$times $t"
-    ratios="$ratios $(awk "BEGIN { printf \"%.3f\", $t / ($f > 0 ? $f : 1) }")"
-  done
-  echo "$(echo $times | tr ' ' '\n' | median) $(echo $ratios | tr ' ' '\n' | median)"
-}
-
 mb=$(( $(stat -c %s "$IN") / 1000000 ))
-floor_ms=$(for _ in $(seq "$repeat"); do run_ms '"$FLOOR" "$IN" "$OUT"'; done | median)
-cp_ms=$(for _ in $(seq "$repeat"); do run_ms 'cp "$IN" "$OUT"'; done | median)
 cores=$(nproc)
-printf 'input: %s MB of Shift-JIS text; medians of %s interleaved runs; %s cores\n' "$mb" "$repeat" \
-  "$cores"
-printf 'read+write (128 KiB buffers): %s ms; cp: %s ms (%s x read+write)\n\n' "$floor_ms" "$cp_ms" \
-  "$(awk "BEGIN { printf \"%.2f\", $cp_ms / ($floor_ms > 0 ? $floor_ms : 1) }")"
-printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "kuvane-batch" "workers" "ms" "x rw" "x cp" \
-  "reference" "ms"
+
+# The table's cells: a name (empty under the row's first), the worker count, the batch command
+# and the row's reference tool (empty: none), declared by row below and run by turns after.
+names=() counts=() commands=() references=()
 
 # One row per worker count: the batch options, then the reference command (empty: none). The
 # result goes to standard output redirected to a file, as the tools' results do; -o also syncs
 # the file to the disk before renaming it into place, which its own row shows.
 row() {
-  local options=$1 reference=$2 name=$3 theirs="" w result
-  [ -n "$reference" ] && theirs=$(for _ in $(seq "$repeat"); do run_ms "$reference"; done | median)
+  local options=$1 reference=$2 name=$3 w
   for w in ${WORKERS:-1 2 4 $cores default}; do
     # "default": the count the program chooses for these passes.
     local workers="KUVANE_WORKERS=$w"
     [ "$w" = default ] && workers="env -u KUVANE_WORKERS"
-    result=$(interleaved "$workers \"$batch\" $options \"\$IN\" > \"\$OUT\"")
-    set -- $result
-    printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "$name" "$w" "$1" "$2" \
-      "$(awk "BEGIN { printf \"%.2f\", $1 / ($cp_ms > 0 ? $cp_ms : 1) }")" "${reference:0:30}" "$theirs"
-    name="" reference="" theirs=""
+    names+=("$name") counts+=("$w") references+=("$reference")
+    commands+=("$workers \"$batch\" $options \"\$IN\" > \"\$OUT\"")
+    name="" reference=""
   done
 }
-
 chain="--expand-tabs=4 --width=alpha=half,digit=half --delete-blank-lines --case=upper"
 row "" "" "no pass (text-mode read and write)"
 row "$chain" "" "chain of four passes"
@@ -121,6 +100,38 @@ row "--kana=hiragana" "$(nkf_ref 'nkf -S -s -x --hiragana "$IN" > "$OUT"')" "--k
 row "--width=alpha=half,digit=half --delete-blank-lines --symbols=1=half,2=half,3=half" "" \
   "width, blank lines, symbols (one walk)"
 row "--case=upper --kana=katakana" "" "--case=upper --kana=katakana (one walk)"
+
+# Every cell runs once a round, each run beside a run of read+write (the floor), so that a
+# slow minute of a shared machine falls on every cell alike rather than on one row. A cell gives
+# the median of its times and the median of its ratios to the floor beside each run.
+declare -a times ratios theirs
+floors="" cps=""
+for _ in $(seq "$repeat"); do
+  floors="$floors $(run_ms '"$FLOOR" "$IN" "$OUT"')"
+  cps="$cps $(run_ms 'cp "$IN" "$OUT"')"
+  for i in "${!commands[@]}"; do
+    f=$(run_ms '"$FLOOR" "$IN" "$OUT"')
+    t=$(run_ms "${commands[$i]}")
+    times[i]="${times[i]:-} $t"
+    ratios[i]="${ratios[i]:-} $(awk "BEGIN { printf \"%.3f\", $t / ($f > 0 ? $f : 1) }")"
+    [ -n "${references[$i]}" ] && theirs[i]="${theirs[i]:-} $(run_ms "${references[$i]}")"
+  done
+done
+of() { echo $1 | tr ' ' '\n' | median; }
+floor_ms=$(of "$floors")
+cp_ms=$(of "$cps")
+printf 'input: %s MB of Shift-JIS text; medians of %s runs by turns; %s cores\n' "$mb" "$repeat" \
+  "$cores"
+printf 'read+write (128 KiB buffers): %s ms; cp: %s ms (%s x read+write)\n\n' "$floor_ms" "$cp_ms" \
+  "$(awk "BEGIN { printf \"%.2f\", $cp_ms / ($floor_ms > 0 ? $floor_ms : 1) }")"
+printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "kuvane-batch" "workers" "ms" "x rw" "x cp" \
+  "reference" "ms"
+for i in "${!commands[@]}"; do
+  ms=$(of "${times[i]}")
+  printf '%-44s %7s %7s %7s %7s  %-30s %8s\n' "${names[i]}" "${counts[i]}" "$ms" \
+    "$(of "${ratios[i]}" | awk '{ printf "%.2f", $1 }')" "$(awk "BEGIN { printf \"%.2f\", $ms / ($cp_ms > 0 ? $cp_ms : 1) }")" \
+    "${references[i]:0:30}" "$([ -n "${theirs[i]:-}" ] && of "${theirs[i]}")"
+done
 
 # Memory stays flat: peak resident size of the chain over the same input, on every core.
 if [ -x /usr/bin/time ]; then
