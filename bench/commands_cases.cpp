@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "app/settings.h"
 #include "commands/command_registry.h"
 #include "commands/pass_registry.h"
+#include "commands/recipe.h"
 #include "harness.h"
 #include "platform/profile.h"
 
@@ -32,17 +32,8 @@ struct NoWindow final : kuvane::WindowControls {
   std::int64_t LinesPerPage() const override { return 0; }
 };
 
+// The bench's options are ASCII, the same in every encoding.
 std::optional<std::string> AsItStands(std::string_view text) { return std::string(text); }
-
-// "--width=alpha=half": the pass and the value after its '='.
-kuvane::PassRequest RequestOf(std::string_view spelled) {
-  const std::size_t equals = spelled.find('=');
-  const kuvane::PassInfo* pass = kuvane::FindPass(spelled.substr(0, equals));
-  if (pass == nullptr) throw std::invalid_argument(std::string(spelled));
-  std::optional<std::string_view> value;
-  if (equals != std::string_view::npos) value = spelled.substr(equals + 1);
-  return pass->parse(*pass, value, AsItStands);
-}
 
 void RunCommand(BenchContext& ctx, std::string_view spelled) {
   // No stored list is read by these passes: a profile no file holds gives the defaults.
@@ -51,7 +42,7 @@ void RunCommand(BenchContext& ctx, std::string_view spelled) {
   NoWindow window;
   std::vector<kuvane::PassRequest> applied;
   kuvane::CommandContext context{ctx.host, ctx.files, settings, profile, window, applied};
-  kuvane::ApplyPass(context, RequestOf(spelled));
+  kuvane::ApplyPass(context, kuvane::ParsePassArgument(spelled, AsItStands));
 }
 
 #define KUVANE_WINDOW_PASS_CASE(spelled)         \
