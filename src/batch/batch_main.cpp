@@ -60,6 +60,14 @@ void ReportCurrentFailure(const StandardStreams& streams, const Options& options
   }
 }
 
+// Only directories walked with -r can come to no file at all: a run that checks nothing must not
+// pass for one that found everything clean.
+void ReportNoFile(const StandardStreams& streams) {
+  ReportError(streams, {},
+              "no file found: the directories given hold none that --include, --exclude, "
+              "--exclude-dir and the rules for hidden and ignored files choose");
+}
+
 std::string StatsLine(std::string_view name, const LineFigures& f) {
   return std::string(name) + ": " + std::to_string(f.lines_read) + " lines read, " +
          std::to_string(f.lines_written) + " written, " + std::to_string(f.lines_deleted) +
@@ -78,6 +86,10 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
       ReportError(streams, {}, e.what());
       return kExitUsage;
     }
+    if (jobs.empty()) {
+      ReportNoFile(streams);
+      return options.compare != Compare::None ? kExitCompareFailed : kExitFileFailed;
+    }
   }
   JobSettings settings;
   settings.passes = &options.passes;
@@ -95,6 +107,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   settings.to = options.to;
   settings.transcode = options.transcode;
   settings.line_ends = options.line_ends;
+  settings.text = options.text;
   // One file reports its failure as it happens; many report theirs in order.
   if (jobs.size() == 1) {
     settings.err_fd = streams.err;
@@ -164,6 +177,10 @@ int Inspect(const Options& options, const StandardStreams& streams) {
   } catch (const UsageError& e) {
     ReportError(streams, {}, e.what());
     return kExitUsage;
+  }
+  if (jobs.empty()) {
+    ReportNoFile(streams);
+    return kExitFileFailed;
   }
   int status = kExitSuccess;
   for (const FileJob& job : jobs) {

@@ -112,7 +112,7 @@ void KeepBackup(const std::string& path, const std::string& backup) {
 // The file a written result goes to; empty for standard output.
 std::string TargetOf(const FileJob& job, const JobSettings& s) {
   if (s.output) return *s.output;
-  if (s.in_place) return job.path;
+  if (s.in_place) return job.OpenPath();
   if (s.output_dir) return (fs::path(*s.output_dir) / job.relative).string();
   return {};
 }
@@ -156,7 +156,13 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   };
   if (!job.failure.empty()) return fail(ErrorLine(job.path, job.failure));
   try {
-    ConversionInput input(job.path, s.in_place, s.stdin_fd, s.from, s.transcode);
+    ConversionInput input(job.OpenPath(), s.in_place, s.stdin_fd, s.from, s.transcode);
+    // Text mode would end it at its first Ctrl-Z: nothing of it is converted or replaced.
+    if (!s.text && input.LooksBinary()) {
+      const std::string line =
+          ErrorLine(subject, "looks binary, not converted (--text converts it)");
+      return job.named ? fail(line) : (note(line), outcome);
+    }
     note(ReplacedLine(subject, input.report(), "Shift-JIS"));
     const TextForm form{OutputEncoding(s.to, input.encoding()),
                         s.line_ends.value_or(input.line_ends()), s.transcode};
@@ -164,7 +170,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     const bool in_memory = s.compare != Compare::None || s.stats;
     std::string original;
     if (in_memory) {
-      if (const int error = TryReadWholeFile(job.path, original); error != 0)
+      if (const int error = TryReadWholeFile(job.OpenPath(), original); error != 0)
         ThrowFileError(job.path, "read", error);
     }
     const bool writes = s.compare == Compare::None;
@@ -248,7 +254,8 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       }
     }
     if (output) {
-      if (s.in_place && s.backup_suffix) KeepBackup(job.path, job.path + *s.backup_suffix);
+      if (s.in_place && s.backup_suffix)
+        KeepBackup(job.OpenPath(), job.OpenPath() + *s.backup_suffix);
       output->Commit();
       if (!in_memory)
         note(ReplacedLine(target_name, output->report(), encoding::EncodingName(form.encoding)));

@@ -49,6 +49,9 @@ struct JobSettings {
   ToEncoding to = ToEncoding::Same;
   encoding::TranscodeOptions transcode;
   std::optional<encoding::LineEndStyle> line_ends;  // nullopt: the input's own
+  // A file that looks binary is converted all the same; else it is skipped, and a failure
+  // when it was named on the command line.
+  bool text = false;
   // Workers that take pieces of one file at the same time; 0: the passes' default. A call that
   // converts several files at once gives each one worker, on the thread of its job.
   unsigned piece_workers = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "batch/binary_input.h"
 #include "encoding/detect_encoding.h"
 #include "platform/failure.h"
 #include "workfiles/scan.h"
@@ -148,6 +149,13 @@ ConversionInput::ConversionInput(const std::string& path, bool regular_only, int
 }
 
 ConversionInput::~ConversionInput() = default;
+
+bool ConversionInput::LooksBinary() const {
+  if (!regular_ || encoding_.encoding == Encoding::Utf16Le ||
+      encoding_.encoding == Encoding::Utf16Be)
+    return false;
+  return batch::LooksBinary(file_.get(), name_);
+}
 
 bool ConversionInput::LineEndsMisjudged(LineEndStyle read) const {
   return judged_on_prefix_ && read != line_ends_;

@@ -52,6 +52,10 @@ class ConversionInput {
   const std::string& name() const { return name_; }    // the file as given, or kStdinName
   FileIdentity identity() const { return identity_; }  // of the open file, when reading began
   bool regular() const { return regular_; }
+  // A regular file that holds what is no text (LooksBinary); an input read as UTF-16, or
+  // marked as UTF-16, never does. A stream is not judged: reading it ahead would
+  // take it.
+  bool LooksBinary() const;
 
   // The input as Shift-JIS text, in text mode.
   FileReader& text() { return text_->reader(); }

@@ -16,6 +16,8 @@ struct Parser {
   bool done = false;  // --help or --version ended the parse
   // The options given that only a conversion takes, for the messages that refuse them.
   std::vector<std::string_view> conversion_only;
+  // --hidden and --no-ignore, which only -r takes.
+  std::vector<std::string_view> walk_flags;
 };
 
 // The options that are not passes.
@@ -122,7 +124,20 @@ void ApplyRecursive(Parser& p, std::string_view, std::optional<std::string_view>
 
 void ApplyGlob(Parser& p, std::string_view name, std::optional<std::string_view> value) {
   if (value->empty()) FailOption(name, "the pattern is empty");
-  (name == "--include" ? p.options.include : p.options.exclude).emplace_back(*value);
+  (name == "--include"   ? p.options.include
+   : name == "--exclude" ? p.options.exclude
+                         : p.options.exclude_dir)
+      .emplace_back(*value);
+}
+
+void ApplyWalkFlag(Parser& p, std::string_view name, std::optional<std::string_view>) {
+  (name == "--hidden" ? p.options.hidden : p.options.no_ignore) = true;
+  p.walk_flags.push_back(name);
+}
+
+void ApplyText(Parser& p, std::string_view name, std::optional<std::string_view>) {
+  p.options.text = true;
+  p.conversion_only.push_back(name);
 }
 
 void ApplyJobs(Parser& p, std::string_view name, std::optional<std::string_view> value) {
@@ -197,9 +212,30 @@ const OptionDef kOptions[] = {
      "a FILE that is a directory stands for every regular file below it; links are not followed",
      ApplyRecursive, "-r"},
     {"--include", V::Required, "GLOB",
-     "with -r, only files whose name matches GLOB (may be repeated)", ApplyGlob},
+     "with -r, only files whose name matches GLOB, or whose path below the FILE does when GLOB "
+     "holds a / (** stands for any number of directories); may be repeated",
+     ApplyGlob},
     {"--exclude", V::Required, "GLOB",
-     "with -r, no file whose name matches GLOB (may be repeated; wins over --include)", ApplyGlob},
+     "with -r, no file whose name (or path, as for --include) matches GLOB (may be repeated; "
+     "wins over --include)",
+     ApplyGlob},
+    {"--exclude-dir", V::Required, "GLOB",
+     "with -r, enter no directory whose name (or path, as for --include) matches GLOB (may be "
+     "repeated)",
+     ApplyGlob},
+    {"--hidden", V::None, "",
+     "with -r, take the files and directories whose name starts with a dot too (never .git, "
+     ".hg, .svn, .bzr, _darcs or CVS)",
+     ApplyWalkFlag},
+    {"--no-ignore", V::None, "",
+     "with -r, take the files git ignores too (by default, inside a git work tree they are "
+     "passed by)",
+     ApplyWalkFlag},
+    {"--text", V::None, "",
+     "convert a file that looks binary too (a NUL byte, or other bytes than Ctrl-Z, CR and LF "
+     "after a Ctrl-Z; UTF-16 is never binary); without it such a file is skipped with a message, "
+     "a failure for a FILE named",
+     ApplyText},
     {"--jobs", V::Required, "N", "convert N files at once (default: one per core)", ApplyJobs,
      "-j"},
     {"--check", V::None, "",
@@ -269,6 +305,16 @@ void CheckCipher(const Parser& p) {
   if (o.inputs.size() > 1) FailOption(option, "takes one FILE");
 }
 
+// The options that choose among what -r finds.
+void CheckWalk(const Parser& p) {
+  const Options& o = p.options;
+  if (o.recursive) return;
+  if (!o.include.empty()) FailOption("--include", "needs -r");
+  if (!o.exclude.empty()) FailOption("--exclude", "needs -r");
+  if (!o.exclude_dir.empty()) FailOption("--exclude-dir", "needs -r");
+  if (!p.walk_flags.empty()) FailOption(p.walk_flags.front(), "needs -r");
+}
+
 // --inspect reads every FILE, and the files below a directory with -r, and writes nothing.
 void CheckInspect(const Parser& p) {
   const Options& o = p.options;
@@ -277,8 +323,7 @@ void CheckInspect(const Parser& p) {
     if (option != "-r") FailOption("--inspect", "cannot be combined with " + std::string(option));
   if (o.output || o.in_place) FailOption("--inspect", "writes no file");
   if (o.inputs.empty()) FailOption("--inspect", "needs a FILE");
-  if ((!o.include.empty() || !o.exclude.empty()) && !o.recursive)
-    FailOption(o.include.empty() ? "--exclude" : "--include", "needs -r");
+  CheckWalk(p);
   for (const std::string& input : o.inputs)
     if (input.empty()) throw UsageError("a FILE name is empty");
 }
@@ -306,8 +351,7 @@ void CheckCombination(const Parser& p) {
     FailOption(o.compare == Compare::Check ? "--check" : "--diff", "needs a FILE");
   if (o.stats && from_stdin) FailOption("--stats", "needs a FILE");
   if (o.backup_suffix && !o.in_place) FailOption("--backup", "needs --in-place");
-  if ((!o.include.empty() || !o.exclude.empty()) && !o.recursive)
-    FailOption(o.include.empty() ? "--exclude" : "--include", "needs -r");
+  CheckWalk(p);
   if (o.ManyFiles() && targets == 0)
     throw UsageError(
         "only one FILE may be given without --in-place, -O, --check or --diff" +
@@ -437,7 +481,8 @@ std::string UsageText() {
       "--restore is asked on the terminal, or read as the first line of standard input.\n"
       "Exit status: 0 on success, 1 when a file fails, 2 on a usage error. With --check or\n"
       "--diff: 0 when no file would change, 1 when some would, 2 on a usage error, 3 when a\n"
-      "file fails.\n\n"
+      "file fails. A FILE named that looks binary fails; directories with -r that hold no\n"
+      "file to convert fail too, and so does an entry below them that cannot be read.\n\n"
       "Example:\n"
       "  kuvane-batch --width=alpha=half,digit=half --expand-tabs=8 --delete-blank-lines \\\n"
       "      -o clean.txt log.txt\n"

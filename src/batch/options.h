@@ -41,9 +41,13 @@ struct Options {
   bool json = false;                                // --json
   std::optional<std::string> output_dir;            // -O DIR
   bool recursive = false;
-  std::vector<std::string> include;  // globs on the file's name
+  std::vector<std::string> include;  // globs on the file's name, or its path with a /
   std::vector<std::string> exclude;
-  unsigned jobs = 0;  // 0: one per core
+  std::vector<std::string> exclude_dir;  // --exclude-dir: directories not entered
+  bool hidden = false;                   // -r enters and takes names starting with "."
+  bool no_ignore = false;                // -r takes what git ignores
+  bool text = false;                     // --text: a file that looks binary is converted too
+  unsigned jobs = 0;                     // 0: one per core
   Compare compare = Compare::None;
   std::optional<std::string> backup_suffix;  // --backup
   bool stats = false;

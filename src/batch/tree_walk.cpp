@@ -1,17 +1,24 @@
 #include "batch/tree_walk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <git2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "platform/file_io.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::batch {
@@ -19,17 +26,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Matches(const std::vector<std::string>& globs, const std::string& name) {
-  return std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
-    return ::fnmatch(glob.c_str(), name.c_str(), 0) == 0;
-  });
+// Directories that hold a version-control system's own files: never entered, whatever
+// --hidden says.
+constexpr std::string_view kVersionControl[] = {".git", ".hg", ".svn", ".bzr", "_darcs", "CVS"};
+
+// `glob` against `path` with FNM_PATHNAME, its first "**" standing in turn for each number of
+// directories the path can hold (`levels`), and "**/" for none as well.
+bool PathMatches(const std::string& glob, const std::string& path, int levels) {
+  const std::size_t at = glob.find("**");
+  if (at == std::string::npos) return ::fnmatch(glob.c_str(), path.c_str(), FNM_PATHNAME) == 0;
+  const std::string head = glob.substr(0, at);
+  const std::string tail = glob.substr(at + 2);
+  if (tail.starts_with('/') && (at == 0 || glob[at - 1] == '/') &&
+      PathMatches(head + tail.substr(1), path, levels))
+    return true;
+  std::string stars = "*";
+  for (int level = 1; level <= levels; ++level, stars += "/*")
+    if (PathMatches(head + stars + tail, path, levels)) return true;
+  return false;
 }
 
-bool Chosen(const Options& options, const std::string& name) {
-  if (name == kWorkFile1 || name == kWorkFile2 || AtomicReplace::IsTemporaryName(name))
-    return false;
-  if (Matches(options.exclude, name)) return false;
-  return options.include.empty() || Matches(options.include, name);
+bool AnyMatches(const std::vector<std::string>& globs, const std::string& name,
+                const std::string& relative) {
+  return std::any_of(globs.begin(), globs.end(),
+                     [&](const std::string& glob) { return GlobMatches(glob, name, relative); });
 }
 
 // Joins the way below the walked directory: "a/b" and "c" give "a/b/c".
@@ -41,70 +61,214 @@ std::string Joined(const std::string& dir, const std::string& name) {
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
-void Walk(const Options& options, const std::string& dir, const std::string& relative,
-          std::vector<FileJob>& jobs) {
-  std::error_code error;
-  fs::directory_iterator it(dir, error);
-  if (error) {
-    jobs.push_back({dir, relative, 0, "open: " + error.message()});
-    return;
-  }
-  struct Entry {
-    std::string name;
-    bool directory;
-    std::uint64_t size;
-  };
-  std::vector<Entry> entries;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    std::string name = it->path().filename().string();
-    struct stat info {};
-    // The entry itself: a link is neither a file nor a directory here.
-    if (::lstat(Joined(dir, name).c_str(), &info) != 0) continue;  // gone meanwhile
-    if (S_ISDIR(info.st_mode)) {
-      entries.push_back({std::move(name), true, 0});
-    } else if (S_ISREG(info.st_mode) && Chosen(options, name)) {
-      entries.push_back({std::move(name), false, static_cast<std::uint64_t>(info.st_size)});
-    }
-  }
-  if (error) jobs.push_back({dir, relative, 0, "read: " + error.message()});
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  for (const Entry& entry : entries) {
-    const std::string path = Joined(dir, entry.name);
-    if (entry.directory) {
-      Walk(options, path, Below(relative, entry.name), jobs);
-    } else {
-      jobs.push_back({path, Below(relative, entry.name), entry.size, {}});
-    }
-  }
+std::string Reason(const char* action, int error) {
+  return std::string(action) + ": " + std::strerror(error);
 }
+
+// What git ignores in the work tree a directory lies in, as the repository's own ignore files
+// and settings say.
+class IgnoreRules {
+ public:
+  explicit IgnoreRules(const std::string& directory) {
+    ::git_libgit2_init();
+    if (::git_repository_open_ext(&repository_, directory.c_str(), 0, nullptr) != 0) {
+      repository_ = nullptr;
+      return;
+    }
+    const char* workdir = ::git_repository_workdir(repository_);
+    std::error_code error;
+    const fs::path top = workdir == nullptr ? fs::path() : fs::canonical(workdir, error);
+    const fs::path here = fs::canonical(directory, error);
+    if (workdir == nullptr || error) {
+      Close();
+      return;
+    }
+    // The way from the top of the work tree to the directory walked.
+    const fs::path way = here.lexically_relative(top);
+    if (way.empty() || *way.begin() == "..") {
+      Close();
+      return;
+    }
+    if (way != ".") prefix_ = way.string() + "/";
+  }
+  ~IgnoreRules() {
+    Close();
+    ::git_libgit2_shutdown();
+  }
+  IgnoreRules(const IgnoreRules&) = delete;
+  IgnoreRules& operator=(const IgnoreRules&) = delete;
+
+  // `relative` is below the directory walked. What git cannot judge is not ignored.
+  bool Ignored(const std::string& relative, bool directory) const {
+    if (repository_ == nullptr) return false;
+    const std::string path = prefix_ + relative + (directory ? "/" : "");
+    int ignored = 0;
+    return ::git_ignore_path_is_ignored(&ignored, repository_, path.c_str()) == 0 && ignored == 1;
+  }
+
+ private:
+  void Close() {
+    if (repository_ != nullptr) ::git_repository_free(repository_);
+    repository_ = nullptr;
+  }
+
+  git_repository* repository_ = nullptr;
+  std::string prefix_;
+};
+
+using Identity = std::pair<dev_t, ino_t>;
+
+struct Walker {
+  const Options& options;
+  std::optional<Identity> output_dir;  // -O, when it is there already
+  const IgnoreRules* ignore = nullptr;
+  std::vector<FileJob>& jobs;
+
+  void Fail(const std::string& path, const std::string& relative, std::string reason) {
+    FileJob job;
+    job.path = path;
+    job.relative = relative;
+    job.failure = std::move(reason);
+    jobs.push_back(std::move(job));
+  }
+
+  bool Enters(const std::string& name, const std::string& relative, const struct stat& info) {
+    if (std::find(std::begin(kVersionControl), std::end(kVersionControl), name) !=
+        std::end(kVersionControl))
+      return false;
+    if (name.starts_with('.') && !options.hidden) return false;
+    if (output_dir == Identity{info.st_dev, info.st_ino}) return false;
+    if (AnyMatches(options.exclude_dir, name, relative)) return false;
+    return ignore == nullptr || !ignore->Ignored(relative, true);
+  }
+
+  bool Chooses(const std::string& name, const std::string& relative) {
+    if (name == kWorkFile1 || name == kWorkFile2 || AtomicReplace::IsTemporaryName(name))
+      return false;
+    if (name.starts_with('.') && !options.hidden) return false;
+    if (AnyMatches(options.exclude, name, relative)) return false;
+    if (!options.include.empty() && !AnyMatches(options.include, name, relative)) return false;
+    return ignore == nullptr || !ignore->Ignored(relative, false);
+  }
+
+  // Walks the open directory `fd`, which it takes, found at `path`, `relative` below the FILE.
+  // Every name is looked at through the directory's descriptor, so no path grows too long at
+  // any depth.
+  void Walk(int fd, const std::string& path, const std::string& relative) {
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+      Fail(path, relative, Reason("open", errno));
+      ::close(fd);
+      return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
+    const int dir = ::dirfd(listing);
+    std::vector<std::string> names;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(listing);
+      if (entry == nullptr) {
+        if (errno != 0) Fail(path, relative, Reason("read", errno));
+        break;
+      }
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::shared_ptr<const FileDescriptor> held;  // for the files too deep to open by path
+    for (const std::string& name : names) {
+      const std::string entry_path = Joined(path, name);
+      const std::string below = Below(relative, name);
+      struct stat info {};
+      // The entry itself: a link is neither a file nor a directory here.
+      if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) Fail(entry_path, below, Reason("stat", errno));  // else gone
+        continue;
+      }
+      if (S_ISDIR(info.st_mode)) {
+        if (!Enters(name, below, info)) continue;
+        const int sub =
+            ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) {
+          if (errno != ENOENT) Fail(entry_path, below, Reason("open", errno));
+          continue;
+        }
+        Walk(sub, entry_path, below);
+      } else if (S_ISREG(info.st_mode) && Chooses(name, below)) {
+        FileJob job;
+        job.path = entry_path;
+        job.relative = below;
+        job.size = static_cast<std::uint64_t>(info.st_size);
+        if (entry_path.size() >= PATH_MAX) {
+          if (!held) {
+            const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+            if (copy < 0) {
+              Fail(entry_path, below, Reason("open", errno));
+              continue;
+            }
+            held = std::make_shared<const FileDescriptor>(copy);
+          }
+          job.directory = held;
+          job.open_path = "/proc/self/fd/" + std::to_string(held->get()) + "/" + name;
+        }
+        jobs.push_back(std::move(job));
+      }
+    }
+  }
+};
 
 }  // namespace
 
+bool GlobMatches(const std::string& glob, const std::string& name, const std::string& relative) {
+  if (glob.find('/') == std::string::npos) return ::fnmatch(glob.c_str(), name.c_str(), 0) == 0;
+  const int levels = static_cast<int>(std::count(relative.begin(), relative.end(), '/')) + 1;
+  return PathMatches(glob, relative, levels);
+}
+
 std::vector<FileJob> CollectJobs(const Options& options) {
+  std::optional<Identity> output_dir;
+  if (struct stat info{}; options.output_dir && ::stat(options.output_dir->c_str(), &info) == 0)
+    output_dir = Identity{info.st_dev, info.st_ino};
+
   std::vector<FileJob> found;
   for (const std::string& input : options.inputs) {
     struct stat info {};
     const bool exists = ::stat(input.c_str(), &info) == 0;
     if (options.recursive && exists && S_ISDIR(info.st_mode)) {
-      Walk(options, input, {}, found);
+      if (output_dir == Identity{info.st_dev, info.st_ino}) continue;
+      const int fd = ::open(input.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) {
+        FileJob job;
+        job.path = input;
+        job.failure = Reason("open", errno);
+        found.push_back(std::move(job));
+        continue;
+      }
+      std::optional<IgnoreRules> ignore;
+      if (!options.no_ignore) ignore.emplace(input);
+      Walker walker{options, output_dir, ignore ? &*ignore : nullptr, found};
+      walker.Walk(fd, input, {});
     } else {
       // A FILE named itself is converted whatever its name; one that fails says so then.
       const fs::path path(input);
       std::string name = path.filename().string();
       if (name.empty() || name == "." || name == "..")
         name = fs::weakly_canonical(path).filename().string();
-      found.push_back({input, name, exists ? static_cast<std::uint64_t>(info.st_size) : 0, {}});
+      FileJob job;
+      job.path = input;
+      job.relative = name;
+      job.size = exists ? static_cast<std::uint64_t>(info.st_size) : 0;
+      job.named = true;
+      found.push_back(std::move(job));
     }
   }
 
   std::vector<FileJob> jobs;
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<Identity> seen;
   std::map<std::string, std::string> written;  // -O: relative name to the FILE written there
   for (FileJob& job : found) {
     struct stat info {};
-    if (job.failure.empty() && ::stat(job.path.c_str(), &info) == 0 &&
+    if (job.failure.empty() && ::stat(job.OpenPath().c_str(), &info) == 0 &&
         !seen.insert({info.st_dev, info.st_ino}).second)
       continue;
     if (options.output_dir && job.failure.empty()) {

@@ -4,10 +4,12 @@
 // the regular files below it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "batch/options.h"
+#include "platform/file_io.h"
 
 namespace kuvane::batch {
 
@@ -15,15 +17,32 @@ struct FileJob {
   std::string path;        // as named on the command line, or found below a directory named
   std::string relative;    // below the directory it was found in; a FILE named itself: its name
   std::uint64_t size = 0;  // as the walk found it, for the progress line
-  // Not empty when the walk could not look into a directory: the reason, and the job fails.
+  // Not empty when the walk could not look into a directory or at an entry: the reason, and
+  // the job fails.
   std::string failure;
+  bool named = false;  // a FILE of the command line, not one found below a directory
+  // A file whose path is too long to open by it is opened through its directory, held open
+  // here: `open_path` names it by that descriptor.
+  std::shared_ptr<const FileDescriptor> directory;
+  std::string open_path;
+
+  // The path that opens the file, at any depth.
+  const std::string& OpenPath() const { return open_path.empty() ? path : open_path; }
 };
 
-// The jobs of `options`, in argument order, the files of a directory sorted by name. Symbolic
-// links below a directory are not followed; work files and the temporary files of an atomic
-// replacement are skipped; --include and --exclude choose among the files found. A file named
-// twice (by any path) is converted once. Throws UsageError when two files would be written to
-// the same file of the -O directory.
+// The jobs of `options`, in argument order, the files of a directory sorted by name. Below a
+// directory: symbolic links are not followed; version-control directories, the -O directory
+// and what --exclude-dir names are not entered; hidden entries (without --hidden) and what git
+// ignores (without --no-ignore) are passed by; work files and the temporary files of an atomic
+// replacement are skipped; --include and --exclude choose among the files found. An entry the
+// walk cannot look at is a job that fails, naming it. A file named twice (by any path) is
+// converted once. Throws UsageError when two files would be written to the same file of the -O
+// directory.
 std::vector<FileJob> CollectJobs(const Options& options);
+
+// Whether `glob` chooses the entry `name` at `relative` below the directory walked: a glob
+// holding a / is matched against `relative` (a "**" standing for any number of directories),
+// any other against `name`.
+bool GlobMatches(const std::string& glob, const std::string& name, const std::string& relative);
 
 }  // namespace kuvane::batch

@@ -226,6 +226,8 @@ std::string BatchResult(const TempDir& dir, const std::string& source,
                         const char* config = "batch-config") {
   const std::string in = dir.Write("batch/source.txt", source);
   const std::string out = dir.File("batch/result.txt");
+  // The fixtures hold a NUL and text after a Ctrl-Z, which the window reads as text.
+  args.push_back("--text");
   args.push_back(in);
   args.push_back("-o");
   args.push_back(out);
