@@ -251,7 +251,7 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
     return kExitUsage;
   }
   try {
-    LoadRecipes(options);
+    LoadRecipes(options, streams.in);
     if (options.action == Action::SaveRecipe && options.passes.empty())
       throw UsageError("--save-recipe: no conversion to save");
   } catch (const UsageError& e) {

@@ -1,5 +1,6 @@
 #include "batch/options.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -253,7 +254,8 @@ const OptionDef kOptions[] = {
     {"--no-progress", V::None, "", "do not show the progress", ApplyProgress},
     {"--recipe", V::Required, "FILE",
      "run the conversions of the recipe FILE (UTF-8, one option a line, # comments) before "
-     "those given here (may be repeated)",
+     "those given here (may be repeated); a regular file of at most 1 MiB, or - for standard "
+     "input",
      ApplyRecipe},
     {"--save-recipe", V::Required, "FILE",
      "write the conversions of this command line to FILE as a recipe; convert nothing",
@@ -451,10 +453,15 @@ Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to
   return p.options;
 }
 
-void LoadRecipes(Options& options) {
+void LoadRecipes(Options& options, int stdin_fd) {
+  const auto dashes = std::count(options.recipes.begin(), options.recipes.end(), "-");
+  if (dashes > 1) FailOption("--recipe", "standard input (-) may be read only once");
+  if (dashes == 1 && options.inputs.empty() && options.action == Action::Convert)
+    FailOption("--recipe", "standard input (-) cannot be both the recipe and the FILE");
   std::vector<PassRequest> passes;
   for (const std::string& recipe : options.recipes) {
-    std::vector<PassRequest> more = ReadRecipe(recipe);
+    std::vector<PassRequest> more =
+        recipe == "-" ? ReadRecipe(stdin_fd, "standard input") : ReadRecipe(recipe);
     passes.insert(passes.end(), more.begin(), more.end());
   }
   passes.insert(passes.end(), options.passes.begin(), options.passes.end());

@@ -64,9 +64,11 @@ struct Options {
 // they stand. The recipe files are named, not read: see LoadRecipes.
 Options ParseOptions(const std::vector<std::string_view>& args, TextConverter to_sjis);
 
-// Reads the recipes `options` names and puts their passes before those of the command line.
-// Throws UsageError for a recipe line that is no pass, FileError for a recipe not read.
-void LoadRecipes(Options& options);
+// Reads the recipes `options` names and puts their passes before those of the command line; a
+// recipe "-" is read from `stdin_fd`. Throws UsageError for a recipe line that is no pass, a
+// recipe too long, or "-" where standard input is the FILE; FileError for a recipe not read or
+// not a regular file.
+void LoadRecipes(Options& options, int stdin_fd = 0);
 
 // The --help text: every pass, every other option and an example.
 std::string UsageText();

@@ -106,15 +106,29 @@ std::string BatchCommandLine(const std::vector<PassRequest>& passes, std::string
   return line;
 }
 
-std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file) {
-  std::string text;
-  if (const int error = TryReadWholeFile(file, text); error != 0)
-    ThrowFileError(file.string(), "open", error);
+std::vector<PassRequest> ReadRecipe(int fd, const std::string& name) {
+  // One byte past the most, so that a longer input is known without reading all of it.
+  std::string text(kMostRecipeBytes + 1, '\0');
+  std::size_t have = 0;
+  while (have < text.size()) {
+    const std::size_t n = ReadSome(fd, text.data() + have, text.size() - have, name);
+    if (n == 0) break;
+    have += n;
+  }
+  if (have > kMostRecipeBytes)
+    throw UsageError(name + ": longer than 1 MiB; a recipe is a short list of options");
+  text.resize(have);
   try {
     return ParseRecipe(text);
   } catch (const UsageError& e) {
-    throw UsageError(file.string() + ": " + e.what());
+    throw UsageError(name + ": " + e.what());
   }
+}
+
+std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file) {
+  // A pipe or a device (a FIFO no one writes, /dev/zero) is refused before a byte is read.
+  const FileDescriptor fd = OpenRegularFile(file, "open");
+  return ReadRecipe(fd.get(), file.string());
 }
 
 void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes) {

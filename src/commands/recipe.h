@@ -6,6 +6,7 @@
 // locale, and both the window and kuvane-batch convert its texts here, so that they read it
 // alike.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,9 +41,16 @@ std::vector<PassRequest> ParseRecipe(std::string_view text);
 // UTF-8.
 std::string FormatRecipe(const std::vector<PassRequest>& passes);
 
-// The same from and to a file. ReadRecipe throws FileError, or UsageError "FILE: line N:
-// REASON"; WriteRecipe replaces the file atomically and throws FileError.
+// The most a recipe may hold: far more than any list of options needs.
+inline constexpr std::size_t kMostRecipeBytes = std::size_t{1} << 20;
+
+// The same from and to a file. ReadRecipe takes a regular file only, of at most
+// kMostRecipeBytes, and throws FileError, or UsageError "FILE: line N: REASON" (and for a
+// longer file); WriteRecipe replaces the file atomically and throws FileError.
 std::vector<PassRequest> ReadRecipe(const std::filesystem::path& file);
+// A recipe read from the open descriptor `fd` (standard input, say) until its end, `name`
+// standing for it in failures; at most kMostRecipeBytes, as a file.
+std::vector<PassRequest> ReadRecipe(int fd, const std::string& name);
 void WriteRecipe(const std::filesystem::path& file, const std::vector<PassRequest>& passes);
 
 }  // namespace kuvane
