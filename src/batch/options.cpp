@@ -210,7 +210,10 @@ const OptionDef kOptions[] = {
      "FILE named itself: its name)",
      ApplyOutputDir, "-O"},
     {"--recursive", V::None, "",
-     "a FILE that is a directory stands for every regular file below it; links are not followed",
+     "a FILE that is a directory stands for every regular file below it, at any depth; links "
+     "are not followed, version-control directories and the -O directory are not entered, "
+     "hidden names and what git ignores are passed by (see --hidden, --no-ignore); an entry "
+     "that cannot be read, or no file found at all, is an error",
      ApplyRecursive, "-r"},
     {"--include", V::Required, "GLOB",
      "with -r, only files whose name matches GLOB, or whose path below the FILE does when GLOB "
@@ -234,8 +237,8 @@ const OptionDef kOptions[] = {
      ApplyWalkFlag},
     {"--text", V::None, "",
      "convert a file that looks binary too (a NUL byte, or other bytes than Ctrl-Z, CR and LF "
-     "after a Ctrl-Z; UTF-16 is never binary); without it such a file is skipped with a message, "
-     "a failure for a FILE named",
+     "after a Ctrl-Z; UTF-16 is never binary; standard input is not judged); without it such a "
+     "file is skipped with a message, a failure for a FILE named",
      ApplyText},
     {"--jobs", V::Required, "N", "convert N files at once (default: one per core)", ApplyJobs,
      "-j"},
