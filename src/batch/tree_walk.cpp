@@ -123,6 +123,13 @@ struct Walker {
   std::optional<Identity> output_dir;  // -O, when it is there already
   const IgnoreRules* ignore = nullptr;
   std::vector<FileJob>& jobs;
+  // How much of a way below the FILE lies above the work tree `ignore` is of: "vendor/lib/"
+  // for a repository of its own found there.
+  std::size_t ignore_from = 0;
+
+  bool Ignored(const std::string& relative, bool directory) const {
+    return ignore != nullptr && ignore->Ignored(relative.substr(ignore_from), directory);
+  }
 
   void Fail(const std::string& path, const std::string& relative, std::string reason) {
     FileJob job;
@@ -139,7 +146,7 @@ struct Walker {
     if (name.starts_with('.') && !options.hidden) return false;
     if (output_dir == Identity{info.st_dev, info.st_ino}) return false;
     if (AnyMatches(options.exclude_dir, name, relative)) return false;
-    return ignore == nullptr || !ignore->Ignored(relative, true);
+    return !Ignored(relative, true);
   }
 
   bool Chooses(const std::string& name, const std::string& relative) {
@@ -148,7 +155,7 @@ struct Walker {
     if (name.starts_with('.') && !options.hidden) return false;
     if (AnyMatches(options.exclude, name, relative)) return false;
     if (!options.include.empty() && !AnyMatches(options.include, name, relative)) return false;
-    return ignore == nullptr || !ignore->Ignored(relative, false);
+    return !Ignored(relative, false);
   }
 
   // Walks the open directory `fd`, which it takes, found at `path`, `relative` below the FILE.
@@ -193,7 +200,21 @@ struct Walker {
           if (errno != ENOENT) Fail(entry_path, below, Reason("open", errno));
           continue;
         }
-        Walk(sub, entry_path, below);
+        // A work tree of its own (a submodule, a vendored repository) is judged by its own
+        // rules, as git does.
+        struct stat mark {};
+        if (!options.no_ignore && ::fstatat(sub, ".git", &mark, AT_SYMLINK_NOFOLLOW) == 0) {
+          const IgnoreRules own(entry_path);
+          const IgnoreRules* outer = ignore;
+          const std::size_t outer_from = ignore_from;
+          ignore = &own;
+          ignore_from = below.size() + 1;
+          Walk(sub, entry_path, below);
+          ignore = outer;
+          ignore_from = outer_from;
+        } else {
+          Walk(sub, entry_path, below);
+        }
       } else if (S_ISREG(info.st_mode) && Chooses(name, below)) {
         FileJob job;
         job.path = entry_path;

@@ -216,6 +216,24 @@ TEST_F(GitTree, TheRulesHoldForADirectoryBelowTheTopAndNotOutsideTheRepository) 
   EXPECT_EQ(Lines(r.out), (std::set<std::string>{"plain/b.txt", "plain/kept.log"}));
 }
 
+// A repository inside the work tree (a submodule, a vendored one) follows its own rules alone,
+// as git does.
+TEST_F(GitTree, ANestedRepositoryIsJudgedByItsOwnRules) {
+  const fs::path lib = root_ / "vendor" / "lib";
+  Put(lib / ".gitignore", "skip.txt\n");
+  Put(lib / "skip.txt", kTabbed);
+  Put(lib / "kept.log", kTabbed);  // ignored by the outer rules, not by its own
+  Put(lib / "build" / "e.txt", kTabbed);
+  ASSERT_TRUE(Shell(lib, "git init -q . && git add -A"));
+  const auto index = ReadFileBytes((lib / ".git" / "index").string());
+  const Result r = RunBatch(dir_, {"--expand-tabs=4", "-r", "--check", "."}, root_);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(Lines(r.out),
+            (std::set<std::string>{"./a.txt", "./sub/b.txt", "./vendor/lib/build/e.txt",
+                                   "./vendor/lib/kept.log"}));
+  EXPECT_EQ(ReadFileBytes((lib / ".git" / "index").string()), index);
+}
+
 // A PNG, a gzip file and an executable: each holds a NUL and a Ctrl-Z with bytes after it.
 std::map<std::string, std::string> BinaryFiles() {
   std::map<std::string, std::string> files;
