@@ -140,8 +140,14 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   FileOutcome outcome;
   const std::string subject = job.path.empty() ? std::string(kStdinName) : job.path;
   // A line for standard error that is no failure.
-  auto note = [&](const std::string& line) {
+  auto note = [&](std::string line) {
     if (line.empty()) return;
+    // A file opened through its directory's descriptor is named by its path all the same.
+    if (!job.open_path.empty()) {
+      for (std::size_t at = 0; (at = line.find(job.open_path, at)) != std::string::npos;
+           at += job.path.size())
+        line.replace(at, job.open_path.size(), job.path);
+    }
     if (s.progress != nullptr) s.progress->Clear();
     if (s.err_fd >= 0) {
       (void)TryWriteAll(s.err_fd, line.data(), line.size());

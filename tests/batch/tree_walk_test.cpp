@@ -412,8 +412,8 @@ std::string DeepFile(const fs::path& root, int levels, const std::string& bytes)
   return path + "/a.txt";
 }
 
-// The bytes of the file at the bottom of DeepFile's directories.
-std::string ReadDeep(const fs::path& root, int levels) {
+// The bottom of DeepFile's directories, open.
+int DeepDirectory(const fs::path& root, int levels) {
   int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
   for (int i = 0; i < levels; ++i) {
     const int next =
@@ -421,6 +421,12 @@ std::string ReadDeep(const fs::path& root, int levels) {
     ::close(dir);
     dir = next;
   }
+  return dir;
+}
+
+// The bytes of the file at the bottom of DeepFile's directories.
+std::string ReadDeep(const fs::path& root, int levels) {
+  const int dir = DeepDirectory(root, levels);
   const int file = ::openat(dir, "a.txt", O_RDONLY);
   std::string bytes(64, '\0');
   const ssize_t n = ::read(file, bytes.data(), bytes.size());
@@ -445,6 +451,16 @@ TEST(BatchTreeDepth, FilesBelowPathMaxAreFoundAndConverted) {
   r = RunBatch(dir, {"--expand-tabs=4", "-r", "--in-place", "--backup", root.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadDeep(root, kLevels), kExpanded);
+  EXPECT_EQ(ReadFileBytes((root / "top.txt").string()), kExpanded);
+  // A failure there names the file by its path: one no one may write is refused, root too.
+  const int bottom = DeepDirectory(root, kLevels);
+  ASSERT_EQ(::fchmodat(bottom, "a.txt", 0444, 0), 0);
+  ::close(bottom);
+  Put(root / "top.txt", kTabbed);
+  r = RunBatch(dir, {"--expand-tabs=4", "-r", "--in-place", root.string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.err.starts_with("kuvane-batch: " + deep + ": ")) << r.err;
+  EXPECT_EQ(r.err.find("/proc/"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes((root / "top.txt").string()), kExpanded);
   // Rules that remove a tree by its paths stop at PATH_MAX; rm does not.
   EXPECT_TRUE(Shell(dir.path(), "rm -rf deep"));
