@@ -66,7 +66,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# dpkg-shlibdeps finds the libraries; what the window loads without linking is named here:
+# dpkg-shlibdeps finds the libraries (libgit2 for kuvane-batch among them); what the window
+# loads without linking is named here:
 # the Japanese fonts its dialogs are drawn with and Qt's Japanese translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET kuvane)

@@ -51,6 +51,8 @@ description=$(field Description)
 depends=$(field Depends)
 depends_on() { [[ ", $depends," == *", $1"[\ ,]* ]]; }
 depends_on libc6 || fail "Depends lacks the computed libc6: $depends"
+# kuvane-batch -r reads git's ignore rules with libgit2.
+[[ $depends == *libgit2-[0-9]* ]] || fail "Depends lacks the computed libgit2: $depends"
 if [[ -n $window ]]; then
   for p in fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n libqt6widgets6; do
     depends_on "$p" || fail "Depends lacks $p: $depends"
