@@ -71,6 +71,9 @@ class IgnoreRules {
  public:
   explicit IgnoreRules(const std::string& directory) {
     ::git_libgit2_init();
+    // Only the ignore rules are read, and nothing the repository names is run: a work tree of
+    // another user (root converting a user's tree) is judged by its rules all the same.
+    ::git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
     if (::git_repository_open_ext(&repository_, directory.c_str(), 0, nullptr) != 0) {
       repository_ = nullptr;
       return;

@@ -200,6 +200,17 @@ TEST_F(GitTree, TheFlagsTakeIgnoredAndHiddenFilesButNeverVersionControl) {
   EXPECT_TRUE(Shell(root_, "git fsck --strict --no-dangling"));
 }
 
+// Root converting a user's work tree, as an administrator's script does, keeps to its rules.
+TEST_F(GitTree, AnotherUsersWorkTreeKeepsItsRules) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the tree to another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  ASSERT_TRUE(Shell(root_, "chown -R nobody ."));
+  const Result r = RunBatch(dir_, {"--expand-tabs=4", "-r", "--check", "."}, root_);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::set<std::string>{"./a.txt", "./sub/b.txt"}));
+}
+
 // A directory below the top of the work tree is judged by the rules of the whole tree, and a
 // tree outside any repository by none.
 TEST_F(GitTree, TheRulesHoldForADirectoryBelowTheTopAndNotOutsideTheRepository) {
