@@ -26,6 +26,7 @@ namespace kuvane::batch {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
 using kuvane::testing::WriteFileBytes;
@@ -248,8 +249,8 @@ TEST_F(GitTree, ANestedRepositoryIsJudgedByItsOwnRules) {
 // A PNG, a gzip file and an executable: each holds a NUL and a Ctrl-Z with bytes after it.
 std::map<std::string, std::string> BinaryFiles() {
   std::map<std::string, std::string> files;
-  files["image.png"] = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\tdata", 26);
-  files["notes.txt.gz"] = std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\x1a\tpacked\r\n", 22);
+  files["image.png"] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\tdata"s;
+  files["notes.txt.gz"] = "\x1f\x8b\x08\0\0\0\0\0\0\x03\x1a\tpacked\r\n"s;
   files["program"] = ReadFileBytes("/bin/true");
   return files;
 }
@@ -259,7 +260,7 @@ TEST(BatchBinaryFiles, AWalkSkipsThemNamingEachAndConvertsTheText) {
   const fs::path root = dir.path() / "tree";
   for (const auto& [name, bytes] : BinaryFiles()) Put(root / "bin" / name, bytes);
   Put(root / "padded.txt", std::string(kTabbed) + "\x1a\x1a\x1a\r\n\x1a");  // old padding
-  Put(root / "utf16.txt", std::string("\xFF\xFE\t\0a\0\r\0\n\0", 10));
+  Put(root / "utf16.txt", "\xFF\xFE\t\0a\0\r\0\n\0"s);
   const Result r =
       RunBatch(dir, {"--from=auto", "--expand-tabs=4", "-r", "--in-place", root.string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -270,8 +271,7 @@ TEST(BatchBinaryFiles, AWalkSkipsThemNamingEachAndConvertsTheText) {
   EXPECT_EQ(Lines(r.err).size(), BinaryFiles().size()) << r.err;
   EXPECT_EQ(ReadFileBytes((root / "padded.txt").string()), kExpanded);
   // UTF-16 holds NULs in its characters: it is converted, not skipped.
-  EXPECT_EQ(ReadFileBytes((root / "utf16.txt").string()),
-            std::string("\xFF\xFE \0 \0 \0 \0a\0\r\0\n\0", 16));
+  EXPECT_EQ(ReadFileBytes((root / "utf16.txt").string()), "\xFF\xFE \0 \0 \0 \0a\0\r\0\n\0"s);
 
   // --text converts them all the same: text mode ends each at its first Ctrl-Z.
   const Result t = RunBatch(dir, {"--text", "-r", "--in-place", (root / "bin").string()});
@@ -289,8 +289,8 @@ TEST(BatchBinaryFiles, ANamedFileThatLooksBinaryFailsAndIsNeverReplaced) {
   };
   const std::string big(300 * 1024, 'x');  // more than one read
   const Case cases[] = {
-      {"a NUL", std::string("a\0b\r\n", 5), true},
-      {"a NUL far in", big + std::string("\0", 1), true},
+      {"a NUL", "a\0b\r\n"s, true},
+      {"a NUL far in", big + "\0"s, true},
       {"Ctrl-Z at the end", "ab\r\n\x1a", false},
       {"Ctrl-Z padding and line ends", "ab\r\n\x1a\x1a\r\n\n\x1a", false},
       {"a letter after Ctrl-Z",
@@ -299,9 +299,9 @@ TEST(BatchBinaryFiles, ANamedFileThatLooksBinaryFailsAndIsNeverReplaced) {
        true},
       {"a letter far after Ctrl-Z", "ab\x1a" + std::string(200 * 1024, '\x1a') + "c", true},
       {"Ctrl-Z far in, a letter after", big + "\x1a\r\n" + "c", true},
-      {"UTF-16 with its mark", std::string("\xFE\xFF\0a\0\r\0\n", 8), false, {"--from=utf-16"}},
-      {"UTF-16 without a mark, named", std::string("a\0\r\0\n\0", 6), false, {"--from=utf-16"}},
-      {"UTF-16 without a mark, read as Shift-JIS", std::string("a\0\r\0\n\0", 6), true},
+      {"UTF-16 with its mark", "\xFE\xFF\0a\0\r\0\n"s, false, {"--from=utf-16"}},
+      {"UTF-16 without a mark, named", "a\0\r\0\n\0"s, false, {"--from=utf-16"}},
+      {"UTF-16 without a mark, read as Shift-JIS", "a\0\r\0\n\0"s, true},
   };
   TempDir dir;
   for (const Case& c : cases) {
