@@ -365,6 +365,19 @@ TEST(BatchTreeFilters, ChoosingNoFileFails) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(BatchTreeFilters, TheWalksOptionsNeedAWalk) {
+  TempDir dir;
+  const std::string in = dir.Write("in.txt", kTabbed);
+  for (const char* option : {"--hidden", "--no-ignore", "--exclude-dir=x"}) {
+    SCOPED_TRACE(option);
+    const Result r = RunBatch(dir, {option, "--check", in});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "kuvane-batch: " + std::string(option).substr(0, std::string(option).find('=')) +
+                  ": needs -r (see --help)\n");
+  }
+}
+
 TEST(BatchTreeFilters, GlobsWithASlashMatchThePathBelowTheDirectory) {
   TempDir dir;
   const fs::path root = dir.path() / "t";
@@ -561,10 +574,14 @@ TEST(BatchRecipeFile, OnlyARegularFileOrStandardInputOfAtMostOneMebibyte) {
           << r.err;
     }
   }
-  // Standard input cannot be both the recipe and the text.
-  const Result r = RunBatch(dir, Child{{"--recipe=-"}, {}, "--expand-tabs=4\n", {}});
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(r.out, "");
+  // Standard input cannot be both the recipe and the text, nor two recipes.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--recipe=-"}, {"--recipe=-", "--recipe=-", in}}) {
+    const Result r = RunBatch(dir, Child{args, {}, "--expand-tabs=4\n", {}});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("standard input (-)"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
