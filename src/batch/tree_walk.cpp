@@ -30,6 +30,11 @@ namespace fs = std::filesystem;
 // --hidden says.
 constexpr std::string_view kVersionControl[] = {".git", ".hg", ".svn", ".bzr", "_darcs", "CVS"};
 
+bool IsVersionControl(std::string_view name) {
+  return std::find(std::begin(kVersionControl), std::end(kVersionControl), name) !=
+         std::end(kVersionControl);
+}
+
 // `glob` against `path` with FNM_PATHNAME, its first "**" standing in turn for each number of
 // directories the path can hold (`levels`), and "**/" for none as well.
 bool PathMatches(const std::string& glob, const std::string& path, int levels) {
@@ -143,9 +148,7 @@ struct Walker {
   }
 
   bool Enters(const std::string& name, const std::string& relative, const struct stat& info) {
-    if (std::find(std::begin(kVersionControl), std::end(kVersionControl), name) !=
-        std::end(kVersionControl))
-      return false;
+    if (IsVersionControl(name)) return false;
     if (name.starts_with('.') && !options.hidden) return false;
     if (output_dir == Identity{info.st_dev, info.st_ino}) return false;
     if (AnyMatches(options.exclude_dir, name, relative)) return false;
@@ -155,6 +158,8 @@ struct Walker {
   bool Chooses(const std::string& name, const std::string& relative) {
     if (name == kWorkFile1 || name == kWorkFile2 || AtomicReplace::IsTemporaryName(name))
       return false;
+    // A submodule's .git is a file that names its repository.
+    if (IsVersionControl(name)) return false;
     if (name.starts_with('.') && !options.hidden) return false;
     if (AnyMatches(options.exclude, name, relative)) return false;
     if (!options.include.empty() && !AnyMatches(options.include, name, relative)) return false;

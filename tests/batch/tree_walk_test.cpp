@@ -136,9 +136,13 @@ class GitTree : public ::testing::Test {
     // The other systems' directories hold text a pass would change.
     for (const char* other : {".hg", ".svn", ".bzr", "_darcs", "CVS"})
       Put(root_ / other / "entries", kTabbed);
+
     ASSERT_TRUE(Shell(root_, "HOME='" + dir_.path().string() +
                                  "' git init -q . && git add -A -f && git -c user.name=t "
                                  "-c user.email=t@example.org commit -q -m first"));
+    // A submodule's .git is a file naming its repository.
+    Put(root_ / "module" / ".git", "gitdir:\t../.git/modules/module\n");
+    Put(root_ / "module" / "e.txt", kTabbed);
   }
 
   // The bytes of every file that must stay, .git's above all.
@@ -164,6 +168,7 @@ TEST_F(GitTree, InPlaceLeavesTheRepositoryIgnoredAndHiddenFilesAlone) {
   auto expected = before;
   expected["a.txt"] = kExpanded;
   expected["sub/b.txt"] = kExpanded;
+  expected["module/e.txt"] = kExpanded;
   EXPECT_EQ(Tree(root_), expected);  // build/c.txt ignored, .hidden.txt and .config hidden
 }
 
@@ -174,11 +179,13 @@ TEST_F(GitTree, TheFlagsTakeIgnoredAndHiddenFilesButNeverVersionControl) {
     std::set<std::string> changed;
   };
   const Case cases[] = {
-      {{"--no-ignore"}, {"./a.txt", "./build/c.txt", "./sub/b.txt", "./sub/kept.log"}},
-      {{"--hidden"}, {"./.config/d.txt", "./.hidden.txt", "./a.txt", "./sub/b.txt"}},
+      {{"--no-ignore"},
+       {"./a.txt", "./module/e.txt", "./build/c.txt", "./sub/b.txt", "./sub/kept.log"}},
+      {{"--hidden"},
+       {"./.config/d.txt", "./.hidden.txt", "./a.txt", "./module/e.txt", "./sub/b.txt"}},
       {{"--hidden", "--no-ignore"},
-       {"./.config/d.txt", "./.hidden.txt", "./a.txt", "./build/c.txt", "./sub/b.txt",
-        "./sub/kept.log"}},
+       {"./.config/d.txt", "./.hidden.txt", "./a.txt", "./module/e.txt", "./build/c.txt",
+        "./sub/b.txt", "./sub/kept.log"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags.front() + (c.flags.size() > 1 ? " " + c.flags.back() : ""));
@@ -209,7 +216,7 @@ TEST_F(GitTree, AnotherUsersWorkTreeKeepsItsRules) {
   ASSERT_TRUE(Shell(root_, "chown -R nobody ."));
   const Result r = RunBatch(dir_, {"--expand-tabs=4", "-r", "--check", "."}, root_);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(Lines(r.out), (std::set<std::string>{"./a.txt", "./sub/b.txt"}));
+  EXPECT_EQ(Lines(r.out), (std::set<std::string>{"./a.txt", "./module/e.txt", "./sub/b.txt"}));
 }
 
 // A directory below the top of the work tree is judged by the rules of the whole tree, and a
@@ -241,8 +248,8 @@ TEST_F(GitTree, ANestedRepositoryIsJudgedByItsOwnRules) {
   const Result r = RunBatch(dir_, {"--expand-tabs=4", "-r", "--check", "."}, root_);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(Lines(r.out),
-            (std::set<std::string>{"./a.txt", "./sub/b.txt", "./vendor/lib/build/e.txt",
-                                   "./vendor/lib/kept.log"}));
+            (std::set<std::string>{"./a.txt", "./module/e.txt", "./sub/b.txt",
+                                   "./vendor/lib/build/e.txt", "./vendor/lib/kept.log"}));
   EXPECT_EQ(ReadFileBytes((lib / ".git" / "index").string()), index);
 }
 
