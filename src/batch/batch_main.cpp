@@ -142,7 +142,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
           WriteText(streams.err, outcome.err);
         }
         if (!outcome.out.empty()) WriteText(streams.out, outcome.out);
-        if (options.stats && !outcome.failed) {
+        if (options.stats && !outcome.failed && !outcome.skipped) {
           stats += StatsLine(jobs[index].path, outcome.figures);
           total.lines_read += outcome.figures.lines_read;
           total.lines_written += outcome.figures.lines_written;

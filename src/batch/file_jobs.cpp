@@ -167,7 +167,10 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     if (!s.text && input.LooksBinary()) {
       const std::string line =
           ErrorLine(subject, "looks binary, not converted (--text converts it)");
-      return job.named ? fail(line) : (note(line), outcome);
+      if (job.named) return fail(line);
+      outcome.skipped = true;
+      note(line);
+      return outcome;
     }
     note(ReplacedLine(subject, input.report(), "Shift-JIS"));
     const TextForm form{OutputEncoding(s.to, input.encoding()),

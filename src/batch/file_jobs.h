@@ -63,6 +63,7 @@ struct JobSettings {
 struct FileOutcome {
   bool failed = false;
   bool changed = false;  // the result differs from the file (known when compared or counted)
+  bool skipped = false;  // found below a directory, it looks binary: not converted, no failure
   std::string out;       // for standard output: the name of --check, the diff of --diff
   std::string err;       // the error lines and notes, when not written at once
   LineFigures figures;   // with --stats

@@ -280,6 +280,12 @@ TEST(BatchBinaryFiles, AWalkSkipsThemNamingEachAndConvertsTheText) {
   // UTF-16 holds NULs in its characters: it is converted, not skipped.
   EXPECT_EQ(ReadFileBytes((root / "utf16.txt").string()), "\xFF\xFE \0 \0 \0 \0a\0\r\0\n\0"s);
 
+  // Counted as no file converted.
+  const Result stats =
+      RunBatch(dir, {"--stats", "--exclude=utf16.txt", "-r", "--check", root.string()});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.err.find("total (1 files)"), std::string::npos) << stats.err;
+
   // --text converts them all the same: text mode ends each at its first Ctrl-Z.
   const Result t = RunBatch(dir, {"--text", "-r", "--in-place", (root / "bin").string()});
   EXPECT_EQ(t.status, 0) << t.err;
