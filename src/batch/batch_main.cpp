@@ -190,7 +190,8 @@ int Inspect(const Options& options, const StandardStreams& streams) {
       continue;
     }
     try {
-      const encoding::InspectionReport report = encoding::InspectFile(job.path);
+      encoding::InspectionReport report = encoding::InspectFile(job.OpenPath());
+      report.file = job.path;  // named by its path, however it was opened
       WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
                                           : encoding::FormatInspectionText(report));
     } catch (...) {

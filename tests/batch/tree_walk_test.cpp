@@ -485,6 +485,9 @@ TEST(BatchTreeDepth, FilesBelowPathMaxAreFoundAndConverted) {
   Result r = RunBatch(dir, {"--expand-tabs=4", "-r", "--check", root.string()});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, deep + "\n" + (root / "top.txt").string() + "\n");
+  r = RunBatch(dir, {"--inspect", "-r", root.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(deep + ":\n"), std::string::npos);
   r = RunBatch(dir, {"--expand-tabs=4", "-r", "--in-place", "--backup", root.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadDeep(root, kLevels), kExpanded);
