@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cipher/cipher.h"
-#include "cipher/cipher_command.h"
+#include "commands/cipher_command.h"
 #include "commands/inspect_command.h"
 #include "commands/pass_options.h"
 #include "commands/recipe.h"
