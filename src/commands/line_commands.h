@@ -1,7 +1,7 @@
 #pragma once
 
 // The questions of the tab and line commands, and the tab-width command. The passes they lead
-// to are run by the command table (src/commands/). Each throws FileError when a file fails;
+// to are run by the command table. Each throws FileError when a file fails;
 // RunCommand reports it.
 
 #include <cstdint>
