@@ -6,6 +6,7 @@
 
 #include "cipher/cipher.h"
 #include "commands/cipher_command.h"
+#include "commands/file_commands.h"
 #include "commands/inspect_command.h"
 #include "commands/line_commands.h"
 #include "commands/pass_options.h"
@@ -19,7 +20,6 @@
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "lines/texts.h"
-#include "workfiles/file_commands.h"
 #include "workfiles/piece_pipeline.h"
 
 namespace kuvane {

@@ -108,7 +108,7 @@ TranscodeReport WriteInEncoding(ByteSource& source, TextEncoding to, TranscodeOp
   return transcoder.report();
 }
 
-std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& path) {
+TextEncoding DetectSourceEncoding(const std::string& path) {
   // O_NONBLOCK: opening a pipe that no one writes must not wait. A file that cannot be opened
   // is reported by the copy that follows, as any other failure of Open.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -120,31 +120,7 @@ std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& pat
     return encoding::kShiftJis;  // a directory, say
   }
   if (!prefix) return encoding::kShiftJis;
-  const TextEncoding found = encoding::DetectEncoding(*prefix);
-  if (found == encoding::kShiftJis) return found;
-  const std::string text = std::string(texts::kOtherEncoding) +
-                           std::string(EncodingDisplayName(found)) + texts::kOtherEncodingQuestion;
-  switch (host.ShowMessage(text, texts::kEncodingCaption, Buttons::YesNoCancel, Icon::None)) {
-    case Reply::Yes:
-      return found;
-    case Reply::No:
-      return encoding::kShiftJis;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<TextEncoding> AskSaveEncoding(Host& host, TextEncoding source) {
-  const std::string text = std::string(texts::kSaveEncoding) +
-                           std::string(EncodingDisplayName(source)) + texts::kSaveEncodingQuestion;
-  switch (host.ShowMessage(text, texts::kEncodingCaption, Buttons::YesNoCancel, Icon::None)) {
-    case Reply::Yes:
-      return source;
-    case Reply::No:
-      return encoding::kShiftJis;
-    default:
-      return std::nullopt;
-  }
+  return encoding::DetectEncoding(*prefix);
 }
 
 namespace {
@@ -198,7 +174,7 @@ std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
   return text + "bytes" + BytesText(problem.bytes);
 }
 
-void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const char* stopped) {
+std::string TranscodeFailureText(const TranscodeFailure& failure, const char* stopped) {
   const TranscodeReport& report = failure.report();
   std::string text =
       std::string(EncodingDisplayName(failure.to())) + texts::kCannotConvertTo + stopped;
@@ -214,7 +190,7 @@ void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const cha
   if (report.problem_count > listed)
     text += texts::kMoreProblems + std::to_string(report.problem_count - listed) +
             texts::kMoreProblemsEnd;
-  host.ShowMessage(text, texts::kConvertCaption, Buttons::Ok, Icon::Stop);
+  return text;
 }
 
 std::string_view EncodingDisplayName(TextEncoding encoding) {

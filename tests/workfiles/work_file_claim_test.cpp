@@ -162,7 +162,7 @@ TEST(TwoWindows, AWindowFindingEveryPairHeldIsToldSoAndLoadsNothing) {
   ScriptedHost host;
   std::vector<std::shared_ptr<WorkFileClaim>> held;
   for (int i = 0; i < kWorkFilePairs; ++i) {
-    held.push_back(WorkFileClaim::Take(host, dir.path().string() + "/"));
+    held.push_back(ClaimWorkFiles(host, dir.path().string() + "/"));
     ASSERT_TRUE(held.back());
   }
   Window window;
