@@ -4,7 +4,7 @@
 
 #include "app/texts.h"
 #include "cipher/cipher.h"
-#include "cipher/texts.h"
+#include "commands/cipher_texts.h"
 
 namespace kuvane {
 

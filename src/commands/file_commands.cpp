@@ -10,13 +10,13 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "commands/file_texts.h"
 #include "commands/source_encoding_questions.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/piece_pipeline.h"
-#include "workfiles/texts.h"
 #include "workfiles/viewer_index.h"
 
 namespace kuvane {

@@ -11,7 +11,6 @@
 #include "encoding/detect_encoding.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
-#include "workfiles/texts.h"
 
 namespace kuvane {
 
@@ -143,7 +142,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// "U+2603 ☃"; a control character is named by its code alone.
+}  // namespace
+
 std::string CharacterText(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
@@ -165,32 +165,11 @@ std::string BytesText(std::string_view bytes) {
   return text;
 }
 
-}  // namespace
-
 std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
   std::string text = std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": ";
   if (problem.kind == encoding::TranscodeProblem::Kind::Unmappable)
     return text + CharacterText(problem.character);
   return text + "bytes" + BytesText(problem.bytes);
-}
-
-std::string TranscodeFailureText(const TranscodeFailure& failure, const char* stopped) {
-  const TranscodeReport& report = failure.report();
-  std::string text =
-      std::string(EncodingDisplayName(failure.to())) + texts::kCannotConvertTo + stopped;
-  for (const encoding::TranscodeProblem& p : report.problems) {
-    text += std::to_string(p.line) + texts::kLine + std::to_string(p.column) + texts::kColumn;
-    if (p.kind == encoding::TranscodeProblem::Kind::Unmappable)
-      text += CharacterText(p.character);
-    else
-      text += std::string(texts::kInvalidBytes) + BytesText(p.bytes);
-    text += '\n';
-  }
-  const auto listed = static_cast<std::int64_t>(report.problems.size());
-  if (report.problem_count > listed)
-    text += texts::kMoreProblems + std::to_string(report.problem_count - listed) +
-            texts::kMoreProblemsEnd;
-  return text;
 }
 
 std::string_view EncodingDisplayName(TextEncoding encoding) {

@@ -83,9 +83,10 @@ encoding::TranscodeReport WriteInEncoding(ByteSource& source, encoding::TextEnco
 // what is wrong with it.
 encoding::TextEncoding DetectSourceEncoding(const std::string& path);
 
-// What stopped a conversion, as the window tells it: the places and characters, up to
-// kListedProblems of them, and how many more. `stopped` says what did not happen.
-std::string TranscodeFailureText(const TranscodeFailure& failure, const char* stopped);
+// "U+2603 ☃": a character by its code and itself; a control character by its code alone.
+std::string CharacterText(char32_t c);
+// " 80 A0": each byte in hexadecimal after a space.
+std::string BytesText(std::string_view bytes);
 
 // "N:M: U+2603 ☃" / "N:M: bytes 80 A0": one problem as kuvane-batch reports it.
 std::string DescribeProblem(const encoding::TranscodeProblem& problem);

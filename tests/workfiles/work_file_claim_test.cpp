@@ -18,8 +18,8 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "commands/file_texts.h"
 #include "work_fixture.h"
-#include "workfiles/texts.h"
 
 namespace kuvane {
 namespace {
