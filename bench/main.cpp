@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_commands.h"
 #include "harness.h"
-#include "workfiles/file_commands.h"
 
 namespace {
 

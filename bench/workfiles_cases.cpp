@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
+#include "commands/file_commands.h"
 #include "harness.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
-#include "workfiles/file_commands.h"
 #include "workfiles/source_encoding.h"
 
 namespace {

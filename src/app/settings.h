@@ -6,34 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/conversion_options.h"
+#include "lines/tab_width.h"
 #include "platform/profile.h"
 
 namespace kuvane {
-
-// The width conversion's choice for each character group, 0 leaving the group alone.
-struct WidthGroupOptions {
-  std::int16_t hiragana = 0;
-  std::int16_t katakana = 0;
-  std::int16_t alpha = 0;
-  std::int16_t digit = 0;
-  std::int16_t other = 0;
-  bool operator==(const WidthGroupOptions&) const = default;
-};
-
-// The symbol conversion's choice for each of the groups 1 to 7.
-using SymbolGroupOptions = std::array<std::int16_t, 7>;
-
-// The dash conversion's rules, each 0 for off and any other value for on.
-struct DashOptions {
-  std::int16_t kana = 0;    // a hyphen after kana becomes the long-vowel mark
-  std::int16_t digits = 0;  // a dash between digits becomes a hyphen
-  std::int16_t join = 0;    // a run of long-vowel marks after kana becomes one
-  bool operator==(const DashOptions&) const = default;
-};
-
-// The tab width of a profile that holds none, and the width that stands in for a stored width
-// below 1, which gives no tab stops.
-inline constexpr std::int16_t kDefaultTabWidth = 4;
 
 // Every field is stored in KUVANE.INI; settings.cpp lists each one's section, key and default,
 // and LoadSettings reads them all.
@@ -49,9 +26,6 @@ struct ConversionSettings {
   std::int16_t DelNullOption2 = 0;
   bool operator==(const ConversionSettings&) const = default;
 };
-
-// The tab width the expansion and the viewer use; the stored value itself is kept.
-inline int EffectiveTabWidth(int tab_width) { return tab_width < 1 ? kDefaultTabWidth : tab_width; }
 
 // The main window's outer rectangle in screen pixels, section "WINDOW".
 struct WindowRect {
@@ -82,15 +56,14 @@ FrameworkSettings LoadFrameworkSettings(const PrivateProfile& profile);
 // The recent files in order up to the first empty one; "PreviewPages" only when not 0.
 void SaveFrameworkSettings(PrivateProfile& profile, const FrameworkSettings& settings);
 
-// Profile names the program uses, as Shift-JIS bytes.
+// Profile names the settings and the deletion lists use, as Shift-JIS bytes; the cipher names
+// its own in cipher/cipher.h.
 namespace profile_names {
 inline constexpr const char kTab[] = "TAB";
 inline constexpr const char kTabWidth[] = "TAB\x8C\x85\x90\x94";  // "TAB桁数"
 inline constexpr const char kDelList1[] = "DEL_LIST";
 inline constexpr const char kDelList2[] = "DEL_LIST2";
 inline constexpr const char kDelNull[] = "DEL_NULL";
-inline constexpr const char kCipher[] = "CIPHER";
-inline constexpr const char kKeyAddend[] = "KEY_ADDEND";
 }  // namespace profile_names
 
 }  // namespace kuvane

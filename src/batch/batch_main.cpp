@@ -222,14 +222,14 @@ int Cipher(const Options& options, const PrivateProfile& profile, const Standard
   }
   std::uint16_t pin = 0;
   const std::optional<CipherRefusal> refusal = line.truncated()
-                                                   ? CipherRefusal{CipherField::Pin, {}, Icon::None}
+                                                   ? CipherRefusal{CipherField::Pin, {}, false}
                                                    : CheckPinText(line.view(), pin);
   if (refusal) {
     // The reason, never the text that was typed.
     ReportError(streams, options.input,
-                refusal->icon == Icon::Exclamation ? "the PIN must be between 0 and 9999"
-                                                   : "the PIN must be a whole number from 0 to "
-                                                     "9999 (digits only)");
+                refusal->warning ? "the PIN must be between 0 and 9999"
+                                 : "the PIN must be a whole number from 0 to "
+                                   "9999 (digits only)");
     return kExitUsage;
   }
   const std::uint8_t key = DeriveKeyByte(pin, LoadKeyAddend(profile));

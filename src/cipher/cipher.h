@@ -56,6 +56,11 @@ constexpr std::uint8_t RestoreByte(std::uint8_t b, std::uint8_t k) {
 // as they are. Throws FileError or MemoryError.
 void CipherFile(const std::string& path, std::uint8_t key, CipherMode mode);
 
+namespace profile_names {
+inline constexpr const char kCipher[] = "CIPHER";
+inline constexpr const char kKeyAddend[] = "KEY_ADDEND";
+}  // namespace profile_names
+
 // Section "CIPHER", key "KEY_ADDEND": a decimal 0..65535; a missing or other value gives
 // kDefaultKeyAddend.
 std::uint16_t LoadKeyAddend(const PrivateProfile& profile);

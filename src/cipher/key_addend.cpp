@@ -1,6 +1,5 @@
 #include "cipher/cipher.h"
 #include "platform/profile.h"
-#include "app/settings.h"
 
 namespace kuvane {
 

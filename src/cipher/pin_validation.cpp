@@ -1,6 +1,5 @@
 #include "cipher/pin_validation.h"
 
-#include "app/texts.h"
 #include "cipher/texts.h"
 
 namespace kuvane {
@@ -41,11 +40,10 @@ std::optional<CipherRefusal> CheckPinText(std::string_view text, std::uint16_t& 
       fits = value <= 0xFFFF;  // checked at every digit, so the sum never overflows
     }
   }
-  if (!fits) return CipherRefusal{CipherField::Pin, texts::kPinNotAnInteger, Icon::None};
+  if (!fits) return CipherRefusal{CipherField::Pin, texts::kPinNotAnInteger, false};
   if (value > kPinMax)
     return CipherRefusal{CipherField::Pin,
-                         Substitute(texts::kPinOutOfRange, "0", std::to_string(kPinMax)),
-                         Icon::Exclamation};
+                         Substitute(texts::kPinOutOfRange, "0", std::to_string(kPinMax)), true};
   pin = static_cast<std::uint16_t>(value);
   return std::nullopt;
 }
@@ -54,7 +52,7 @@ std::optional<CipherRefusal> CheckPinConfirmation(std::string_view confirm_text,
                                                   std::uint16_t pin) {
   std::uint16_t again = 0;
   if (!CheckPinText(confirm_text, again) && again == pin) return std::nullopt;
-  return CipherRefusal{CipherField::Confirmation, texts::kPinMismatch, Icon::Exclamation};
+  return CipherRefusal{CipherField::Confirmation, texts::kPinMismatch, true};
 }
 
 std::optional<CipherRefusal> CheckCipherDialog(std::string_view pin_text,
@@ -67,10 +65,6 @@ std::optional<CipherRefusal> CheckCipherDialog(std::string_view pin_text,
   }
   pin = value;
   return std::nullopt;
-}
-
-void ShowCipherRefusal(Host& host, const CipherRefusal& refusal) {
-  host.ShowMessage(refusal.text, texts::kAppTitle, Buttons::Ok, refusal.icon);
 }
 
 }  // namespace kuvane

@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "app/host.h"
 #include "cipher/cipher.h"
 
 namespace kuvane {
 
 enum class CipherField { Pin, Confirmation };
 
-// Why OK was refused: the box to give the focus (with its text selected) and the message box.
+// Why OK was refused: the box to give the focus (with its text selected) and the message.
+// A warning is a number out of range or mistyped; the others ask for a number at all.
 struct CipherRefusal {
   CipherField field;
   std::string text;
-  Icon icon;
+  bool warning;
 };
 
 inline constexpr std::uint16_t kPinMax = 9999;
@@ -39,8 +39,5 @@ std::optional<CipherRefusal> CheckPinConfirmation(std::string_view confirm_text,
 std::optional<CipherRefusal> CheckCipherDialog(std::string_view pin_text,
                                                std::string_view confirm_text, CipherMode mode,
                                                std::uint16_t& pin);
-
-// Shows the refusal's message box under the application title, with an OK button.
-void ShowCipherRefusal(Host& host, const CipherRefusal& refusal);
 
 }  // namespace kuvane

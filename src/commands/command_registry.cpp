@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cipher/cipher.h"
-#include "cipher/cipher_command.h"
+#include "commands/cipher_command.h"
+#include "commands/file_commands.h"
 #include "commands/inspect_command.h"
+#include "commands/line_commands.h"
 #include "commands/pass_options.h"
 #include "commands/recipe.h"
 #include "convert/case_conversion.h"
@@ -15,11 +17,9 @@
 #include "convert/jis_x0208_conversion.h"
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
-#include "lines/line_commands.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "lines/texts.h"
-#include "workfiles/file_commands.h"
 #include "workfiles/piece_pipeline.h"
 
 namespace kuvane {

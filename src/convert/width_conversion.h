@@ -4,8 +4,8 @@
 // other symbols), each left alone, widened or narrowed as its option says. A value outside a
 // group's range converts nothing in that group.
 
-#include "app/settings.h"
 #include "convert/character_walk.h"
+#include "convert/conversion_options.h"
 
 namespace kuvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "lines/tab_width.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 #include "workfiles/line_scan.h"

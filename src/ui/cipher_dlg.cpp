@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "cipher/pin_validation.h"
+#include "commands/cipher_command.h"
 
 namespace kuvane::ui {
 

@@ -16,9 +16,9 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "commands/file_commands.h"
 #include "ui/row_reader.h"
 #include "ui/sjis_text.h"
-#include "workfiles/file_commands.h"
 
 namespace kuvane::ui {
 

@@ -30,6 +30,7 @@
 #include "app/command.h"
 #include "app/texts.h"
 #include "commands/command_registry.h"
+#include "commands/file_commands.h"
 #include "commands/recipe.h"
 #include "ui/about_dlg.h"
 #include "ui/applied_dlg.h"
@@ -41,7 +42,6 @@
 #include "ui/toolbar_images.h"
 #include "ui/utf8_text.h"
 #include "ui/window_texts.h"
-#include "workfiles/file_commands.h"
 
 namespace kuvane::ui {
 

@@ -11,7 +11,6 @@
 #include "encoding/detect_encoding.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
-#include "workfiles/texts.h"
 
 namespace kuvane {
 
@@ -108,7 +107,7 @@ TranscodeReport WriteInEncoding(ByteSource& source, TextEncoding to, TranscodeOp
   return transcoder.report();
 }
 
-std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& path) {
+TextEncoding DetectSourceEncoding(const std::string& path) {
   // O_NONBLOCK: opening a pipe that no one writes must not wait. A file that cannot be opened
   // is reported by the copy that follows, as any other failure of Open.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -120,31 +119,7 @@ std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& pat
     return encoding::kShiftJis;  // a directory, say
   }
   if (!prefix) return encoding::kShiftJis;
-  const TextEncoding found = encoding::DetectEncoding(*prefix);
-  if (found == encoding::kShiftJis) return found;
-  const std::string text = std::string(texts::kOtherEncoding) +
-                           std::string(EncodingDisplayName(found)) + texts::kOtherEncodingQuestion;
-  switch (host.ShowMessage(text, texts::kEncodingCaption, Buttons::YesNoCancel, Icon::None)) {
-    case Reply::Yes:
-      return found;
-    case Reply::No:
-      return encoding::kShiftJis;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<TextEncoding> AskSaveEncoding(Host& host, TextEncoding source) {
-  const std::string text = std::string(texts::kSaveEncoding) +
-                           std::string(EncodingDisplayName(source)) + texts::kSaveEncodingQuestion;
-  switch (host.ShowMessage(text, texts::kEncodingCaption, Buttons::YesNoCancel, Icon::None)) {
-    case Reply::Yes:
-      return source;
-    case Reply::No:
-      return encoding::kShiftJis;
-    default:
-      return std::nullopt;
-  }
+  return encoding::DetectEncoding(*prefix);
 }
 
 namespace {
@@ -167,7 +142,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// "U+2603 ☃"; a control character is named by its code alone.
+}  // namespace
+
 std::string CharacterText(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
@@ -189,32 +165,11 @@ std::string BytesText(std::string_view bytes) {
   return text;
 }
 
-}  // namespace
-
 std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
   std::string text = std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": ";
   if (problem.kind == encoding::TranscodeProblem::Kind::Unmappable)
     return text + CharacterText(problem.character);
   return text + "bytes" + BytesText(problem.bytes);
-}
-
-void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const char* stopped) {
-  const TranscodeReport& report = failure.report();
-  std::string text =
-      std::string(EncodingDisplayName(failure.to())) + texts::kCannotConvertTo + stopped;
-  for (const encoding::TranscodeProblem& p : report.problems) {
-    text += std::to_string(p.line) + texts::kLine + std::to_string(p.column) + texts::kColumn;
-    if (p.kind == encoding::TranscodeProblem::Kind::Unmappable)
-      text += CharacterText(p.character);
-    else
-      text += std::string(texts::kInvalidBytes) + BytesText(p.bytes);
-    text += '\n';
-  }
-  const auto listed = static_cast<std::int64_t>(report.problems.size());
-  if (report.problem_count > listed)
-    text += texts::kMoreProblems + std::to_string(report.problem_count - listed) +
-            texts::kMoreProblemsEnd;
-  host.ShowMessage(text, texts::kConvertCaption, Buttons::Ok, Icon::Stop);
 }
 
 std::string_view EncodingDisplayName(TextEncoding encoding) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/host.h"
 #include "encoding/transcoder.h"
 #include "platform/scratch_file.h"
 #include "workfiles/byte_stream.h"
@@ -79,19 +78,15 @@ encoding::TranscodeReport WriteInEncoding(ByteSource& source, encoding::TextEnco
                                           encoding::TranscodeOptions options, ByteSink& sink,
                                           const std::string& name);
 
-// What Open asks about a source at `path` that is recognised as another encoding than
-// Shift-JIS: the encoding to read it as (converted, or Shift-JIS anyway); nullopt when the user
-// cancels. A Shift-JIS file, or one that cannot be read at a position (a pipe) or at all, asks
-// nothing: the copy that follows reports what is wrong with it.
-std::optional<encoding::TextEncoding> AskSourceEncoding(Host& host, const std::string& path);
+// The encoding the first bytes of the source at `path` are recognised as. A file that cannot
+// be read at a position (a pipe) or at all counts as Shift-JIS: the copy that follows reports
+// what is wrong with it.
+encoding::TextEncoding DetectSourceEncoding(const std::string& path);
 
-// What Save As asks about a result whose source was converted from `source`: the encoding to
-// write (the source's own, or Shift-JIS); nullopt when the user cancels.
-std::optional<encoding::TextEncoding> AskSaveEncoding(Host& host, encoding::TextEncoding source);
-
-// Tells the user what stopped a conversion: the places and characters, up to
-// kListedProblems of them, and how many more. `stopped` says what did not happen.
-void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const char* stopped);
+// "U+2603 ☃": a character by its code and itself; a control character by its code alone.
+std::string CharacterText(char32_t c);
+// " 80 A0": each byte in hexadecimal after a space.
+std::string BytesText(std::string_view bytes);
 
 // "N:M: U+2603 ☃" / "N:M: bytes 80 A0": one problem as kuvane-batch reports it.
 std::string DescribeProblem(const encoding::TranscodeProblem& problem);

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/failure.h"
-#include "workfiles/texts.h"
 
 namespace kuvane {
 
@@ -21,17 +20,14 @@ std::string WorkFileName(off_t number) {
   return std::string(kPrefix) + std::to_string(number) + std::string(kSuffix);
 }
 
-// Makes room at `path`: a file there is shown to the user, and removed if the user agrees.
-// Removing takes the name away and nothing else: a link's file, a pipe, another user's file
-// are never opened. Returns false when the user keeps it.
-bool RemoveLeftover(Host& host, const std::string& path) {
+// Makes room at `path`: a file there is removed if `may_remove` agrees. Removing takes the
+// name away and nothing else: a link's file, a pipe, another user's file are never opened.
+// Returns false when it is kept.
+bool RemoveLeftover(const std::function<bool(const std::string&)>& may_remove,
+                    const std::string& path) {
   struct stat info {};
   while (::lstat(path.c_str(), &info) == 0) {
-    const std::string text =
-        std::string(texts::kWorkFileInTheWay) + path + texts::kWorkFileInTheWayQuestion;
-    if (host.ShowMessage(text, texts::kWorkFileCaption, Buttons::YesNo, Icon::Exclamation) !=
-        Reply::Yes)
-      return false;
+    if (!may_remove(path)) return false;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError(path, "remove");
   }
   if (errno != ENOENT) ThrowFileError(path, "look up");
@@ -54,7 +50,8 @@ WorkFileClaim::WorkFileClaim(FileDescriptor directory, off_t pair, const std::st
     : directory_(std::move(directory)),
       names_{path + WorkFileName(2 * pair + 1), path + WorkFileName(2 * pair + 2)} {}
 
-std::shared_ptr<WorkFileClaim> WorkFileClaim::Take(Host& host, const std::string& directory) {
+std::shared_ptr<WorkFileClaim> WorkFileClaim::Take(const std::string& directory,
+                                                   const ClaimQuestions& questions) {
   FileDescriptor dir =
       OpenFile(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY, "open");
   for (off_t pair = 0; pair < kWorkFilePairs; ++pair) {
@@ -71,10 +68,10 @@ std::shared_ptr<WorkFileClaim> WorkFileClaim::Take(Host& host, const std::string
     }
     std::shared_ptr<WorkFileClaim> claim(new WorkFileClaim(std::move(dir), pair, directory));
     for (const std::string& name : claim->names_)
-      if (!RemoveLeftover(host, name)) return nullptr;
+      if (!RemoveLeftover(questions.may_remove_leftover, name)) return nullptr;
     return claim;
   }
-  host.ShowMessage(texts::kWorkFilesAllInUse, texts::kWorkFileCaption, Buttons::Ok, Icon::Stop);
+  questions.all_in_use();
   return nullptr;
 }
 

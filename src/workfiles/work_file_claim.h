@@ -11,10 +11,10 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/host.h"
 #include "platform/file_io.h"
 #include "workfiles/work_file_set.h"
 
@@ -25,14 +25,23 @@ inline constexpr int kWorkFilePairs = 50;
 // Whether `title` is a work file's name: "___WORK" and a number and ".TMP".
 bool IsWorkFileName(const std::string& title);
 
+// What Take asks and tells the one who claims, so that the claim itself asks no one.
+struct ClaimQuestions {
+  // A file stands at `path`, one of the pair's names: true lets it be removed.
+  std::function<bool(const std::string& path)> may_remove_leftover;
+  // Every pair in the directory is held by a running window.
+  std::function<void()> all_in_use;
+};
+
 class WorkFileClaim {
  public:
   // Claims the first pair in `directory` (ending with '/') that no running window holds. A file
-  // already at one of its names is a leftover of an earlier run: the user is told which and
-  // asked whether it may be removed; No gives up the claim (nullptr) with nothing touched. When
-  // every pair is held the user is told so, and there is no claim either. Throws FileError when
-  // the directory cannot be opened or locked or a leftover cannot be removed.
-  static std::shared_ptr<WorkFileClaim> Take(Host& host, const std::string& directory);
+  // already at one of its names is a leftover of an earlier run: `questions` asks whether it
+  // may be removed; No gives up the claim (nullptr) with nothing touched. When every pair is
+  // held `questions` is told so, and there is no claim either. Throws FileError when the
+  // directory cannot be opened or locked or a leftover cannot be removed.
+  static std::shared_ptr<WorkFileClaim> Take(const std::string& directory,
+                                             const ClaimQuestions& questions);
 
   // Removes the files it created that are still there and lets the pair go.
   ~WorkFileClaim();

@@ -3,15 +3,12 @@
 #include <string>
 
 #include "cipher/cipher.h"
-#include "cipher/cipher_command.h"
 #include "platform/profile.h"
-#include "scripted_host.h"
 #include "temp_dir.h"
 
 namespace kuvane {
 namespace {
 
-using testing::ScriptedHost;
 using testing::TempDir;
 
 TEST(KeyAddendTest, ReadsADecimalUpTo65535AndOtherwiseTheDefault) {
@@ -36,19 +33,6 @@ TEST(KeyAddendTest, ReadsADecimalUpTo65535AndOtherwiseTheDefault) {
     EXPECT_EQ(LoadKeyAddend(PrivateProfile(dir.Write("KUVANE.INI", c.ini))), c.addend);
   }
   EXPECT_EQ(LoadKeyAddend(PrivateProfile(dir.File("missing.ini"))), kDefaultKeyAddend);
-}
-
-TEST(KeyAddendTest, CommandEncryptsWithTheProfilesAddend) {
-  TempDir dir;
-  const PrivateProfile profile(dir.Write("KUVANE.INI", "[CIPHER]\nKEY_ADDEND=300\n"));
-  const std::string path = dir.Write("a.txt", "A");
-  ScriptedHost host;
-  host.Answer(Reply::Yes).ChooseFile(FileChoice{path, "a.txt"});
-  host.cipher_dialogs.push_back(
-      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.m_nPin = 212; }));
-  OnFileCipher(host, LoadKeyAddend(profile));
-  // 212 + 300 = 512: a key byte with no bit set, so 'A' only exchanges its halves.
-  EXPECT_EQ(dir.Read("a.txt"), "\x14");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "scripted_host.h"
-
 namespace kuvane {
 namespace {
 
@@ -18,26 +16,26 @@ TEST(PinTextTest, AcceptsOnlyAnUnsignedDecimalUpTo9999) {
     const char* text;
     int pin;  // -1 when refused
     const char* message;
-    Icon icon;
+    bool warning;
   };
   const Case cases[] = {
-      {"0", 0, nullptr, Icon::None},
-      {"9999", 9999, nullptr, Icon::None},
-      {" 42\t", 42, nullptr, Icon::None},
-      {"\t 0042  ", 42, nullptr, Icon::None},
-      {"", -1, kNotAnInteger, Icon::None},
-      {" \t ", -1, kNotAnInteger, Icon::None},
-      {"12 3", -1, kNotAnInteger, Icon::None},
-      {"-1", -1, kNotAnInteger, Icon::None},
-      {"+1", -1, kNotAnInteger, Icon::None},
-      {"12a", -1, kNotAnInteger, Icon::None},
-      {"１２", -1, kNotAnInteger, Icon::None},  // full-width digits are no digits here
-      {"\n12", -1, kNotAnInteger, Icon::None},
-      {"65536", -1, kNotAnInteger, Icon::None},
-      {"99999999999999999999", -1, kNotAnInteger, Icon::None},
-      {"10000", -1, kOutOfRange, Icon::Exclamation},
-      {"65535", -1, kOutOfRange, Icon::Exclamation},
-      {" 000010000 ", -1, kOutOfRange, Icon::Exclamation},
+      {"0", 0, nullptr, false},
+      {"9999", 9999, nullptr, false},
+      {" 42\t", 42, nullptr, false},
+      {"\t 0042  ", 42, nullptr, false},
+      {"", -1, kNotAnInteger, false},
+      {" \t ", -1, kNotAnInteger, false},
+      {"12 3", -1, kNotAnInteger, false},
+      {"-1", -1, kNotAnInteger, false},
+      {"+1", -1, kNotAnInteger, false},
+      {"12a", -1, kNotAnInteger, false},
+      {"１２", -1, kNotAnInteger, false},  // full-width digits are no digits here
+      {"\n12", -1, kNotAnInteger, false},
+      {"65536", -1, kNotAnInteger, false},
+      {"99999999999999999999", -1, kNotAnInteger, false},
+      {"10000", -1, kOutOfRange, true},
+      {"65535", -1, kOutOfRange, true},
+      {" 000010000 ", -1, kOutOfRange, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -50,7 +48,7 @@ TEST(PinTextTest, AcceptsOnlyAnUnsignedDecimalUpTo9999) {
       ASSERT_TRUE(refusal.has_value());
       EXPECT_EQ(refusal->field, CipherField::Pin);
       EXPECT_EQ(refusal->text, c.message);
-      EXPECT_EQ(refusal->icon, c.icon);
+      EXPECT_EQ(refusal->warning, c.warning);
       EXPECT_EQ(pin, 77) << "a refused text must leave the PIN alone";
     }
   }
@@ -85,27 +83,13 @@ TEST(CipherDialogCheckTest, EncryptingWantsThePinTwiceRestoringOnce) {
       EXPECT_EQ(pin, 5) << "nothing stored on refusal";
       if (c.field == CipherField::Confirmation) {
         EXPECT_EQ(refusal->text, kMismatch);
-        EXPECT_EQ(refusal->icon, Icon::Exclamation);
+        EXPECT_TRUE(refusal->warning);
       }
     } else {
       EXPECT_FALSE(refusal.has_value());
       EXPECT_EQ(pin, c.stored);
     }
   }
-}
-
-TEST(CipherDialogCheckTest, RefusalIsShownUnderTheApplicationTitleWithoutThePin) {
-  std::uint16_t pin = 0;
-  const auto range = CheckPinText("43210", pin);
-  ASSERT_TRUE(range.has_value());
-  testing::ScriptedHost host;
-  ShowCipherRefusal(host, *range);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, kOutOfRange);
-  EXPECT_EQ(host.messages[0].caption, "Windows アプリケーション KUVANE");
-  EXPECT_EQ(host.messages[0].buttons, Buttons::Ok);
-  EXPECT_EQ(host.messages[0].icon, Icon::Exclamation);
-  EXPECT_EQ(host.messages[0].text.find("43210"), std::string::npos);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include "../encoding/samples.h"
 #include "app/command.h"
+#include "commands/file_commands.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_commands.h"
-#include "workfiles/file_commands.h"
 
 namespace kuvane {
 namespace {

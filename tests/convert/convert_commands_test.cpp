@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "commands/file_commands.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_commands.h"
-#include "workfiles/file_commands.h"
 
 namespace kuvane {
 namespace {

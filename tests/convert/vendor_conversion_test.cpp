@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_commands.h"
 #include "convert/code_unification.h"
 #include "convert/jis_x0208_conversion.h"
 #include "line_transform_runner.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
-#include "workfiles/file_commands.h"
 
 namespace kuvane {
 namespace {

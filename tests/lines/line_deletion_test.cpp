@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "lines/line_commands.h"
 #include "lines/line_deletion.h"
 #include "pass_fixture.h"
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "lines/deletion_list.h"
-#include "lines/line_commands.h"
 #include "lines/line_deletion.h"
 #include "pass_fixture.h"
 #include "platform/failure.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "commands/file_commands.h"
 #include "platform/file_io.h"
 #include "platform/profile.h"
 #include "scripted_host.h"
@@ -14,7 +15,6 @@
 #include "window_commands.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/conversion_pass.h"
-#include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {
@@ -30,7 +30,7 @@ struct PassFixture {
   // current result in ___WORK1.TMP, a work file of the set's own claim.
   void Load(std::string_view bytes) {
     files.m_strDirectory = dir.path().string() + "/";
-    if (!files.m_pClaim) files.m_pClaim = WorkFileClaim::Take(host, files.m_strDirectory);
+    if (!files.m_pClaim) files.m_pClaim = ClaimWorkFiles(host, files.m_strDirectory);
     ASSERT_TRUE(files.m_pClaim);
     files.m_strCurrentWork = files.m_pClaim->first();
     files.m_strOtherWork = files.m_pClaim->second();

@@ -11,11 +11,11 @@
 #include "app/command.h"
 #include "app/settings.h"
 #include "app/texts.h"
+#include "commands/file_commands.h"
 #include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_commands.h"
-#include "workfiles/file_commands.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {

@@ -18,8 +18,8 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "commands/file_texts.h"
 #include "work_fixture.h"
-#include "workfiles/texts.h"
 
 namespace kuvane {
 namespace {
@@ -162,13 +162,15 @@ TEST(TwoWindows, AWindowFindingEveryPairHeldIsToldSoAndLoadsNothing) {
   ScriptedHost host;
   std::vector<std::shared_ptr<WorkFileClaim>> held;
   for (int i = 0; i < kWorkFilePairs; ++i) {
-    held.push_back(WorkFileClaim::Take(host, dir.path().string() + "/"));
+    held.push_back(ClaimWorkFiles(host, dir.path().string() + "/"));
     ASSERT_TRUE(held.back());
   }
   Window window;
   window.Open(a);
   ASSERT_EQ(window.host.messages.size(), 1u);
   EXPECT_EQ(window.host.messages[0].text, texts::kWorkFilesAllInUse);
+  EXPECT_EQ(window.host.messages[0].caption, texts::kWorkFileCaption);
+  EXPECT_EQ(window.host.messages[0].icon, Icon::Stop);
   EXPECT_FALSE(window.files.m_bLoaded);
   EXPECT_TRUE(WorkNames(dir.path()).empty());
 }
@@ -221,6 +223,7 @@ TEST(Leftovers, AreNeverOpenedAndGoOnlyWithTheUsersLeave) {
                   std::string(texts::kWorkFileInTheWay) + at + texts::kWorkFileInTheWayQuestion);
         EXPECT_EQ(asked.caption, texts::kWorkFileCaption);
         EXPECT_EQ(asked.buttons, Buttons::YesNo);
+        EXPECT_EQ(asked.icon, Icon::Exclamation);
         // Run a pass and close, so that the second name is written and removed too.
         if (window.files.m_bLoaded) {
           EXPECT_TRUE(window.Pass());
@@ -243,6 +246,40 @@ TEST(Leftovers, AreNeverOpenedAndGoOnlyWithTheUsersLeave) {
         }
       }
     }
+  }
+}
+
+// The claim asks through its questions alone: about each leftover in the pair's order, and no
+// further once one is kept.
+TEST(Leftovers, AreAskedAboutInThePairsOrderUntilOneIsKept) {
+  struct Case {
+    const char* name;
+    std::vector<bool> answers;
+    std::vector<std::string> asked;  // the names, as the pair holds them
+    bool claimed;
+  };
+  const Case cases[] = {
+      {"both removed", {true, true}, {"___WORK1.TMP", "___WORK2.TMP"}, true},
+      {"the first kept", {false}, {"___WORK1.TMP"}, false},
+      {"the second kept", {true, false}, {"___WORK1.TMP", "___WORK2.TMP"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string directory = dir.path().string() + "/";
+    WriteFileBytes(dir.File("___WORK1.TMP"), "left");
+    WriteFileBytes(dir.File("___WORK2.TMP"), "over");
+    std::vector<std::string> asked;
+    ClaimQuestions questions;
+    questions.may_remove_leftover = [&](const std::string& path) {
+      asked.push_back(path.substr(directory.size()));
+      return c.answers.at(asked.size() - 1);
+    };
+    questions.all_in_use = [] { ADD_FAILURE() << "a pair is free"; };
+    const std::shared_ptr<WorkFileClaim> claim = WorkFileClaim::Take(directory, questions);
+    EXPECT_EQ(claim != nullptr, c.claimed);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(fs::exists(dir.File("___WORK1.TMP")), !c.answers[0]);
   }
 }
 

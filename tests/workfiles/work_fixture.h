@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "commands/file_commands.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "workfiles/conversion_pass.h"
-#include "workfiles/file_commands.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {

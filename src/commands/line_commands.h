@@ -1,8 +1,8 @@
 #pragma once
 
 // The questions of the tab and line commands, and the tab-width command. The passes they lead
-// to are run by the command table (src/commands/). Each throws FileError when a file fails;
-// RunCommand reports it.
+// to are run by the command table. Each throws FileError when a file fails; RunCommand reports
+// it.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "workfiles/file_commands.h"
+#include "commands/file_commands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,15 +10,14 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "commands/file_texts.h"
+#include "commands/source_encoding_questions.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/piece_pipeline.h"
-#include "workfiles/source_encoding.h"
-#include "workfiles/texts.h"
 #include "workfiles/viewer_index.h"
-#include "workfiles/work_file_claim.h"
 
 namespace kuvane {
 
@@ -181,7 +180,7 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
 
   // The new file is loaded into a set of its own, so that a failure anywhere leaves the
   // previous file loaded as it was, and its partial work file goes with the claim.
-  std::shared_ptr<WorkFileClaim> claim = WorkFileClaim::Take(host, directory);
+  std::shared_ptr<WorkFileClaim> claim = ClaimWorkFiles(host, directory);
   if (!claim) return;
   WorkFileSet next = files;
   ++next.m_nOpens;
@@ -266,6 +265,20 @@ void OnFileSaveAs(Host& host, WorkFileSet& files) {
     files.m_SourceEncoding = *encoding;  // what the source now holds
   }
   files.m_bSaved = true;
+}
+
+std::shared_ptr<WorkFileClaim> ClaimWorkFiles(Host& host, const std::string& directory) {
+  ClaimQuestions questions;
+  questions.may_remove_leftover = [&host](const std::string& path) {
+    const std::string text =
+        std::string(texts::kWorkFileInTheWay) + path + texts::kWorkFileInTheWayQuestion;
+    return host.ShowMessage(text, texts::kWorkFileCaption, Buttons::YesNo, Icon::Exclamation) ==
+           Reply::Yes;
+  };
+  questions.all_in_use = [&host] {
+    host.ShowMessage(texts::kWorkFilesAllInUse, texts::kWorkFileCaption, Buttons::Ok, Icon::Stop);
+  };
+  return WorkFileClaim::Take(directory, questions);
 }
 
 void RemoveWorkFiles(Host& host, const WorkFileSet& files) {

@@ -2,15 +2,15 @@
 // files: the question at Open, the result written back as the source was written, and the
 // conversions that cannot be done.
 
-#include "workfiles/source_encoding.h"
+#include "commands/source_encoding_questions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "../encoding/samples.h"
-#include "work_fixture.h"
-#include "workfiles/file_commands.h"
+#include "../workfiles/work_fixture.h"
+#include "commands/file_commands.h"
 
 namespace kuvane {
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/host.h"
+#include "cipher/pin_validation.h"
 
 namespace kuvane {
 
@@ -14,5 +15,9 @@ namespace kuvane {
 // `key_addend` (LoadKeyAddend gives the user's setting). A file or memory failure leaves the
 // command as FileError or MemoryError for RunCommand to report; no completion message follows.
 void OnFileCipher(Host& host, std::uint16_t key_addend);
+
+// Shows the cipher dialog's refusal in a message box under the application title, with an OK
+// button, an exclamation icon for a warning.
+void ShowCipherRefusal(Host& host, const CipherRefusal& refusal);
 
 }  // namespace kuvane

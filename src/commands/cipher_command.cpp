@@ -1,9 +1,10 @@
-#include "cipher/cipher_command.h"
+#include "commands/cipher_command.h"
 
 #include <sys/stat.h>
 
+#include "app/texts.h"
 #include "cipher/cipher.h"
-#include "cipher/texts.h"
+#include "commands/cipher_texts.h"
 
 namespace kuvane {
 
@@ -49,6 +50,11 @@ void OnFileCipher(Host& host, std::uint16_t key_addend) {
     host.ShowMessage(texts::kEncrypted, texts::kEncryptedCaption, Buttons::Ok, Icon::None);
   else
     host.ShowMessage(texts::kRestored, texts::kRestoredCaption, Buttons::Ok, Icon::None);
+}
+
+void ShowCipherRefusal(Host& host, const CipherRefusal& refusal) {
+  host.ShowMessage(refusal.text, texts::kAppTitle, Buttons::Ok,
+                   refusal.warning ? Icon::Exclamation : Icon::None);
 }
 
 }  // namespace kuvane

@@ -1,4 +1,4 @@
-#include "workfiles/file_commands.h"
+#include "commands/file_commands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "../workfiles/work_fixture.h"
 #include "app/command.h"
 #include "app/texts.h"
 #include "platform/failure.h"
-#include "work_fixture.h"
 
 namespace kuvane {
 namespace {

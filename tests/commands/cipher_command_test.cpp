@@ -1,4 +1,4 @@
-#include "cipher/cipher_command.h"
+#include "commands/cipher_command.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "../cipher/write_limit.h"
 #include "app/command.h"
 #include "cipher/cipher.h"
+#include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
-#include "write_limit.h"
 
 namespace kuvane {
 namespace {
@@ -152,6 +153,33 @@ TEST_F(CipherCommandTest, FailedWriteBackLeavesTheFileAsItWasAndIsReported) {
   EXPECT_EQ(host_.messages[1].text, "コマンドは失敗しました。");
   EXPECT_EQ(host_.wait_depth, 0);
   EXPECT_EQ(dir_.Read("a.txt"), plain);
+}
+
+TEST(CipherCommandAddend, EncryptsWithTheProfilesAddend) {
+  TempDir dir;
+  const PrivateProfile profile(dir.Write("KUVANE.INI", "[CIPHER]\nKEY_ADDEND=300\n"));
+  const std::string path = dir.Write("a.txt", "A");
+  ScriptedHost host;
+  host.Answer(Reply::Yes).ChooseFile(FileChoice{path, "a.txt"});
+  host.cipher_dialogs.push_back(
+      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.m_nPin = 212; }));
+  OnFileCipher(host, LoadKeyAddend(profile));
+  // 212 + 300 = 512: a key byte with no bit set, so 'A' only exchanges its halves.
+  EXPECT_EQ(dir.Read("a.txt"), "\x14");
+}
+
+TEST(CipherRefusalBox, IsShownUnderTheApplicationTitleWithoutThePin) {
+  std::uint16_t pin = 0;
+  const auto range = CheckPinText("43210", pin);
+  ASSERT_TRUE(range.has_value());
+  testing::ScriptedHost host;
+  ShowCipherRefusal(host, *range);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "0 と 9999 の２つ整数値を入力してください。");
+  EXPECT_EQ(host.messages[0].caption, "Windows アプリケーション KUVANE");
+  EXPECT_EQ(host.messages[0].buttons, Buttons::Ok);
+  EXPECT_EQ(host.messages[0].icon, Icon::Exclamation);
+  EXPECT_EQ(host.messages[0].text.find("43210"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "lines/line_commands.h"
+#include "commands/line_commands.h"
 
-#include "lines/deletion_list.h"
+#include "commands/deletion_list_model.h"
 
 namespace kuvane {
 

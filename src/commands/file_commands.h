@@ -2,7 +2,11 @@
 
 // Open, Save and Save As, and the removal of the work files at shut-down.
 
+#include <memory>
+#include <string>
+
 #include "app/host.h"
+#include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {
@@ -23,6 +27,12 @@ void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice);
 // reason shown, when the result cannot be written in the source's encoding; the source is
 // then left as it was.
 bool SaveOverSource(Host& host, WorkFileSet& files);
+
+// The claim of a pair of work files in `directory` for Open, as WorkFileClaim::Take makes it:
+// a leftover file at one of the pair's names is named to the user, who is asked whether it may
+// be removed, and a directory whose pairs are all held is told with a stop icon. Nullptr when
+// there is no claim.
+std::shared_ptr<WorkFileClaim> ClaimWorkFiles(Host& host, const std::string& directory);
 
 // Deletes every work file the set's window created that is still there. A file that is
 // already gone is no error; any other failure is reported with "アプリケーション内部エラー。".
