@@ -72,8 +72,6 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   disk_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-bool CAboutDlg::DoDataExchange(bool) { return true; }
-
 void CAboutDlg::OnInitDialog() {
   const std::optional<unsigned long long> memory = AvailableMemoryBytes();
   memory_->setText(QString::fromStdString(FormatKilobytes(memory.value_or(0))));

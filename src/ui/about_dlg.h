@@ -7,14 +7,13 @@
 
 namespace kuvane::ui {
 
-// Dialog 100, the About box: the version and the free memory and disk space.
+// The About box: the version and the free memory and disk space.
 class CAboutDlg : public DialogBase {
   Q_OBJECT
  public:
   explicit CAboutDlg(QWidget* parent = nullptr);
 
  protected:
-  bool DoDataExchange(bool save) override;
   void OnInitDialog() override;
 
  private:

@@ -5,17 +5,18 @@
 
 namespace kuvane::ui {
 
-// Dialog 113 "ﾌｧｲﾙの暗号化･復元". The PIN is a secret: its box shows password echo and its value
+// "ﾌｧｲﾙの暗号化･復元". The PIN is a secret: its box shows password echo and its value
 // is never logged or stored.
 class CCipherDlg : public ValuesDialog<CipherDialogValues> {
   Q_OBJECT
  public:
-  // `host` shows the refusals of the data exchange.
+  // `host` shows why a PIN is refused.
   CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent);
   ~CCipherDlg() override;
 
  protected:
-  bool DoDataExchange(bool save) override;
+  void LoadValues() override;
+  bool StoreValues() override;
 
  private:
   Host& host_;

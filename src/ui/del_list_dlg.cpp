@@ -46,13 +46,13 @@ CDelListDlg::CDelListDlg(DelListDialogModel& model, std::function<void()> beep, 
   connect(remove, &QPushButton::clicked, this, &CDelListDlg::OnRemoveEntry);
 }
 
-bool CDelListDlg::DoDataExchange(bool save) {
-  if (save) {
-    model_.TakeValues(EntryBytes(entry_), CheckValue(del_null_));
-  } else {
-    entry_->setText(SjisToQString(model_.Entry()));
-    del_null_->setChecked(model_.DelNull() != 0);
-  }
+void CDelListDlg::LoadValues() {
+  entry_->setText(SjisToQString(model_.Entry()));
+  del_null_->setChecked(model_.DelNull() != 0);
+}
+
+bool CDelListDlg::StoreValues() {
+  model_.TakeValues(EntryBytes(entry_), CheckValue(del_null_));
   return true;
 }
 
@@ -72,7 +72,7 @@ void CDelListDlg::OnAddEntry() {
   entry_->setFocus(Qt::OtherFocusReason);
   if (model_.AddEntry(entry, del_null)) {
     FillList();
-    DoDataExchange(false);
+    LoadValues();
   }
 }
 
@@ -81,7 +81,7 @@ void CDelListDlg::OnRemoveEntry() {
   const int index = selected.isEmpty() ? -1 : list_->row(selected.front());
   if (model_.RemoveEntry(index)) {
     FillList();
-    DoDataExchange(false);
+    LoadValues();
   }
 }
 

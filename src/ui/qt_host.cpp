@@ -7,14 +7,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <variant>
 
 #include "ui/cipher_dlg.h"
-#include "ui/conversion_dialogs.h"
 #include "ui/del_list_dlg.h"
 #include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui/modal.h"
 #include "ui/normalisation_dialogs.h"
+#include "ui/radio_layouts.h"
 #include "ui/utf8_text.h"
 
 namespace kuvane::ui {
@@ -133,6 +134,13 @@ void QtHost::RequestRepaint(bool /*erase*/) {
 }
 
 namespace {
+
+// Where a dialog opens, and the host that shows its refusals.
+struct DialogSite {
+  QtHost& host;
+  QWidget* parent;
+};
+
 // Runs the dialog and, when it ends with OK, hands its values back.
 template <typename Values>
 bool RunValuesDialog(ValuesDialog<Values>& dialog, Values& values) {
@@ -140,57 +148,53 @@ bool RunValuesDialog(ValuesDialog<Values>& dialog, Values& values) {
   values = dialog.values();
   return true;
 }
+
+// The dialog of each kind, one overload each.
+bool Show(const DialogSite& site, DialogOf<DialogKind::Width> d) {
+  WidthGroupOptions& v = *d.values;
+  return RunRadioDialog(kWidthDialog, {&v.hiragana, &v.katakana, &v.alpha, &v.digit, &v.other},
+                        site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Symbols> d) {
+  SymbolGroupOptions& v = *d.values;
+  return RunRadioDialog(kSymbolDialog, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]},
+                        site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Case> d) {
+  return RunRadioDialog(kCaseDialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Kana> d) {
+  return RunRadioDialog(kKanaDialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::UnifyCodes>) {
+  CUnifyCodesDlg dialog(site.parent);
+  return dialog.DoModal() == DialogBase::kOk;
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::JisX0208> d) {
+  return RunRadioDialog(kJisX0208Dialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Dashes> d) {
+  CDashDlg dialog(*d.values, site.parent);
+  return RunValuesDialog(dialog, *d.values);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::TabWidth> d) {
+  return RunRadioDialog(kTabWidthDialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Cipher> d) {
+  CCipherDlg dialog(site.host, *d.values, site.parent);
+  return RunValuesDialog(dialog, *d.values);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::DeletionList> d) {
+  CDelListDlg dialog(
+      *d.values, [&site] { site.host.Beep(); }, site.parent);
+  return dialog.DoModal() == DialogBase::kOk;
+}
+
 }  // namespace
 
-bool QtHost::RunWidthDialog(WidthGroupOptions& options) {
-  CWidthDlg dialog(options, frame_.view());
-  return RunValuesDialog(dialog, options);
-}
-
-bool QtHost::RunSymbolDialog(SymbolGroupOptions& options) {
-  CSymbolDlg dialog(options, frame_.view());
-  return RunValuesDialog(dialog, options);
-}
-
-bool QtHost::RunCaseDialog(std::int16_t& case_mode) {
-  CCaseDlg dialog(case_mode, frame_.view());
-  return RunValuesDialog(dialog, case_mode);
-}
-
-bool QtHost::RunKanaDialog(std::int16_t& kana_mode) {
-  CKanaDlg dialog(kana_mode, frame_.view());
-  return RunValuesDialog(dialog, kana_mode);
-}
-
-bool QtHost::RunUnifyCodesDialog() {
-  CUnifyCodesDlg dialog(frame_.view());
-  return dialog.DoModal() == DialogBase::kOk;
-}
-
-bool QtHost::RunJisX0208Dialog(std::int16_t& width) {
-  CJisX0208Dlg dialog(width, frame_.view());
-  return RunValuesDialog(dialog, width);
-}
-
-bool QtHost::RunDashDialog(DashOptions& options) {
-  CDashDlg dialog(options, frame_.view());
-  return RunValuesDialog(dialog, options);
-}
-
-bool QtHost::RunTabWidthDialog(std::int16_t& tab_width) {
-  CTabWidthDlg dialog(tab_width, frame_.view());
-  return RunValuesDialog(dialog, tab_width);
-}
-
-bool QtHost::RunCipherDialog(CipherDialogValues& values) {
-  CCipherDlg dialog(*this, values, frame_.view());
-  return RunValuesDialog(dialog, values);
-}
-
-bool QtHost::RunDelListDialog(DelListDialogModel& model) {
-  CDelListDlg dialog(
-      model, [this] { Beep(); }, frame_.view());
-  return dialog.DoModal() == DialogBase::kOk;
+bool QtHost::RunDialog(const DialogRequest& request) {
+  const DialogSite site{*this, frame_.view()};
+  return std::visit([&site](auto dialog) { return Show(site, dialog); }, request);
 }
 
 void QtHost::ShowReport(std::string_view caption, std::string_view heading,

@@ -45,7 +45,7 @@ TEST(KeyAddendTest, CommandEncryptsWithTheProfilesAddend) {
   ScriptedHost host;
   host.Answer(Reply::Yes).ChooseFile(FileChoice{path, "a.txt"});
   host.cipher_dialogs.push_back(
-      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.m_nPin = 212; }));
+      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.pin = 212; }));
   OnFileCipher(host, LoadKeyAddend(profile));
   // 212 + 300 = 512: a key byte with no bit set, so 'A' only exchanges its halves.
   EXPECT_EQ(dir.Read("a.txt"), "\x14");

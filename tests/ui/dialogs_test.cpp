@@ -21,10 +21,10 @@
 #include "ui/about_dlg.h"
 #include "ui/cipher_dlg.h"
 #include "ui/command_table.h"
-#include "ui/conversion_dialogs.h"
 #include "ui/del_list_dlg.h"
 #include "ui/kuvane_view.h"
 #include "ui/normalisation_dialogs.h"
+#include "ui/radio_layouts.h"
 #include "ui/sjis_text.h"
 #include "ui_test_support.h"
 
@@ -55,20 +55,20 @@ TEST(DialogLayout, EachDialogIsLaidOutFromItsFontInDialogUnits) {
     QRect ok;  // the OK button, in dialog units
   };
   const std::vector<Case> cases = {
-      {[] { return std::make_unique<CWidthDlg>(WidthGroupOptions{}); }, "文字の変換", "IPAMincho",
-       207, 148, QRect(140, 115, 60, 14)},
-      {[] { return std::make_unique<CSymbolDlg>(SymbolGroupOptions{}); }, "半角記号変換",
-       "IPAGothic", 227, 128, QRect(170, 95, 50, 14)},
-      {[] { return std::make_unique<CCaseDlg>(0); }, "英字の大文字・小文字変換", "IPAMincho", 185,
-       43, QRect(129, 6, 50, 14)},
-      {[] { return std::make_unique<CKanaDlg>(0); }, "全角カタカナ←→ひらがな", "IPAGothic", 172, 58,
-       QRect(115, 15, 50, 14)},
-      {[] { return std::make_unique<CTabWidthDlg>(4); }, "タブの桁数設定", "IPAMincho", 137, 93,
-       QRect(80, 10, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kWidthDialog, std::vector<std::int16_t>(5)); },
+       "文字の変換", "IPAMincho", 207, 148, QRect(140, 115, 60, 14)},
+      {[] { return std::make_unique<RadioDialog>(kSymbolDialog, std::vector<std::int16_t>(7)); },
+       "半角記号変換", "IPAGothic", 227, 128, QRect(170, 95, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kCaseDialog, std::vector<std::int16_t>{0}); },
+       "英字の大文字・小文字変換", "IPAMincho", 185, 43, QRect(129, 6, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kKanaDialog, std::vector<std::int16_t>{0}); },
+       "全角カタカナ←→ひらがな", "IPAGothic", 172, 58, QRect(115, 15, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kTabWidthDialog, std::vector<std::int16_t>{4}); },
+       "タブの桁数設定", "IPAMincho", 137, 93, QRect(80, 10, 50, 14)},
       {[] { return std::make_unique<CUnifyCodesDlg>(); }, "機種依存文字の統一", "IPAGothic", 230,
        62, QRect(173, 6, 50, 14)},
-      {[] { return std::make_unique<CJisX0208Dlg>(0); }, "JIS第一・第二水準へ", "IPAGothic", 220,
-       86, QRect(163, 6, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kJisX0208Dialog, std::vector<std::int16_t>{0}); },
+       "JIS第一・第二水準へ", "IPAGothic", 220, 86, QRect(163, 6, 50, 14)},
       {[] { return std::make_unique<CDashDlg>(DashOptions{}); }, "長音・ハイフンの統一",
        "IPAGothic", 260, 60, QRect(203, 6, 50, 14)},
       {[] { return std::make_unique<CAboutDlg>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
