@@ -6,14 +6,17 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "cipher/cipher.h"
 #include "commands/command_registry.h"
@@ -203,6 +206,79 @@ TEST_F(DialogTest, RadioDialogsExchangeTheZeroBasedIndex) {
   EXPECT_EQ(settings.SymbolOptions[1], 1);
   EXPECT_EQ(settings.CaseMode, 0);
   EXPECT_EQ(settings.KanaMode, 1);
+}
+
+// The radio dialogs as a person meets them: the group captions, the tab stops in order with
+// their texts, and the default button. Opened on values no button shows, so that every button of
+// a group is a tab stop (the JIS X 0208 width always shows one).
+TEST_F(DialogTest, EachRadioDialogTabsThroughItsControlsInTemplateOrder) {
+  struct Case {
+    const char* name;
+    std::function<bool(QtHost&)> ask;
+    std::set<std::string> captions;
+    std::vector<std::string> stops;  // "id text"
+  };
+  WidthGroupOptions width{-1, -1, -1, -1, -1};
+  SymbolGroupOptions symbols{-1, -1, -1, -1, -1, -1, -1};
+  std::int16_t mode = -1;
+  std::int16_t tab_width = 3;
+  std::int16_t jis_width = 0;
+  const std::vector<Case> cases = {
+      {"width",
+       [&](QtHost& host) { return Ask<DialogKind::Width>(host, width); },
+       {"ひらがな→半角カタカナ", "カタカナ", "アルファベット", "数字", "その他"},
+       {"113 無変換", "114 半角", "115 半角濁音なし", "116 無変換", "120 全角", "121 半角",
+        "122 半角濁音なし", "123 無変換", "126 全角", "127 半角", "128 無変換", "133 全角",
+        "134 半角", "135 無変換", "138 全角", "139 半角", "1 実行", "2 ｷｬﾝｾﾙ"}},
+      {"symbols",
+       [&](QtHost& host) { return Ask<DialogKind::Symbols>(host, symbols); },
+       {"、，．。", "’”‘", "：；・", "＜＞（）｛｝［］「」", "＋－＊／＝",
+        "！＃＄％＆￥＾？＠｜￣＿", "ー"},
+       {"137 無変換", "138 全角", "139 半角", "140 無変換", "141 全角", "142 半角",
+        "119 無変換", "143 全角", "144 半角", "124 無変換", "145 全角", "146 半角",
+        "120 無変換", "147 全角", "148 半角", "121 無変換", "149 全角", "150 半角",
+        "122 無変換", "151 全角", "152 半角", "1 実行",     "2 ｷｬﾝｾﾙ"}},
+      {"case",
+       [&](QtHost& host) { return Ask<DialogKind::Case>(host, mode); },
+       {"英字は大文字・小文字で統一"},
+       {"113 Ａ／A", "114 ａ／a", "1 実行", "2 ｷｬﾝｾﾙ"}},
+      {"kana",
+       [&](QtHost& host) { return Ask<DialogKind::Kana>(host, mode); },
+       {"変換モード"},
+       {"1 OK", "2 ｷｬﾝｾﾙ", "145 カタカナ→ひらがな", "146 ひらがな→カタカナ"}},
+      {"tab width",
+       [&](QtHost& host) { return Ask<DialogKind::TabWidth>(host, tab_width); },
+       {"タブ桁数"},
+       {"113 ×２", "114 ×４", "115 ×６", "116 ×８", "117 ×１０", "1 OK", "2 ｷｬﾝｾﾙ"}},
+      {"jis x0208",
+       [&](QtHost& host) { return Ask<DialogKind::JisX0208>(host, jis_width); },
+       {"英字・数字"},
+       {"113 半角（IV）", "1 実行", "2 ｷｬﾝｾﾙ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::string> captions;
+    std::vector<std::string> stops;
+    QString default_button;
+    ModalScript script;
+    script.Then([&](QDialog& dialog) {
+      for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        captions.insert(box->title().toStdString());
+      for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        stops.push_back(w->objectName().toStdString() + " " +
+                        (button != nullptr ? button->text().toStdString() : std::string()));
+        auto* push = qobject_cast<QPushButton*>(w);
+        if (push != nullptr && push->isDefault()) default_button = push->objectName();
+      }
+      Click(dialog, "2");
+    });
+    EXPECT_FALSE(c.ask(frame->host()));
+    EXPECT_EQ(captions, c.captions);
+    EXPECT_EQ(stops, c.stops);
+    EXPECT_EQ(default_button.toStdString(), "1");
+  }
 }
 
 // Vendor characters and dashes of every kind the three dialogs choose among.
