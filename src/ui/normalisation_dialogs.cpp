@@ -5,7 +5,7 @@
 
 namespace kuvane::ui {
 
-CUnifyCodesDlg::CUnifyCodesDlg(QWidget* parent)
+UnifyCodesDialog::UnifyCodesDialog(QWidget* parent)
     : DialogBase(parent, {"機種依存文字の統一", kFaceSystem, 10, 16, 16, 230, 62}) {
   AddText("text",
           "NEC特殊文字・NEC選定IBM拡張文字・IBM拡張文字のうち、同じ文字を表す重複"
@@ -29,7 +29,7 @@ constexpr std::array<DashBox, 3> kDashBoxes{{
 }};
 }  // namespace
 
-CDashDlg::CDashDlg(const DashOptions& options, QWidget* parent)
+DashDialog::DashDialog(const DashOptions& options, QWidget* parent)
     : ValuesDialog(options, parent, {"長音・ハイフンの統一", kFaceSystem, 10, 16, 16, 260, 60}) {
   for (std::size_t i = 0; i < kDashBoxes.size(); ++i)
     boxes_[i] =
@@ -38,12 +38,12 @@ CDashDlg::CDashDlg(const DashOptions& options, QWidget* parent)
   AddButton(kCancel, "ｷｬﾝｾﾙ", 203, 23, 50, 14, false);
 }
 
-void CDashDlg::LoadValues() {
+void DashDialog::LoadValues() {
   for (std::size_t i = 0; i < kDashBoxes.size(); ++i)
     boxes_[i]->setChecked(values_.*kDashBoxes[i].field != 0);
 }
 
-bool CDashDlg::StoreValues() {
+bool DashDialog::StoreValues() {
   for (std::size_t i = 0; i < kDashBoxes.size(); ++i)
     values_.*kDashBoxes[i].field = boxes_[i]->isChecked() ? 1 : 0;
   return true;

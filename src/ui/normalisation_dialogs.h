@@ -13,18 +13,18 @@
 namespace kuvane::ui {
 
 // Says what the unification does; there is nothing to choose.
-class CUnifyCodesDlg : public DialogBase {  // "機種依存文字の統一"
+class UnifyCodesDialog : public DialogBase {  // "機種依存文字の統一"
   Q_OBJECT
  public:
-  explicit CUnifyCodesDlg(QWidget* parent = nullptr);
+  explicit UnifyCodesDialog(QWidget* parent = nullptr);
 };
 
 // One check box for each rule; a stored value other than 0 shows as checked, and a checked box
 // stores 1.
-class CDashDlg : public ValuesDialog<DashOptions> {  // "長音・ハイフンの統一"
+class DashDialog : public ValuesDialog<DashOptions> {  // "長音・ハイフンの統一"
   Q_OBJECT
  public:
-  explicit CDashDlg(const DashOptions& options, QWidget* parent = nullptr);
+  explicit DashDialog(const DashOptions& options, QWidget* parent = nullptr);
 
  protected:
   void LoadValues() override;

@@ -11,11 +11,11 @@
 
 namespace kuvane::ui {
 
-class CMainFrame;
+class MainFrame;
 
 class PassProgress final : public QObject {
  public:
-  explicit PassProgress(CMainFrame& frame) : frame_(frame) {}
+  explicit PassProgress(MainFrame& frame) : frame_(frame) {}
 
   // A command's wait begins and ends (they nest).
   void Begin();
@@ -27,7 +27,7 @@ class PassProgress final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  CMainFrame& frame_;
+  MainFrame& frame_;
   QElapsedTimer timer_;
   int depth_ = 0;
   bool shown_ = false;

@@ -1,7 +1,5 @@
 #include "ui/qt_host.h"
 
-#include "ui/report_dlg.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -9,13 +7,14 @@
 #include <QSettings>
 #include <variant>
 
-#include "ui/cipher_dlg.h"
-#include "ui/del_list_dlg.h"
+#include "ui/cipher_dialog.h"
+#include "ui/del_list_dialog.h"
 #include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui/modal.h"
 #include "ui/normalisation_dialogs.h"
 #include "ui/radio_layouts.h"
+#include "ui/report_dialog.h"
 #include "ui/utf8_text.h"
 
 namespace kuvane::ui {
@@ -167,25 +166,25 @@ bool Show(const DialogSite& site, DialogOf<DialogKind::Kana> d) {
   return RunRadioDialog(kKanaDialog, {d.values}, site.parent);
 }
 bool Show(const DialogSite& site, DialogOf<DialogKind::UnifyCodes>) {
-  CUnifyCodesDlg dialog(site.parent);
+  UnifyCodesDialog dialog(site.parent);
   return dialog.DoModal() == DialogBase::kOk;
 }
 bool Show(const DialogSite& site, DialogOf<DialogKind::JisX0208> d) {
   return RunRadioDialog(kJisX0208Dialog, {d.values}, site.parent);
 }
 bool Show(const DialogSite& site, DialogOf<DialogKind::Dashes> d) {
-  CDashDlg dialog(*d.values, site.parent);
+  DashDialog dialog(*d.values, site.parent);
   return RunValuesDialog(dialog, *d.values);
 }
 bool Show(const DialogSite& site, DialogOf<DialogKind::TabWidth> d) {
   return RunRadioDialog(kTabWidthDialog, {d.values}, site.parent);
 }
 bool Show(const DialogSite& site, DialogOf<DialogKind::Cipher> d) {
-  CCipherDlg dialog(site.host, *d.values, site.parent);
+  CipherDialog dialog(site.host, *d.values, site.parent);
   return RunValuesDialog(dialog, *d.values);
 }
 bool Show(const DialogSite& site, DialogOf<DialogKind::DeletionList> d) {
-  CDelListDlg dialog(
+  DelListDialog dialog(
       *d.values, [&site] { site.host.Beep(); }, site.parent);
   return dialog.DoModal() == DialogBase::kOk;
 }
@@ -199,7 +198,7 @@ bool QtHost::RunDialog(const DialogRequest& request) {
 
 void QtHost::ShowReport(std::string_view caption, std::string_view heading,
                         const std::vector<ReportRow>& rows) {
-  CReportDlg dialog(caption, heading, rows, frame_.view());
+  ReportDialog dialog(caption, heading, rows, frame_.view());
   RunModal(dialog);
 }
 

@@ -13,11 +13,11 @@
 
 namespace kuvane::ui {
 
-class CMainFrame;
+class MainFrame;
 
 class QtHost final : public Host {
  public:
-  explicit QtHost(CMainFrame& frame) : frame_(frame), progress_(frame) {}
+  explicit QtHost(MainFrame& frame) : frame_(frame), progress_(frame) {}
 
   Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -43,7 +43,7 @@ class QtHost final : public Host {
  private:
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
 
-  CMainFrame& frame_;
+  MainFrame& frame_;
   PassProgress progress_;
   int beeps_ = 0;
   QString start_directory_;

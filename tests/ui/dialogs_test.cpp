@@ -21,10 +21,10 @@
 #include "cipher/cipher.h"
 #include "commands/command_registry.h"
 #include "kuvane_version.h"
-#include "ui/about_dlg.h"
-#include "ui/cipher_dlg.h"
+#include "ui/about_dialog.h"
+#include "ui/cipher_dialog.h"
 #include "ui/command_table.h"
-#include "ui/del_list_dlg.h"
+#include "ui/del_list_dialog.h"
 #include "ui/kuvane_view.h"
 #include "ui/normalisation_dialogs.h"
 #include "ui/radio_layouts.h"
@@ -68,13 +68,13 @@ TEST(DialogLayout, EachDialogIsLaidOutFromItsFontInDialogUnits) {
        "全角カタカナ←→ひらがな", "IPAGothic", 172, 58, QRect(115, 15, 50, 14)},
       {[] { return std::make_unique<RadioDialog>(kTabWidthDialog, std::vector<std::int16_t>{4}); },
        "タブの桁数設定", "IPAMincho", 137, 93, QRect(80, 10, 50, 14)},
-      {[] { return std::make_unique<CUnifyCodesDlg>(); }, "機種依存文字の統一", "IPAGothic", 230,
+      {[] { return std::make_unique<UnifyCodesDialog>(); }, "機種依存文字の統一", "IPAGothic", 230,
        62, QRect(173, 6, 50, 14)},
       {[] { return std::make_unique<RadioDialog>(kJisX0208Dialog, std::vector<std::int16_t>{0}); },
        "JIS第一・第二水準へ", "IPAGothic", 220, 86, QRect(163, 6, 50, 14)},
-      {[] { return std::make_unique<CDashDlg>(DashOptions{}); }, "長音・ハイフンの統一",
+      {[] { return std::make_unique<DashDialog>(DashOptions{}); }, "長音・ハイフンの統一",
        "IPAGothic", 260, 60, QRect(203, 6, 50, 14)},
-      {[] { return std::make_unique<CAboutDlg>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
+      {[] { return std::make_unique<AboutDialog>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
        "IPAGothic", 172, 71, QRect(134, 6, 32, 14)},
   };
   for (const Case& c : cases) {

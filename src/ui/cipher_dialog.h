@@ -7,12 +7,12 @@ namespace kuvane::ui {
 
 // "ﾌｧｲﾙの暗号化･復元". The PIN is a secret: its box shows password echo and its value
 // is never logged or stored.
-class CCipherDlg : public ValuesDialog<CipherDialogValues> {
+class CipherDialog : public ValuesDialog<CipherDialogValues> {
   Q_OBJECT
  public:
   // `host` shows why a PIN is refused.
-  CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent);
-  ~CCipherDlg() override;
+  CipherDialog(Host& host, const CipherDialogValues& values, QWidget* parent);
+  ~CipherDialog() override;
 
  protected:
   void LoadValues() override;

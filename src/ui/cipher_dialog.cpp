@@ -1,4 +1,4 @@
-#include "ui/cipher_dlg.h"
+#include "ui/cipher_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,7 +10,7 @@
 
 namespace kuvane::ui {
 
-CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent)
+CipherDialog::CipherDialog(Host& host, const CipherDialogValues& values, QWidget* parent)
     : ValuesDialog(values, parent, {"ﾌｧｲﾙの暗号化･復元", kFaceSystem, 10, 64, 36, 152, 84}),
       host_(host) {
   // Template order, which is the tab order.
@@ -38,14 +38,14 @@ CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* pa
   pin_->setFocus(Qt::OtherFocusReason);
 }
 
-CCipherDlg::~CCipherDlg() {
+CipherDialog::~CipherDialog() {
   // The PIN leaves no trace in the dialog's memory beyond its lifetime.
   values_.pin = 0;
   pin_->clear();
   confirm_->clear();
 }
 
-void CCipherDlg::LoadValues() {
+void CipherDialog::LoadValues() {
   pin_->setText(QString::number(values_.pin));
   confirm_->clear();
   // The name as the file system holds it, whatever its length; the box only shows it.
@@ -54,7 +54,7 @@ void CCipherDlg::LoadValues() {
   confirm_->setEnabled(RadioIndex(mode_) == kEncryptButton);
 }
 
-bool CCipherDlg::StoreValues() {
+bool CipherDialog::StoreValues() {
   const std::int16_t mode = RadioIndex(mode_);
   std::uint16_t pin = values_.pin;
   if (std::optional<CipherRefusal> refusal =

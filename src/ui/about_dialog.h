@@ -8,10 +8,10 @@
 namespace kuvane::ui {
 
 // The About box: the version and the free memory and disk space.
-class CAboutDlg : public DialogBase {
+class AboutDialog : public DialogBase {
   Q_OBJECT
  public:
-  explicit CAboutDlg(QWidget* parent = nullptr);
+  explicit AboutDialog(QWidget* parent = nullptr);
 
  protected:
   void OnInitDialog() override;

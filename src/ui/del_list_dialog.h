@@ -11,11 +11,11 @@ namespace kuvane::ui {
 
 // "不要行削除BOX": edits one deletion list through its model, which stores every
 // change in the profile at once.
-class CDelListDlg : public DialogBase {
+class DelListDialog : public DialogBase {
   Q_OBJECT
  public:
   // `beep` sounds when the entry box refuses a character.
-  CDelListDlg(DelListDialogModel& model, std::function<void()> beep, QWidget* parent);
+  DelListDialog(DelListDialogModel& model, std::function<void()> beep, QWidget* parent);
 
   void OnAddEntry();
   void OnRemoveEntry();
