@@ -196,6 +196,14 @@ QString MainFrame::PaneText(int pane) const {
   return panes_[static_cast<std::size_t>(pane)]->text();
 }
 
+QWidget* MainFrame::DialogOwner() const { return view_; }
+
+std::filesystem::path MainFrame::ProfileDirectory() const { return profile_.path().parent_path(); }
+
+void MainFrame::SetTitle(const QString& title) { setWindowTitle(title); }
+
+void MainFrame::RepaintView() { view_->update(); }
+
 void MainFrame::SetPaneText(int pane, const QString& text) {
   if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
   panes_[static_cast<std::size_t>(pane)]->setText(text);

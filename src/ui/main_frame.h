@@ -20,6 +20,7 @@
 #include "commands/command_registry.h"
 #include "convert/text_search.h"
 #include "platform/profile.h"
+#include "ui/host_window.h"
 #include "ui/kuvane_doc.h"
 #include "ui/qt_host.h"
 
@@ -47,7 +48,7 @@ WindowRect PlaceOnScreens(const WindowRect& stored, const QList<QRect>& screens)
 // The answers of the question asked when the window closes with unsaved work.
 enum class CloseAnswer { Save, Discard, Cancel };
 
-class MainFrame : public QMainWindow, private WindowControls {
+class MainFrame : public QMainWindow, public HostWindow, private WindowControls {
   Q_OBJECT
 
  public:
@@ -59,8 +60,12 @@ class MainFrame : public QMainWindow, private WindowControls {
   QtHost& host() { return host_; }
   QAction* Action(int id) const;
   QToolBar* toolBar() const { return toolbar_; }
-  QString PaneText(int pane) const;
-  void SetPaneText(int pane, const QString& text);
+  QString PaneText(int pane) const override;
+  void SetPaneText(int pane, const QString& text) override;
+  QWidget* DialogOwner() const override;
+  std::filesystem::path ProfileDirectory() const override;
+  void SetTitle(const QString& title) override;
+  void RepaintView() override;
 
   // Applies the enabling and check rules to every command.
   void UpdateCommands();

@@ -9,8 +9,7 @@
 
 #include "ui/cipher_dialog.h"
 #include "ui/del_list_dialog.h"
-#include "ui/kuvane_view.h"
-#include "ui/main_frame.h"
+#include "ui/host_window.h"
 #include "ui/modal.h"
 #include "ui/normalisation_dialogs.h"
 #include "ui/radio_layouts.h"
@@ -52,7 +51,7 @@ QStringList ParseFileFilter(std::string_view filter) {
 
 Reply QtHost::ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                           Icon icon) {
-  return ShowMessageBox(frame_.view(), text, caption, buttons, icon);
+  return ShowMessageBox(window_.DialogOwner(), text, caption, buttons, icon);
 }
 
 void QtHost::Beep() {
@@ -68,10 +67,10 @@ std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save)
   // Qt's dialog keeps the folders it visited in its own settings file; that file belongs beside
   // the profile, with nothing of the program's written elsewhere.
   const QString settings =
-      QFile::decodeName(QByteArray::fromStdString(frame_.profile().path().parent_path().string()));
+      QFile::decodeName(QByteArray::fromStdString(window_.ProfileDirectory().string()));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-  QFileDialog dialog(frame_.view());
+  QFileDialog dialog(window_.DialogOwner());
   if (!start_directory_.isEmpty()) dialog.setDirectory(start_directory_);
   // Qt's own dialog speaks the program's language and can be answered by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -121,15 +120,15 @@ bool QtHost::ShowPassProgress(std::uint64_t done, std::uint64_t total) {
   return progress_.Show(done, total);
 }
 
-void QtHost::SetCaption(std::string_view caption) { frame_.setWindowTitle(FromUtf8(caption)); }
+void QtHost::SetCaption(std::string_view caption) { window_.SetTitle(FromUtf8(caption)); }
 
 void QtHost::SetStatusPane(int pane, std::string_view text) {
-  frame_.SetPaneText(pane, FromUtf8(text));
+  window_.SetPaneText(pane, FromUtf8(text));
 }
 
 void QtHost::RequestRepaint(bool /*erase*/) {
   // The view fills its background before every paint, so each repaint erases.
-  frame_.view()->update();
+  window_.RepaintView();
 }
 
 namespace {
@@ -192,13 +191,13 @@ bool Show(const DialogSite& site, DialogOf<DialogKind::DeletionList> d) {
 }  // namespace
 
 bool QtHost::RunDialog(const DialogRequest& request) {
-  const DialogSite site{*this, frame_.view()};
+  const DialogSite site{*this, window_.DialogOwner()};
   return std::visit([&site](auto dialog) { return Show(site, dialog); }, request);
 }
 
 void QtHost::ShowReport(std::string_view caption, std::string_view heading,
                         const std::vector<ReportRow>& rows) {
-  ReportDialog dialog(caption, heading, rows, frame_.view());
+  ReportDialog dialog(caption, heading, rows, window_.DialogOwner());
   RunModal(dialog);
 }
 

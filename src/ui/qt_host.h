@@ -13,11 +13,11 @@
 
 namespace kuvane::ui {
 
-class MainFrame;
+class HostWindow;
 
 class QtHost final : public Host {
  public:
-  explicit QtHost(MainFrame& frame) : frame_(frame), progress_(frame) {}
+  explicit QtHost(HostWindow& window) : window_(window), progress_(window) {}
 
   Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -43,7 +43,7 @@ class QtHost final : public Host {
  private:
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
 
-  MainFrame& frame_;
+  HostWindow& window_;
   PassProgress progress_;
   int beeps_ = 0;
   QString start_directory_;
