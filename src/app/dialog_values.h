@@ -15,16 +15,16 @@
 
 namespace kuvane {
 
-// The cipher dialog's. The PIN is a secret: nothing may log, show or store it. The mode is the
-// radio group's zero-based index, -1 for none.
+// What the cipher dialog edits. The PIN is a secret: nothing may log, show or store it. The mode
+// is the radio group's zero-based index, -1 for none.
 struct CipherDialogValues {
   std::uint16_t pin = 0;
   std::string file;  // UTF-8 path, shown only
   std::int16_t mode = -1;
 };
 
-// The deletion-list dialog's. The dialog binds its controls to this model; the model stores every
-// change of the list in the profile at once and shows its refusals through the Host.
+// What the deletion-list dialog edits. The dialog binds its controls to this model; the model
+// stores every change of the list in the profile at once and shows its refusals through the Host.
 class DelListDialogModel {
  public:
   virtual ~DelListDialogModel() = default;

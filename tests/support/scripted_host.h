@@ -49,7 +49,7 @@ class ScriptedHost : public Host {
   std::deque<DialogStep<std::int16_t>> tab_width_dialogs;  // the tab width
   std::deque<DialogStep<CipherDialogValues>> cipher_dialogs;
   std::deque<DialogStep<DelListDialogModel>> del_list_dialogs;
-  // The steps of dialog kKind, in order.
+  // The steps of dialog kKind, in order; a new kind adds its queue here.
   template <DialogKind kKind>
   std::deque<DialogStep<DialogValues<kKind>>>& Steps() {
     using enum DialogKind;
