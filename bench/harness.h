@@ -61,16 +61,7 @@ class NullHost final : public Host {
   void SetCaption(std::string_view) override {}
   void SetStatusPane(int, std::string_view) override {}
   void RequestRepaint(bool) override {}
-  bool RunWidthDialog(WidthGroupOptions&) override { return true; }
-  bool RunSymbolDialog(SymbolGroupOptions&) override { return true; }
-  bool RunCaseDialog(std::int16_t&) override { return true; }
-  bool RunKanaDialog(std::int16_t&) override { return true; }
-  bool RunUnifyCodesDialog() override { return true; }
-  bool RunJisX0208Dialog(std::int16_t&) override { return true; }
-  bool RunDashDialog(DashOptions&) override { return true; }
-  bool RunTabWidthDialog(std::int16_t&) override { return true; }
-  bool RunCipherDialog(CipherDialogValues&) override { return true; }
-  bool RunDelListDialog(DelListDialogModel&) override { return true; }
+  bool RunDialog(const DialogRequest&) override { return true; }
   void ShowReport(std::string_view, std::string_view, const std::vector<ReportRow>&) override {}
 };
 

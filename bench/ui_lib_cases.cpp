@@ -21,7 +21,7 @@ constexpr int kViewHeight = 300;  // 18 full rows, as the default window shows
 struct Viewer {
   std::unique_ptr<QApplication> application;
   std::unique_ptr<kuvane::PrivateProfile> profile;
-  std::unique_ptr<kuvane::ui::CKuvaneView> view;
+  std::unique_ptr<kuvane::ui::KuvaneView> view;
   QImage image{kViewWidth, kViewHeight, QImage::Format_RGB32};
 };
 
@@ -33,11 +33,11 @@ Viewer& TheViewer(kuvane::bench::BenchContext& ctx) {
     static char name[] = "kuvane-bench";
     static char* argv[] = {name, nullptr};
     v.application = std::make_unique<QApplication>(argc, argv);
-    kuvane::ui::CKuvaneApp::SetUpLocale(nullptr);
+    kuvane::ui::KuvaneApp::SetUpLocale(nullptr);
     // A profile of its own beside the input: the user's KUVANE.INI stays out of it.
     v.profile = std::make_unique<kuvane::PrivateProfile>(
         std::filesystem::path(ctx.output).parent_path() / "bench-KUVANE.INI");
-    v.view = std::make_unique<kuvane::ui::CKuvaneView>(ctx.host, *v.profile, nullptr);
+    v.view = std::make_unique<kuvane::ui::KuvaneView>(ctx.host, *v.profile, nullptr);
     v.view->resize(kViewWidth, kViewHeight);
     return v;
   }();
@@ -51,7 +51,7 @@ void ShowAt(kuvane::bench::BenchContext& ctx, double share) {
   files = ctx.files;
   files.m_bShowConverted = true;
   const std::int64_t last = std::max<std::int64_t>(
-      files.m_nConvertedLines - kViewHeight / kuvane::ui::CKuvaneView::RowHeight, 0);
+      files.m_nConvertedLines - kViewHeight / kuvane::ui::KuvaneView::RowHeight, 0);
   files.m_nConvertedTop = static_cast<std::int64_t>(static_cast<double>(last) * share);
 }
 

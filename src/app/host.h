@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/dialog_values.h"
-#include "app/settings.h"
 
 namespace kuvane {
 
@@ -61,24 +61,11 @@ class Host {
   // Invalidate the whole view; `erase` asks for the background to be erased first.
   virtual void RequestRepaint(bool erase) = 0;
 
-  // Modal dialogs. Each opens with the values given preselected (a radio group shows a value
-  // outside it with no button checked) and returns true when it ends with OK, having stored the
-  // controls' values in them; false on cancel, leaving them as they were.
-  virtual bool RunWidthDialog(WidthGroupOptions& options) = 0;    // 103
-  virtual bool RunSymbolDialog(SymbolGroupOptions& options) = 0;  // 117
-  virtual bool RunCaseDialog(std::int16_t& case_mode) = 0;        // 109
-  virtual bool RunKanaDialog(std::int16_t& kana_mode) = 0;        // 118
-  // The duplicate-code unification: says what it does and ends with 実行 or ｷｬﾝｾﾙ.
-  virtual bool RunUnifyCodesDialog() = 0;
-  // The JIS X 0208 conversion: letters and digits of the result, 0 half and 1 full width.
-  virtual bool RunJisX0208Dialog(std::int16_t& width) = 0;
-  // The long-vowel mark and hyphen rules, each a check box.
-  virtual bool RunDashDialog(DashOptions& options) = 0;
-  // 110 offers the widths 2, 4, 6, 8 and 10; with none chosen the width stays as it was.
-  virtual bool RunTabWidthDialog(std::int16_t& tab_width) = 0;
-  virtual bool RunCipherDialog(CipherDialogValues& values) = 0;  // 113
-  // 104: the dialog edits the list through `model` while it is open.
-  virtual bool RunDelListDialog(DelListDialogModel& model) = 0;
+  // Runs the modal dialog `request` names. It opens with the values given preselected (a radio
+  // group shows a value outside it with no button checked) and returns true when it ends with
+  // OK, having stored the controls' values in them; false on cancel, leaving them as they were.
+  // Commands call it through Ask.
+  virtual bool RunDialog(const DialogRequest& request) = 0;
   // A modal report under `caption`: `heading` (a file name, say) above a table of `rows`,
   // closed with OK.
   virtual void ShowReport(std::string_view caption, std::string_view heading,
@@ -93,6 +80,19 @@ class Host {
     return true;
   }
 };
+
+// Runs dialog kKind on `values` (see Host::RunDialog): Ask<DialogKind::Case>(host, mode).
+template <DialogKind kKind>
+bool Ask(Host& host, DialogValues<kKind>& values) {
+  return host.RunDialog(DialogOf<kKind>{&values});
+}
+// A dialog that edits nothing: it runs its command or not.
+template <DialogKind kKind>
+requires std::is_same_v<DialogValues<kKind>, std::monostate>
+bool Ask(Host& host) {
+  std::monostate none;
+  return host.RunDialog(DialogOf<kKind>{&none});
+}
 
 // Shows the wait cursor for the lifetime of the object, so that a failing command removes it too.
 class WaitCursor {

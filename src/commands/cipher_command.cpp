@@ -31,19 +31,19 @@ void OnFileCipher(Host& host, std::uint16_t key_addend) {
   }
 
   CipherDialogValues values;
-  values.m_strFile = choice->path;
-  values.m_nCipherMode = kEncryptButton;
-  if (!host.RunCipherDialog(values)) {
+  values.file = choice->path;
+  values.mode = kEncryptButton;
+  if (!Ask<DialogKind::Cipher>(host, values)) {
     host.Beep();
     host.ShowMessage(texts::kCipherCancelled, texts::kNoPinCaption, Buttons::Ok, Icon::None);
     return;
   }
 
-  const CipherMode mode = CipherModeOfButton(values.m_nCipherMode);
+  const CipherMode mode = CipherModeOfButton(values.mode);
   {
     WaitCursor wait(host);
     // The chosen path, not the dialog's file box, which only shows it.
-    CipherFile(choice->path, DeriveKeyByte(values.m_nPin, key_addend), mode);
+    CipherFile(choice->path, DeriveKeyByte(values.pin, key_addend), mode);
   }
 
   if (mode == CipherMode::Encrypt)

@@ -47,10 +47,10 @@ void GoTo(Context& c, std::int64_t top) {
 
 // The question of a character conversion: its dialog, opened with the stored values, keeps them
 // in the settings on OK.
-template <auto kRun, auto kField>
+template <DialogKind kDialog, auto kField>
 Asked AskDialog(Context& c, const CommandInfo& self) {
   auto& values = c.settings.*kField;
-  if (!(c.host.*kRun)(values)) return std::nullopt;
+  if (!Ask<kDialog>(c.host, values)) return std::nullopt;
   return PassRequest{&self.pass, values};
 }
 
@@ -63,20 +63,20 @@ Asked AskConfirm(Context& c, const CommandInfo& self) {
 
 // The unification has nothing to choose: its dialog says what it does and runs it or not.
 Asked AskUnifyCodes(Context& c, const CommandInfo& self) {
-  if (!c.host.RunUnifyCodesDialog()) return std::nullopt;
+  if (!Ask<DialogKind::UnifyCodes>(c.host)) return std::nullopt;
   return PassRequest{&self.pass, std::monostate{}};
 }
 
 // Any stored width but 0 stands for full width, as the dialog shows it.
 Asked AskJisX0208(Context& c, const CommandInfo& self) {
-  if (!c.host.RunJisX0208Dialog(c.settings.JisWidth)) return std::nullopt;
+  if (!Ask<DialogKind::JisX0208>(c.host, c.settings.JisWidth)) return std::nullopt;
   return PassRequest{&self.pass, c.settings.JisWidth == 0 ? AlnumWidth::Half : AlnumWidth::Full};
 }
 
 // Each stored rule but 0 is on.
 Asked AskDashes(Context& c, const CommandInfo& self) {
   const DashOptions& dashes = c.settings.Dashes;
-  if (!c.host.RunDashDialog(c.settings.Dashes)) return std::nullopt;
+  if (!Ask<DialogKind::Dashes>(c.host, c.settings.Dashes)) return std::nullopt;
   std::uint8_t rules = 0;
   if (dashes.kana != 0) rules |= kHyphenAfterKana;
   if (dashes.digits != 0) rules |= kDashBetweenDigits;
@@ -143,7 +143,7 @@ const CommandInfo kCommands[] = {
      .handler = [](Context& c) { c.window.Close(); }},
     {.id = ID_CONVERT_WIDTH,
      .prompt = "全角・半角変換",
-     .ask = AskDialog<&Host::RunWidthDialog, &ConversionSettings::WidthOptions>,
+     .ask = AskDialog<DialogKind::Width, &ConversionSettings::WidthOptions>,
      .pass = {.option = "--width",
               .value = V::Required,
               .value_name = "G=M[,G=M]...",
@@ -159,7 +159,7 @@ const CommandInfo kCommands[] = {
               .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_SYMBOL,
      .prompt = "半角記号変換",
-     .ask = AskDialog<&Host::RunSymbolDialog, &ConversionSettings::SymbolOptions>,
+     .ask = AskDialog<DialogKind::Symbols, &ConversionSettings::SymbolOptions>,
      .pass = {.option = "--symbols",
               .value = V::Required,
               .value_name = "N=M[,N=M]...",
@@ -173,7 +173,7 @@ const CommandInfo kCommands[] = {
               .cost = PassCost::Heavy}},
     {.id = ID_CONVERT_CASE,
      .prompt = "大文字・小文字変換",
-     .ask = AskDialog<&Host::RunCaseDialog, &ConversionSettings::CaseMode>,
+     .ask = AskDialog<DialogKind::Case, &ConversionSettings::CaseMode>,
      .pass = {.option = "--case",
               .value = V::Required,
               .value_name = "upper|lower",
@@ -185,7 +185,7 @@ const CommandInfo kCommands[] = {
               .recount = Recount::ChunksRead}},
     {.id = ID_CONVERT_KANA,
      .prompt = "カタカナ←→ひらがな",
-     .ask = AskDialog<&Host::RunKanaDialog, &ConversionSettings::KanaMode>,
+     .ask = AskDialog<DialogKind::Kana, &ConversionSettings::KanaMode>,
      .pass = {.option = "--kana",
               .value = V::Required,
               .value_name = "hiragana|katakana",

@@ -9,14 +9,14 @@ bool Confirm(Host& host, const char* text, const char* caption) {
 }
 
 void OnTabWidth(Host& host, ConversionSettings& settings) {
-  host.RunTabWidthDialog(settings.TabWidth);
+  Ask<DialogKind::TabWidth>(host, settings.TabWidth);
   host.RequestRepaint(true);
 }
 
 bool AskDeletionList(Host& host, PrivateProfile& profile, const char* section,
                      std::int16_t& option) {
   DelListModel model(host, profile, section, option);
-  const bool ok = host.RunDelListDialog(model);
+  const bool ok = Ask<DialogKind::DeletionList>(host, model);
   // Stored before the pass runs, whose transform reads the stored list and option, and so
   // stored even when the pass fails.
   option = model.DelNull();

@@ -83,7 +83,7 @@ DialogBase::DialogBase(QWidget* parent, const DialogTemplate& t)
 }
 
 int DialogBase::DoModal() {
-  DoDataExchange(false);
+  LoadValues();
   OnInitDialog();
   // A dialog that opens on a radio group gives the focus to the group's checked button.
   if (focusWidget() == nullptr) {
@@ -101,7 +101,7 @@ int DialogBase::DoModal() {
 }
 
 void DialogBase::accept() {
-  if (DoDataExchange(true)) done(kOk);
+  if (StoreValues()) done(kOk);
 }
 
 void DialogBase::reject() { done(kCancel); }
@@ -151,6 +151,14 @@ QLabel* DialogBase::AddLabel(const char* name, const char* text, int x, int y, i
   auto* label = new QLabel(QString::fromUtf8(text), this);
   label->setObjectName(QString::fromUtf8(name));
   Place(label, x, y, width, height);
+  return label;
+}
+
+QLabel* DialogBase::AddText(const char* name, const char* text, int x, int y, int width,
+                            int height) {
+  QLabel* label = AddLabel(name, text, x, y, width, height);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The common ground of the program's dialogs: layout in dialog units, controls named by their
-// ids, the grey background, and data exchange between controls and members.
+// ids, the grey background, and the values going into the controls and back.
 
 #include <QDialog>
 #include <QFont>
@@ -44,7 +44,7 @@ class DialogUnits {
   int base_y_;
 };
 
-// The dialog fonts' faces as the templates name them. CKuvaneApp maps them onto installed fonts.
+// The dialog fonts' faces as the templates name them. KuvaneApp maps them onto installed fonts.
 inline constexpr const char kFaceMincho[] = "ＭＳ 明朝";
 inline constexpr const char kFaceGothic[] = "ＭＳ ゴシック";
 inline constexpr const char kFaceSystem[] = "system";
@@ -63,8 +63,8 @@ class DialogBase : public QDialog {
  public:
   enum Result { kOk = 1, kCancel = 2 };
 
-  // Puts the members into the controls, lets the dialog prepare itself and runs it modally.
-  // Returns kOk after the members have taken the controls' values, kCancel otherwise.
+  // Loads the values into the controls, lets the dialog prepare itself and runs it modally.
+  // Returns kOk after the controls' values have been stored, kCancel otherwise.
   int DoModal();
 
   const DialogUnits& units() const { return units_; }
@@ -72,11 +72,12 @@ class DialogBase : public QDialog {
  protected:
   DialogBase(QWidget* parent, const DialogTemplate& dialog_template);
 
-  // save = false puts the members into the controls; save = true takes the controls' values
-  // into the members and returns false when a value is refused (the user has then been told,
-  // and the failed control has the focus with its text selected).
-  virtual bool DoDataExchange(bool save) = 0;
-  // Runs after the members have been put into the controls, before the dialog shows.
+  // Puts the values into the controls.
+  virtual void LoadValues() {}
+  // Takes the controls' values into the values; false when a value is refused (the user has
+  // then been told, and the failed control has the focus with its text selected).
+  virtual bool StoreValues() { return true; }
+  // Runs after the values have been loaded into the controls, before the dialog shows.
   virtual void OnInitDialog() {}
 
   void accept() override;
@@ -90,11 +91,13 @@ class DialogBase : public QDialog {
                          int height);
   QGroupBox* AddGroupBox(const char* name, const char* text, int x, int y, int width, int height);
   QLabel* AddLabel(const char* name, const char* text, int x, int y, int width, int height);
+  // A label whose text wraps at its width, from its top left.
+  QLabel* AddText(const char* name, const char* text, int x, int y, int width, int height);
   QLineEdit* AddEdit(int id, int x, int y, int width, int height);
   QCheckBox* AddCheckBox(int id, const char* text, int x, int y, int width, int height);
   QButtonGroup* NewRadioGroup();
 
-  // The failed field of a data exchange: focus with its whole text selected.
+  // The control whose value was refused: focus with its whole text selected.
   static void FailField(QLineEdit* edit);
 
   void Place(QWidget* control, int x, int y, int width, int height);

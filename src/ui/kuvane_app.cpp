@@ -15,11 +15,11 @@ constexpr const char kGothic[] = "IPAGothic";
 constexpr const char kMincho[] = "IPAMincho";
 }  // namespace
 
-CKuvaneApp::CKuvaneApp() : profile_(PrivateProfile::DefaultPath()) {}
+KuvaneApp::KuvaneApp() : profile_(PrivateProfile::DefaultPath()) {}
 
-CKuvaneApp::~CKuvaneApp() = default;
+KuvaneApp::~KuvaneApp() = default;
 
-void CKuvaneApp::SetUpLocale(QTranslator* translator) {
+void KuvaneApp::SetUpLocale(QTranslator* translator) {
   QFont::insertSubstitution(QString::fromUtf8(kFaceMincho), QString::fromLatin1(kMincho));
   QFont::insertSubstitution(QString::fromUtf8(kFaceGothic), QString::fromLatin1(kGothic));
   QFont::insertSubstitution(QString::fromUtf8(kFaceSystem), QString::fromLatin1(kGothic));
@@ -31,11 +31,11 @@ void CKuvaneApp::SetUpLocale(QTranslator* translator) {
   }
 }
 
-bool CKuvaneApp::InitInstance(const std::optional<std::string>& file) {
+bool KuvaneApp::InitInstance(const std::optional<std::string>& file) {
   SetUpLocale(&translator_);
   QApplication::setApplicationName(QStringLiteral("kuvane"));
   QApplication::setFont(QFont(QString::fromLatin1(kGothic), 10));
-  frame_ = std::make_unique<CMainFrame>(profile_, LoadFrameworkSettings(profile_));
+  frame_ = std::make_unique<MainFrame>(profile_, LoadFrameworkSettings(profile_));
   frame_->show();
   if (file) frame_->OpenPath(*file);
   return true;

@@ -13,18 +13,18 @@
 
 namespace kuvane::ui {
 
-class CMainFrame;
+class MainFrame;
 
-class CKuvaneApp {
+class KuvaneApp {
  public:
-  CKuvaneApp();
-  ~CKuvaneApp();
+  KuvaneApp();
+  ~KuvaneApp();
 
   // Sets up the language, the fonts and the main window, shows it and opens `file` in it, as
   // Open would. Call with a QApplication running.
   bool InitInstance(const std::optional<std::string>& file = std::nullopt);
 
-  CMainFrame* MainFrame() const { return frame_.get(); }
+  MainFrame* frame() const { return frame_.get(); }
   PrivateProfile& Profile() { return profile_; }
 
   // The program's Japanese face names as installed fonts, and Qt's own texts in Japanese.
@@ -34,7 +34,7 @@ class CKuvaneApp {
  private:
   PrivateProfile profile_;
   QTranslator translator_;
-  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<MainFrame> frame_;
 };
 
 }  // namespace kuvane::ui

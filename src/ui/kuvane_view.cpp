@@ -63,15 +63,15 @@ std::int64_t FromBar(int value, std::int64_t maximum) {
 
 }  // namespace
 
-QFont CKuvaneView::DisplayFont() {
+QFont KuvaneView::DisplayFont() {
   QFont font(QStringLiteral("system"));
-  font.setPixelSize(CKuvaneView::kFontHeight);
+  font.setPixelSize(KuvaneView::kFontHeight);
   font.setFixedPitch(true);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
 
-CKuvaneView::CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent)
+KuvaneView::KuvaneView(Host& host, PrivateProfile& profile, QWidget* parent)
     : QWidget(parent), host_(host), profile_(profile) {
   setObjectName(QStringLiteral("view"));
   setFocusPolicy(Qt::StrongFocus);
@@ -83,7 +83,7 @@ CKuvaneView::CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent)
   LoadSettings(profile_, settings_);
 }
 
-void CKuvaneView::OnDestroy(const WindowRect& window, bool keep_profile) {
+void KuvaneView::OnDestroy(const WindowRect& window, bool keep_profile) {
   RemoveWorkFiles(host_, files_);
   if (keep_profile) return;
   try {
@@ -93,7 +93,7 @@ void CKuvaneView::OnDestroy(const WindowRect& window, bool keep_profile) {
   }
 }
 
-void CKuvaneView::SetScrollBars(QScrollBar* vertical, QScrollBar* horizontal) {
+void KuvaneView::SetScrollBars(QScrollBar* vertical, QScrollBar* horizontal) {
   vertical_ = vertical;
   horizontal_ = horizontal;
   connect(vertical_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -108,7 +108,7 @@ void CKuvaneView::SetScrollBars(QScrollBar* vertical, QScrollBar* horizontal) {
   SyncScrollBars();
 }
 
-void CKuvaneView::SyncScrollBars() {
+void KuvaneView::SyncScrollBars() {
   const std::int64_t top = files_.ShownTopLine();
   if (vertical_ != nullptr) {
     const QSignalBlocker quiet(vertical_);
@@ -128,17 +128,17 @@ void CKuvaneView::SyncScrollBars() {
   }
 }
 
-void CKuvaneView::RepaintAll() { host_.RequestRepaint(true); }
+void KuvaneView::RepaintAll() { host_.RequestRepaint(true); }
 
-const std::string& CKuvaneView::ShownPath() const {
+const std::string& KuvaneView::ShownPath() const {
   return files_.m_bShowConverted ? files_.m_strCurrentWork : files_.m_strSourcePath;
 }
 
-std::int64_t CKuvaneView::LastPageTop() const {
+std::int64_t KuvaneView::LastPageTop() const {
   return std::max<std::int64_t>(files_.ShownLineCount() - lines_per_page_, 0);
 }
 
-void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
+void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   tab_stop_pixels_ = static_cast<std::int16_t>(EffectiveTabWidth(settings_.TabWidth) * 8);
   QPainter painter(this);
   painter.setFont(DisplayFont());
@@ -158,7 +158,7 @@ void CKuvaneView::paintEvent(QPaintEvent* /*event*/) {
   SyncScrollBars();
 }
 
-void CKuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int64_t top) {
+void KuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int64_t top) {
   RowReader reader(path);
   if (!reader.Seek(top)) return;
   const QFontMetrics metrics(painter.font());
@@ -183,7 +183,7 @@ void CKuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int
   }
 }
 
-void CKuvaneView::ScrollRows(std::int64_t rows) {
+void KuvaneView::ScrollRows(std::int64_t rows) {
   std::int64_t& top = files_.ShownTopLine();
   const std::int64_t moved = rows < 0 ? std::max<std::int64_t>(top + rows, 0)
                                       : std::min(top + rows, std::max(LastPageTop(), top));
@@ -192,7 +192,7 @@ void CKuvaneView::ScrollRows(std::int64_t rows) {
   RepaintAll();
 }
 
-void CKuvaneView::ScrollColumns(int pixels) {
+void KuvaneView::ScrollColumns(int pixels) {
   const int limit = std::max(widest_row_ - width(), 0);
   const int moved = pixels < 0 ? std::max(x_offset_ + pixels, 0)
                                : std::min(x_offset_ + pixels, std::max(limit, x_offset_));
@@ -201,7 +201,7 @@ void CKuvaneView::ScrollColumns(int pixels) {
   RepaintAll();
 }
 
-void CKuvaneView::keyPressEvent(QKeyEvent* event) {
+void KuvaneView::keyPressEvent(QKeyEvent* event) {
   std::int64_t& top = files_.ShownTopLine();
   switch (event->key()) {
     case Qt::Key_Up:
@@ -238,7 +238,7 @@ void CKuvaneView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void CKuvaneView::wheelEvent(QWheelEvent* event) {
+void KuvaneView::wheelEvent(QWheelEvent* event) {
   QPoint delta = event->angleDelta();
   // Shift turns the wheel sideways where the system has not done so already.
   if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = QPoint(delta.y(), 0);
@@ -253,12 +253,12 @@ void CKuvaneView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-std::int64_t CKuvaneView::RowAt(int y) {
+std::int64_t KuvaneView::RowAt(int y) {
   const int step = y >= 0 ? y / RowHeight : (y - RowHeight + 1) / RowHeight;
   return files_.ShownTopLine() + step;
 }
 
-void CKuvaneView::mousePressEvent(QMouseEvent* event) {
+void KuvaneView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   if (event->button() != Qt::LeftButton || !files_.m_bLoaded || files_.ShownLineCount() == 0)
     return;
@@ -271,7 +271,7 @@ void CKuvaneView::mousePressEvent(QMouseEvent* event) {
     SelectRows(row, row);
 }
 
-void CKuvaneView::mouseMoveEvent(QMouseEvent* event) {
+void KuvaneView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton) || !Selection()) return;
   const int y = event->position().toPoint().y();
   // Dragging past an edge scrolls a row at a time.
@@ -284,25 +284,25 @@ void CKuvaneView::mouseMoveEvent(QMouseEvent* event) {
   SelectRows(selection_->anchor, row);
 }
 
-std::optional<CKuvaneView::RowRange> CKuvaneView::Selection() const {
+std::optional<KuvaneView::RowRange> KuvaneView::Selection() const {
   if (!selection_ || selection_->converted != files_.m_bShowConverted || !files_.m_bLoaded)
     return std::nullopt;
   return RowRange{std::min(selection_->anchor, selection_->end),
                   std::max(selection_->anchor, selection_->end)};
 }
 
-void CKuvaneView::SelectRows(std::int64_t anchor, std::int64_t end) {
+void KuvaneView::SelectRows(std::int64_t anchor, std::int64_t end) {
   selection_ = Selected{files_.m_bShowConverted, anchor, end};
   RepaintAll();
 }
 
-void CKuvaneView::ClearSelection() {
+void KuvaneView::ClearSelection() {
   if (!selection_) return;
   selection_.reset();
   RepaintAll();
 }
 
-QString CKuvaneView::SelectedText() const {
+QString KuvaneView::SelectedText() const {
   const std::optional<RowRange> selected = Selection();
   if (!selected) return {};
   RowReader reader(ShownPath());
@@ -316,7 +316,7 @@ QString CKuvaneView::SelectedText() const {
   return SjisToQString(bytes);
 }
 
-void CKuvaneView::ShowRow(std::int64_t row) {
+void KuvaneView::ShowRow(std::int64_t row) {
   std::int64_t& top = files_.ShownTopLine();
   if (row < top || row >= top + std::max<int>(lines_per_page_, 1)) top = row;
   SelectRows(row, row);

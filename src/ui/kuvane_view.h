@@ -20,7 +20,7 @@ class QScrollBar;
 
 namespace kuvane::ui {
 
-class CKuvaneView : public QWidget {
+class KuvaneView : public QWidget {
   Q_OBJECT
 
  public:
@@ -34,7 +34,7 @@ class CKuvaneView : public QWidget {
   static QFont DisplayFont();
 
   // Reads the ConversionSettings from `profile`.
-  CKuvaneView(Host& host, PrivateProfile& profile, QWidget* parent);
+  KuvaneView(Host& host, PrivateProfile& profile, QWidget* parent);
 
   // Shut-down: removes the work files, then writes the settings and `window`, the main window's
   // outer rectangle, unless `keep_profile` (a profile that could not be read is never written).

@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
   // desktop entry passes it. Its bytes are used as they are, whatever the locale.
   std::optional<std::string> file;
   if (argc >= 2) file = argv[1];
-  kuvane::ui::CKuvaneApp app;
+  kuvane::ui::KuvaneApp app;
   if (!app.InitInstance(file)) return 1;
   return QApplication::exec();
 }

@@ -32,8 +32,8 @@
 #include "commands/command_registry.h"
 #include "commands/file_commands.h"
 #include "commands/recipe.h"
-#include "ui/about_dlg.h"
-#include "ui/applied_dlg.h"
+#include "ui/about_dialog.h"
+#include "ui/applied_dialog.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/menu_caption.h"
@@ -141,7 +141,7 @@ std::string RetitledCaption(std::string_view caption) {
   return std::string(kept) + " - " + kDocumentName;
 }
 
-CMainFrame::CMainFrame(PrivateProfile& profile, const FrameworkSettings& framework)
+MainFrame::MainFrame(PrivateProfile& profile, const FrameworkSettings& framework)
     : profile_(profile), framework_(framework), host_(*this) {
   setObjectName(QStringLiteral("mainframe"));
   setWindowIcon(ProgramIcon());
@@ -156,7 +156,7 @@ CMainFrame::CMainFrame(PrivateProfile& profile, const FrameworkSettings& framewo
   auto* grid = new QGridLayout(area);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
-  view_ = new CKuvaneView(host_, profile_, area);
+  view_ = new KuvaneView(host_, profile_, area);
   auto* vertical = new QScrollBar(Qt::Vertical, area);
   vertical->setObjectName(QStringLiteral("verticalScrollBar"));
   auto* horizontal = new QScrollBar(Qt::Horizontal, area);
@@ -184,24 +184,32 @@ CMainFrame::CMainFrame(PrivateProfile& profile, const FrameworkSettings& framewo
   UpdateCommands();
 }
 
-CMainFrame::~CMainFrame() = default;
+MainFrame::~MainFrame() = default;
 
-QAction* CMainFrame::Action(int id) const {
+QAction* MainFrame::Action(int id) const {
   const auto found = actions_.find(id);
   return found == actions_.end() ? nullptr : found->second;
 }
 
-QString CMainFrame::PaneText(int pane) const {
+QString MainFrame::PaneText(int pane) const {
   if (pane < 0 || pane >= static_cast<int>(panes_.size())) return {};
   return panes_[static_cast<std::size_t>(pane)]->text();
 }
 
-void CMainFrame::SetPaneText(int pane, const QString& text) {
+QWidget* MainFrame::DialogOwner() const { return view_; }
+
+std::filesystem::path MainFrame::ProfileDirectory() const { return profile_.path().parent_path(); }
+
+void MainFrame::SetTitle(const QString& title) { setWindowTitle(title); }
+
+void MainFrame::RepaintView() { view_->update(); }
+
+void MainFrame::SetPaneText(int pane, const QString& text) {
   if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
   panes_[static_cast<std::size_t>(pane)]->setText(text);
 }
 
-void CMainFrame::CreateActions() {
+void MainFrame::CreateActions() {
   for (const CommandInfo& info : Commands()) {
     auto* action = new QAction(this);
     action->setObjectName(QString::number(info.id));
@@ -215,7 +223,7 @@ void CMainFrame::CreateActions() {
   for (int id : {ID_VIEW_CONVERTED, ID_VIEW_SOURCE}) actions_[id]->setCheckable(true);
 }
 
-void CMainFrame::CreateMenus() {
+void MainFrame::CreateMenus() {
   for (const MenuPopup& popup : Menus()) {
     const MenuCaption title = ParseMenuCaption(popup.caption);
     QMenu* menu = menuBar()->addMenu(title.text);
@@ -235,12 +243,12 @@ void CMainFrame::CreateMenus() {
       if (!caption.kana.isEmpty()) kana_keys_[menu][caption.kana] = action;
       menu->addAction(action);
     }
-    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+    connect(menu, &QMenu::aboutToShow, this, &MainFrame::UpdateCommands);
   }
   menuBar()->installEventFilter(this);
 }
 
-void CMainFrame::CreateToolBar() {
+void MainFrame::CreateToolBar() {
   toolbar_ = new QToolBar(this);
   toolbar_->setObjectName(QString::number(ID_VIEW_TOOLBAR));
   toolbar_->setMovable(false);
@@ -262,7 +270,7 @@ void CMainFrame::CreateToolBar() {
   connect(toolbar_, &QToolBar::visibilityChanged, this, [this] { ScheduleIdleUpdate(); });
 }
 
-void CMainFrame::CreateStatusBar() {
+void MainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QString::number(ID_VIEW_STATUS_BAR));
   auto* prompt = new QLabel(QString::fromUtf8(kIdleText), bar);
@@ -280,7 +288,7 @@ void CMainFrame::CreateStatusBar() {
   SetPaneText(2, QStringLiteral("Top Line=0"));
 }
 
-void CMainFrame::CreateAccelerators() {
+void MainFrame::CreateAccelerators() {
   for (const Accelerator& accelerator : Accelerators()) {
     const QKeySequence keys(QString::fromLatin1(accelerator.keys), QKeySequence::PortableText);
     if (QAction* action = Action(accelerator.id)) {
@@ -298,17 +306,17 @@ void CMainFrame::CreateAccelerators() {
     key->setShortcutContext(Qt::WindowShortcut);
     addAction(key);
     if (accelerator.id == ID_FILE_NEW)
-      connect(key, &QAction::triggered, this, &CMainFrame::OnFileNew);
+      connect(key, &QAction::triggered, this, &MainFrame::OnFileNew);
     // The edit and pane keys have no handler: they are taken and do nothing.
   }
 }
 
-void CMainFrame::OnFileNew() {
+void MainFrame::OnFileNew() {
   if (!document_.OnNewDocument()) return;
   setWindowTitle(QString::fromStdString(RetitledCaption(windowTitle().toStdString())));
 }
 
-void CMainFrame::UpdateCommands() {
+void MainFrame::UpdateCommands() {
   idle_update_pending_ = false;
   const bool toolbar_shown = toolbar_ != nullptr && toolbar_->isVisibleTo(this);
   const bool status_shown = statusBar()->isVisibleTo(this);
@@ -320,13 +328,13 @@ void CMainFrame::UpdateCommands() {
   }
 }
 
-void CMainFrame::ScheduleIdleUpdate() {
+void MainFrame::ScheduleIdleUpdate() {
   if (idle_update_pending_) return;
   idle_update_pending_ = true;
-  QTimer::singleShot(0, this, &CMainFrame::UpdateCommands);
+  QTimer::singleShot(0, this, &MainFrame::UpdateCommands);
 }
 
-void CMainFrame::Dispatch(int id) {
+void MainFrame::Dispatch(int id) {
   const CommandInfo* info = FindCommand(id);
   if (info == nullptr) return;
   // The rule is asked again here, so no source reaches a command the state has disabled since
@@ -342,7 +350,7 @@ void CMainFrame::Dispatch(int id) {
   UpdateCommands();
 }
 
-void CMainFrame::RunWindowCommand(const std::function<void()>& command) {
+void MainFrame::RunWindowCommand(const std::function<void()>& command) {
   WorkFileSet& files = view_->files();
   const auto before = ContentKey(files);
   if (!RunCommand(host_, command)) {
@@ -357,24 +365,24 @@ void CMainFrame::RunWindowCommand(const std::function<void()>& command) {
     AddRecentFile(files.m_strSourcePath);
 }
 
-CommandContext CMainFrame::Context() {
+CommandContext MainFrame::Context() {
   return CommandContext{host_, view_->files(), view_->settings(), profile_, *this, applied_};
 }
 
-void CMainFrame::OpenPath(const std::string& path) {
+void MainFrame::OpenPath(const std::string& path) {
   CommandContext context = Context();
   RunWindowCommand(
       [&] { OpenAfresh(context, [&] { OnFileOpenPath(host_, view_->files(), ChoiceOf(path)); }); });
   UpdateCommands();
 }
 
-void CMainFrame::OpenRecentFile(int index) {
+void MainFrame::OpenRecentFile(int index) {
   if (index < 0 || index >= static_cast<int>(framework_.recent_files.size())) return;
   const std::string path = framework_.recent_files[static_cast<std::size_t>(index)];
   if (!path.empty()) OnFileOpenPath(host_, view_->files(), ChoiceOf(path));
 }
 
-void CMainFrame::AddRecentFile(const std::string& path) {
+void MainFrame::AddRecentFile(const std::string& path) {
   auto& list = framework_.recent_files;
   auto found = std::find(list.begin(), list.end(), path);
   if (found == list.end()) found = list.end() - 1;
@@ -384,7 +392,7 @@ void CMainFrame::AddRecentFile(const std::string& path) {
   UpdateRecentFiles();
 }
 
-void CMainFrame::UpdateRecentFiles() {
+void MainFrame::UpdateRecentFiles() {
   for (std::size_t i = 0; i < framework_.recent_files.size(); ++i) {
     QAction* action = Action(ID_FILE_MRU_FILE1 + static_cast<int>(i));
     const std::string& path = framework_.recent_files[i];
@@ -395,7 +403,7 @@ void CMainFrame::UpdateRecentFiles() {
   }
 }
 
-void CMainFrame::CopySelection() {
+void MainFrame::CopySelection() {
   const QString text = view_->SelectedText();
   if (text.isEmpty()) {
     host_.Beep();
@@ -404,7 +412,7 @@ void CMainFrame::CopySelection() {
   QGuiApplication::clipboard()->setText(text);
 }
 
-void CMainFrame::Find(FindStep step) {
+void MainFrame::Find(FindStep step) {
   if (step == FindStep::Ask || find_text_.isEmpty()) {
     QInputDialog dialog(this);
     dialog.setObjectName(QStringLiteral("find"));
@@ -449,7 +457,7 @@ void CMainFrame::Find(FindStep step) {
   view_->ShowRow(found->row);
 }
 
-void CMainFrame::GoToRow() {
+void MainFrame::GoToRow() {
   const std::int64_t last = std::max<std::int64_t>(view_->files().ShownLineCount() - 1, 0);
   QInputDialog dialog(this);
   dialog.setObjectName(QStringLiteral("goto"));
@@ -469,7 +477,7 @@ void CMainFrame::GoToRow() {
   view_->ShowRow(row);
 }
 
-CloseAnswer CMainFrame::AskToSave() {
+CloseAnswer MainFrame::AskToSave() {
   QMessageBox box(view_);
   box.setWindowTitle(FromUtf8(window_texts::kSaveOnCloseCaption));
   box.setText(FromUtf8(window_texts::kSaveOnClose));
@@ -491,7 +499,7 @@ CloseAnswer CMainFrame::AskToSave() {
   return CloseAnswer::Cancel;
 }
 
-void CMainFrame::WarnIfProfileUnreadable() {
+void MainFrame::WarnIfProfileUnreadable() {
   if (profile_warned_ || !profile_.ExistsUnreadable()) return;
   profile_warned_ = true;
   keep_profile_ = true;
@@ -502,12 +510,12 @@ void CMainFrame::WarnIfProfileUnreadable() {
   host_.ShowMessage(text, texts::kAppTitle, Buttons::Ok, Icon::Exclamation);
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
 }
 
-void CMainFrame::dropEvent(QDropEvent* event) {
+void MainFrame::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
@@ -516,25 +524,25 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
 }
 
-void CMainFrame::Close() { close(); }
+void MainFrame::Close() { close(); }
 
-void CMainFrame::ToggleToolBar() { toolbar_->setVisible(!toolbar_->isVisibleTo(this)); }
+void MainFrame::ToggleToolBar() { toolbar_->setVisible(!toolbar_->isVisibleTo(this)); }
 
-void CMainFrame::ToggleStatusBar() { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }
+void MainFrame::ToggleStatusBar() { statusBar()->setVisible(!statusBar()->isVisibleTo(this)); }
 
-void CMainFrame::ShowAbout() {
-  CAboutDlg about(this);
+void MainFrame::ShowAbout() {
+  AboutDialog about(this);
   about.DoModal();
 }
 
-std::int64_t CMainFrame::LinesPerPage() const { return view_->LinesPerPage(); }
+std::int64_t MainFrame::LinesPerPage() const { return view_->LinesPerPage(); }
 
-void CMainFrame::ShowAppliedPasses() {
+void MainFrame::ShowAppliedPasses() {
   std::vector<std::string> options;
   for (const PassRequest& pass : applied_)
     options.push_back(FormatPass(pass, ShiftJisToRecipeText));
   const std::vector<PassRequest> passes = applied_;
-  CAppliedDlg dialog(
+  AppliedDialog dialog(
       this, options, BatchCommandLine(passes, view_->files().m_strSourcePath), [this, passes] {
         RunCommand(host_, [&] {
           if (const std::optional<FileChoice> choice = host_.ChooseFileToSave(texts::kRecipeFilter))
@@ -544,7 +552,7 @@ void CMainFrame::ShowAppliedPasses() {
   RunModal(dialog);
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
   // The half-width kana access keys: typed while a menu (or the menu bar) is active, the kana
   // chooses its item as the access letter does.
   if (event->type() == QEvent::KeyPress) {
@@ -568,11 +576,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::showEvent(QShowEvent* event) {
+void MainFrame::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  QTimer::singleShot(0, this, &CMainFrame::WarnIfProfileUnreadable);
+  QTimer::singleShot(0, this, &MainFrame::WarnIfProfileUnreadable);
   // The stored rectangle is the outer one; once the frame's own size is known, the inner
   // size gives way to it.
   const QSize frame = frameGeometry().size() - geometry().size();
@@ -583,7 +591,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
   }
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void MainFrame::closeEvent(QCloseEvent* event) {
   if (!destroyed_) {
     WorkFileSet& files = view_->files();
     if (files.m_bConverted && !files.m_bSaved) {

@@ -20,6 +20,7 @@
 #include "commands/command_registry.h"
 #include "convert/text_search.h"
 #include "platform/profile.h"
+#include "ui/host_window.h"
 #include "ui/kuvane_doc.h"
 #include "ui/qt_host.h"
 
@@ -30,7 +31,7 @@ class QToolBar;
 
 namespace kuvane::ui {
 
-class CKuvaneView;
+class KuvaneView;
 
 // The document template's name; the window's title is the application title.
 inline constexpr const char kDocumentName[] = "Kuvane";
@@ -47,20 +48,24 @@ WindowRect PlaceOnScreens(const WindowRect& stored, const QList<QRect>& screens)
 // The answers of the question asked when the window closes with unsaved work.
 enum class CloseAnswer { Save, Discard, Cancel };
 
-class CMainFrame : public QMainWindow, private WindowControls {
+class MainFrame : public QMainWindow, public HostWindow, private WindowControls {
   Q_OBJECT
 
  public:
   // Reads the window placement from `profile` and builds the window; it is not shown yet.
-  CMainFrame(PrivateProfile& profile, const FrameworkSettings& framework);
-  ~CMainFrame() override;
+  MainFrame(PrivateProfile& profile, const FrameworkSettings& framework);
+  ~MainFrame() override;
 
-  CKuvaneView* view() const { return view_; }
+  KuvaneView* view() const { return view_; }
   QtHost& host() { return host_; }
   QAction* Action(int id) const;
   QToolBar* toolBar() const { return toolbar_; }
-  QString PaneText(int pane) const;
-  void SetPaneText(int pane, const QString& text);
+  QString PaneText(int pane) const override;
+  void SetPaneText(int pane, const QString& text) override;
+  QWidget* DialogOwner() const override;
+  std::filesystem::path ProfileDirectory() const override;
+  void SetTitle(const QString& title) override;
+  void RepaintView() override;
 
   // Applies the enabling and check rules to every command.
   void UpdateCommands();
@@ -113,8 +118,8 @@ class CMainFrame : public QMainWindow, private WindowControls {
   FrameworkSettings framework_;
   WindowRect placement_;
   QtHost host_;
-  CKuvaneDoc document_;
-  CKuvaneView* view_ = nullptr;
+  KuvaneDoc document_;
+  KuvaneView* view_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   std::array<QLabel*, 3> panes_{};
   std::map<int, QAction*> actions_;

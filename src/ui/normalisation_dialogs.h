@@ -1,12 +1,11 @@
 #pragma once
 
-// The dialogs of the three normalising commands: one code for each vendor character, vendor
-// characters to JIS X 0208 text, and the long-vowel mark and hyphen rules. Each edits its
-// settings as stored and keeps them only on 実行.
+// The dialogs of two normalising commands: one code for each vendor character, and the
+// long-vowel mark and hyphen rules. Each edits its settings as stored and keeps them only on 実行.
+// The conversion to JIS X 0208 text chooses by radio buttons (ui/radio_layouts.h).
 
 #include <array>
 #include <cstdint>
-#include <variant>
 
 #include "app/settings.h"
 #include "ui/dialog_base.h"
@@ -14,38 +13,22 @@
 namespace kuvane::ui {
 
 // Says what the unification does; there is nothing to choose.
-class CUnifyCodesDlg : public ValuesDialog<std::monostate> {  // "機種依存文字の統一"
+class UnifyCodesDialog : public DialogBase {  // "機種依存文字の統一"
   Q_OBJECT
  public:
-  explicit CUnifyCodesDlg(QWidget* parent = nullptr);
-
- protected:
-  bool DoDataExchange(bool save) override;
-};
-
-// The width of the letters and digits the conversion writes: 0 half, 1 full. A stored value
-// other than 0 shows, and runs, as full width.
-class CJisX0208Dlg : public ValuesDialog<std::int16_t> {  // "JIS第一・第二水準へ"
-  Q_OBJECT
- public:
-  explicit CJisX0208Dlg(std::int16_t width, QWidget* parent = nullptr);
-
- protected:
-  bool DoDataExchange(bool save) override;
-
- private:
-  QButtonGroup* group_ = nullptr;
+  explicit UnifyCodesDialog(QWidget* parent = nullptr);
 };
 
 // One check box for each rule; a stored value other than 0 shows as checked, and a checked box
 // stores 1.
-class CDashDlg : public ValuesDialog<DashOptions> {  // "長音・ハイフンの統一"
+class DashDialog : public ValuesDialog<DashOptions> {  // "長音・ハイフンの統一"
   Q_OBJECT
  public:
-  explicit CDashDlg(const DashOptions& options, QWidget* parent = nullptr);
+  explicit DashDialog(const DashOptions& options, QWidget* parent = nullptr);
 
  protected:
-  bool DoDataExchange(bool save) override;
+  void LoadValues() override;
+  bool StoreValues() override;
 
  private:
   std::array<QCheckBox*, 3> boxes_{};

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "ui/main_frame.h"
+#include "ui/host_window.h"
 
 namespace kuvane::ui {
 
@@ -27,19 +27,19 @@ void PassProgress::End() {
   if (!shown_) return;
   shown_ = false;
   QApplication::instance()->removeEventFilter(this);
-  frame_.SetPaneText(kPromptPane, prompt_);
+  window_.SetPaneText(kPromptPane, prompt_);
 }
 
 bool PassProgress::Show(std::uint64_t done, std::uint64_t total) {
   if (depth_ == 0 || timer_.elapsed() < kQuietMs) return !stop_;
   if (!shown_) {
     shown_ = true;
-    prompt_ = frame_.PaneText(kPromptPane);
+    prompt_ = window_.PaneText(kPromptPane);
     QApplication::instance()->installEventFilter(this);
   }
   const int percent =
       total == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total);
-  frame_.SetPaneText(kPromptPane, QStringLiteral("変換中 %1% (Escで中止)").arg(percent));
+  window_.SetPaneText(kPromptPane, QStringLiteral("変換中 %1% (Escで中止)").arg(percent));
   QApplication::processEvents(QEventLoop::AllEvents, 20);
   return !stop_;
 }

@@ -11,11 +11,11 @@
 
 namespace kuvane::ui {
 
-class CMainFrame;
+class HostWindow;
 
 class PassProgress final : public QObject {
  public:
-  explicit PassProgress(CMainFrame& frame) : frame_(frame) {}
+  explicit PassProgress(HostWindow& window) : window_(window) {}
 
   // A command's wait begins and ends (they nest).
   void Begin();
@@ -27,7 +27,7 @@ class PassProgress final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  CMainFrame& frame_;
+  HostWindow& window_;
   QElapsedTimer timer_;
   int depth_ = 0;
   bool shown_ = false;

@@ -1,20 +1,19 @@
 #include "ui/qt_host.h"
 
-#include "ui/report_dlg.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <variant>
 
-#include "ui/cipher_dlg.h"
-#include "ui/conversion_dialogs.h"
-#include "ui/del_list_dlg.h"
-#include "ui/kuvane_view.h"
-#include "ui/main_frame.h"
+#include "ui/cipher_dialog.h"
+#include "ui/del_list_dialog.h"
+#include "ui/host_window.h"
 #include "ui/modal.h"
 #include "ui/normalisation_dialogs.h"
+#include "ui/radio_layouts.h"
+#include "ui/report_dialog.h"
 #include "ui/utf8_text.h"
 
 namespace kuvane::ui {
@@ -52,7 +51,7 @@ QStringList ParseFileFilter(std::string_view filter) {
 
 Reply QtHost::ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                           Icon icon) {
-  return ShowMessageBox(frame_.view(), text, caption, buttons, icon);
+  return ShowMessageBox(window_.DialogOwner(), text, caption, buttons, icon);
 }
 
 void QtHost::Beep() {
@@ -68,10 +67,10 @@ std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save)
   // Qt's dialog keeps the folders it visited in its own settings file; that file belongs beside
   // the profile, with nothing of the program's written elsewhere.
   const QString settings =
-      QFile::decodeName(QByteArray::fromStdString(frame_.profile().path().parent_path().string()));
+      QFile::decodeName(QByteArray::fromStdString(window_.ProfileDirectory().string()));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-  QFileDialog dialog(frame_.view());
+  QFileDialog dialog(window_.DialogOwner());
   if (!start_directory_.isEmpty()) dialog.setDirectory(start_directory_);
   // Qt's own dialog speaks the program's language and can be answered by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -121,18 +120,25 @@ bool QtHost::ShowPassProgress(std::uint64_t done, std::uint64_t total) {
   return progress_.Show(done, total);
 }
 
-void QtHost::SetCaption(std::string_view caption) { frame_.setWindowTitle(FromUtf8(caption)); }
+void QtHost::SetCaption(std::string_view caption) { window_.SetTitle(FromUtf8(caption)); }
 
 void QtHost::SetStatusPane(int pane, std::string_view text) {
-  frame_.SetPaneText(pane, FromUtf8(text));
+  window_.SetPaneText(pane, FromUtf8(text));
 }
 
 void QtHost::RequestRepaint(bool /*erase*/) {
   // The view fills its background before every paint, so each repaint erases.
-  frame_.view()->update();
+  window_.RepaintView();
 }
 
 namespace {
+
+// Where a dialog opens, and the host that shows its refusals.
+struct DialogSite {
+  QtHost& host;
+  QWidget* parent;
+};
+
 // Runs the dialog and, when it ends with OK, hands its values back.
 template <typename Values>
 bool RunValuesDialog(ValuesDialog<Values>& dialog, Values& values) {
@@ -140,62 +146,58 @@ bool RunValuesDialog(ValuesDialog<Values>& dialog, Values& values) {
   values = dialog.values();
   return true;
 }
+
+// The dialog of each kind, one overload each.
+bool Show(const DialogSite& site, DialogOf<DialogKind::Width> d) {
+  WidthGroupOptions& v = *d.values;
+  return RunRadioDialog(kWidthDialog, {&v.hiragana, &v.katakana, &v.alpha, &v.digit, &v.other},
+                        site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Symbols> d) {
+  SymbolGroupOptions& v = *d.values;
+  return RunRadioDialog(kSymbolDialog, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]},
+                        site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Case> d) {
+  return RunRadioDialog(kCaseDialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Kana> d) {
+  return RunRadioDialog(kKanaDialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::UnifyCodes>) {
+  UnifyCodesDialog dialog(site.parent);
+  return dialog.DoModal() == DialogBase::kOk;
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::JisX0208> d) {
+  return RunRadioDialog(kJisX0208Dialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Dashes> d) {
+  DashDialog dialog(*d.values, site.parent);
+  return RunValuesDialog(dialog, *d.values);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::TabWidth> d) {
+  return RunRadioDialog(kTabWidthDialog, {d.values}, site.parent);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::Cipher> d) {
+  CipherDialog dialog(site.host, *d.values, site.parent);
+  return RunValuesDialog(dialog, *d.values);
+}
+bool Show(const DialogSite& site, DialogOf<DialogKind::DeletionList> d) {
+  DelListDialog dialog(
+      *d.values, [&site] { site.host.Beep(); }, site.parent);
+  return dialog.DoModal() == DialogBase::kOk;
+}
+
 }  // namespace
 
-bool QtHost::RunWidthDialog(WidthGroupOptions& options) {
-  CWidthDlg dialog(options, frame_.view());
-  return RunValuesDialog(dialog, options);
-}
-
-bool QtHost::RunSymbolDialog(SymbolGroupOptions& options) {
-  CSymbolDlg dialog(options, frame_.view());
-  return RunValuesDialog(dialog, options);
-}
-
-bool QtHost::RunCaseDialog(std::int16_t& case_mode) {
-  CCaseDlg dialog(case_mode, frame_.view());
-  return RunValuesDialog(dialog, case_mode);
-}
-
-bool QtHost::RunKanaDialog(std::int16_t& kana_mode) {
-  CKanaDlg dialog(kana_mode, frame_.view());
-  return RunValuesDialog(dialog, kana_mode);
-}
-
-bool QtHost::RunUnifyCodesDialog() {
-  CUnifyCodesDlg dialog(frame_.view());
-  return dialog.DoModal() == DialogBase::kOk;
-}
-
-bool QtHost::RunJisX0208Dialog(std::int16_t& width) {
-  CJisX0208Dlg dialog(width, frame_.view());
-  return RunValuesDialog(dialog, width);
-}
-
-bool QtHost::RunDashDialog(DashOptions& options) {
-  CDashDlg dialog(options, frame_.view());
-  return RunValuesDialog(dialog, options);
-}
-
-bool QtHost::RunTabWidthDialog(std::int16_t& tab_width) {
-  CTabWidthDlg dialog(tab_width, frame_.view());
-  return RunValuesDialog(dialog, tab_width);
-}
-
-bool QtHost::RunCipherDialog(CipherDialogValues& values) {
-  CCipherDlg dialog(*this, values, frame_.view());
-  return RunValuesDialog(dialog, values);
-}
-
-bool QtHost::RunDelListDialog(DelListDialogModel& model) {
-  CDelListDlg dialog(
-      model, [this] { Beep(); }, frame_.view());
-  return dialog.DoModal() == DialogBase::kOk;
+bool QtHost::RunDialog(const DialogRequest& request) {
+  const DialogSite site{*this, window_.DialogOwner()};
+  return std::visit([&site](auto dialog) { return Show(site, dialog); }, request);
 }
 
 void QtHost::ShowReport(std::string_view caption, std::string_view heading,
                         const std::vector<ReportRow>& rows) {
-  CReportDlg dialog(caption, heading, rows, frame_.view());
+  ReportDialog dialog(caption, heading, rows, window_.DialogOwner());
   RunModal(dialog);
 }
 

@@ -13,11 +13,11 @@
 
 namespace kuvane::ui {
 
-class CMainFrame;
+class HostWindow;
 
 class QtHost final : public Host {
  public:
-  explicit QtHost(CMainFrame& frame) : frame_(frame), progress_(frame) {}
+  explicit QtHost(HostWindow& window) : window_(window), progress_(window) {}
 
   Reply ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                     Icon icon) override;
@@ -29,16 +29,7 @@ class QtHost final : public Host {
   void SetCaption(std::string_view caption) override;
   void SetStatusPane(int pane, std::string_view text) override;
   void RequestRepaint(bool erase) override;
-  bool RunWidthDialog(WidthGroupOptions& options) override;
-  bool RunSymbolDialog(SymbolGroupOptions& options) override;
-  bool RunCaseDialog(std::int16_t& case_mode) override;
-  bool RunKanaDialog(std::int16_t& kana_mode) override;
-  bool RunUnifyCodesDialog() override;
-  bool RunJisX0208Dialog(std::int16_t& width) override;
-  bool RunDashDialog(DashOptions& options) override;
-  bool RunTabWidthDialog(std::int16_t& tab_width) override;
-  bool RunCipherDialog(CipherDialogValues& values) override;
-  bool RunDelListDialog(DelListDialogModel& model) override;
+  bool RunDialog(const DialogRequest& request) override;
   void ShowReport(std::string_view caption, std::string_view heading,
                   const std::vector<ReportRow>& rows) override;
   bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override;
@@ -52,7 +43,7 @@ class QtHost final : public Host {
  private:
   std::optional<FileChoice> ChooseFile(std::string_view filter, bool save);
 
-  CMainFrame& frame_;
+  HostWindow& window_;
   PassProgress progress_;
   int beeps_ = 0;
   QString start_directory_;

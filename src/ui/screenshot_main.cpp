@@ -55,9 +55,9 @@ int main(int argc, char* argv[]) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   }
 
-  kuvane::ui::CKuvaneApp app;
+  kuvane::ui::KuvaneApp app;
   app.InitInstance();
-  kuvane::ui::CMainFrame* frame = app.MainFrame();
+  kuvane::ui::MainFrame* frame = app.frame();
 
   // The person at the window: picks the sample, then widens the katakana and narrows the
   // letters and digits.

@@ -75,24 +75,24 @@ TEST_F(CipherCommandTest, CancelledFileChoiceBeepsAndSaysNoFileWasChosen) {
 TEST_F(CipherCommandTest, CancelledDialogBeepsAndSaysNoPinWasGiven) {
   ChooseOurFile().cipher_dialogs.push_back([&](CipherDialogValues& v) {
     // The dialog opens with PIN 0, the chosen path and encryption checked.
-    EXPECT_EQ(v.m_nPin, 0);
-    EXPECT_EQ(v.m_strFile, path_);
-    EXPECT_EQ(v.m_nCipherMode, kEncryptButton);
-    v.m_nPin = 1234;
+    EXPECT_EQ(v.pin, 0);
+    EXPECT_EQ(v.file, path_);
+    EXPECT_EQ(v.mode, kEncryptButton);
+    v.pin = 1234;
     return false;
   });
   OnFileCipher(host_, kAddend);
-  EXPECT_EQ(host_.calls, (Calls{"message", "open-dialog", "dialog113", "beep", "message"}));
+  EXPECT_EQ(host_.calls, (Calls{"message", "open-dialog", "dialog-cipher", "beep", "message"}));
   ExpectMessage(1, "ﾌｧｲﾙの暗号化・復元を中止します", "暗証番号入力なし");
   EXPECT_EQ(dir_.Read("a.txt"), kPlain);
 }
 
 TEST_F(CipherCommandTest, EncryptsTheChosenFileUnderTheWaitCursorAndSaysSo) {
   ChooseOurFile().cipher_dialogs.push_back(
-      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.m_nPin = 4321; }));
+      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.pin = 4321; }));
   OnFileCipher(host_, kAddend);
   EXPECT_EQ(host_.calls,
-            (Calls{"message", "open-dialog", "dialog113", "wait+", "wait-", "message"}));
+            (Calls{"message", "open-dialog", "dialog-cipher", "wait+", "wait-", "message"}));
   ExpectMessage(1, "ﾌｧｲﾙは暗号化されました", "暗号化終了");
   EXPECT_EQ(host_.beeps, 0);
   EXPECT_EQ(dir_.Read("a.txt"), Encrypted(kPlain, 4321));
@@ -106,8 +106,8 @@ TEST_F(CipherCommandTest, RestoreModesRestoreAndSaySo) {
     host.Answer(Reply::Yes).ChooseFile(FileChoice{path_, "a.txt"});
     host.cipher_dialogs.push_back(
         ScriptedHost::Ok<CipherDialogValues>([mode](CipherDialogValues& v) {
-          v.m_nPin = 9999;
-          v.m_nCipherMode = mode;
+          v.pin = 9999;
+          v.mode = mode;
         }));
     OnFileCipher(host, kAddend);
     ASSERT_EQ(host.messages.size(), 2u);
@@ -121,7 +121,7 @@ TEST_F(CipherCommandTest, RestoreModesRestoreAndSaySo) {
 TEST_F(CipherCommandTest, TransformsTheChosenPathNotTheDialogsFileBox) {
   const std::string other = dir_.Write("other.txt", kPlain);
   ChooseOurFile().cipher_dialogs.push_back(
-      ScriptedHost::Ok<CipherDialogValues>([&](CipherDialogValues& v) { v.m_strFile = other; }));
+      ScriptedHost::Ok<CipherDialogValues>([&](CipherDialogValues& v) { v.file = other; }));
   OnFileCipher(host_, kAddend);
   EXPECT_EQ(dir_.Read("a.txt"), Encrypted(kPlain, 0));
   EXPECT_EQ(dir_.Read("other.txt"), kPlain);
@@ -133,7 +133,7 @@ TEST_F(CipherCommandTest, FailureIsReportedWithoutCompletionMessage) {
       [&](CipherDialogValues&) { std::filesystem::remove(path_); }));
   EXPECT_FALSE(RunCommand(host_, [&] { OnFileCipher(host_, kAddend); }));
   EXPECT_EQ(host_.calls,
-            (Calls{"message", "open-dialog", "dialog113", "wait+", "wait-", "message"}));
+            (Calls{"message", "open-dialog", "dialog-cipher", "wait+", "wait-", "message"}));
   EXPECT_EQ(host_.messages[1].text, "コマンドは失敗しました。");
   EXPECT_EQ(host_.messages[1].icon, Icon::Stop);
   EXPECT_EQ(host_.wait_depth, 0);
@@ -144,7 +144,7 @@ TEST_F(CipherCommandTest, FailedWriteBackLeavesTheFileAsItWasAndIsReported) {
   const std::string plain(6000, 'x');
   dir_.Write("a.txt", plain);
   ChooseOurFile().cipher_dialogs.push_back(
-      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.m_nPin = 12; }));
+      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.pin = 12; }));
   {
     testing::WriteLimit write_limit(3000);
     EXPECT_FALSE(RunCommand(host_, [&] { OnFileCipher(host_, kAddend); }));
@@ -162,7 +162,7 @@ TEST(CipherCommandAddend, EncryptsWithTheProfilesAddend) {
   ScriptedHost host;
   host.Answer(Reply::Yes).ChooseFile(FileChoice{path, "a.txt"});
   host.cipher_dialogs.push_back(
-      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.m_nPin = 212; }));
+      ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.pin = 212; }));
   OnFileCipher(host, LoadKeyAddend(profile));
   // 212 + 300 = 512: a key byte with no bit set, so 'A' only exchanges its halves.
   EXPECT_EQ(dir.Read("a.txt"), "\x14");

@@ -45,7 +45,7 @@ TEST_P(TabWidthCommand, HandsTheDialogTheStoredWidthAndAlwaysRepaints) {
 
   EXPECT_EQ(shown, c.stored);
   EXPECT_EQ(settings.TabWidth, c.result);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"dialog110", "repaint+erase"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"dialog-tab-width", "repaint+erase"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

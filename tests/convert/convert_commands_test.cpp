@@ -158,8 +158,8 @@ TEST_F(ConvertCommands, CancelChangesNothing) {
     EXPECT_EQ(settings_.CaseMode, 1);
     EXPECT_EQ(settings_.KanaMode, 1);
   }
-  EXPECT_EQ(host_.calls,
-            (std::vector<std::string>{"dialog103", "dialog117", "dialog109", "dialog118"}));
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"dialog-width", "dialog-symbols", "dialog-case",
+                                                   "dialog-kana"}));
   EXPECT_EQ(files_.m_strCurrentWork, work1_);
   EXPECT_FALSE(std::filesystem::exists(work2_));
   EXPECT_FALSE(files_.m_bConverted);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -47,14 +48,29 @@ class ScriptedHost : public Host {
   std::deque<DialogStep<DashOptions>> dash_dialogs;
   std::deque<DialogStep<std::int16_t>> tab_width_dialogs;  // the tab width
   std::deque<DialogStep<CipherDialogValues>> cipher_dialogs;
-  std::deque<std::function<bool(DelListDialogModel&)>> del_list_dialogs;
+  std::deque<DialogStep<DelListDialogModel>> del_list_dialogs;
+  // The steps of dialog kKind, in order; a new kind adds its queue here.
+  template <DialogKind kKind>
+  std::deque<DialogStep<DialogValues<kKind>>>& Steps() {
+    using enum DialogKind;
+    if constexpr (kKind == Width) return width_dialogs;
+    if constexpr (kKind == Symbols) return symbol_dialogs;
+    if constexpr (kKind == Case) return case_dialogs;
+    if constexpr (kKind == Kana) return kana_dialogs;
+    if constexpr (kKind == UnifyCodes) return unify_codes_dialogs;
+    if constexpr (kKind == JisX0208) return jis_x0208_dialogs;
+    if constexpr (kKind == Dashes) return dash_dialogs;
+    if constexpr (kKind == TabWidth) return tab_width_dialogs;
+    if constexpr (kKind == Cipher) return cipher_dialogs;
+    if constexpr (kKind == DeletionList) return del_list_dialogs;
+  }
 
   std::deque<Reply> replies;
   std::deque<std::optional<FileChoice>> file_choices;
 
   // --- what happened ---
   // One line per call, in order: "message", "beep", "open-dialog", "save-dialog", "wait+",
-  // "wait-", "caption", "pane1", "repaint+erase", "dialog103", ...
+  // "wait-", "caption", "pane1", "repaint+erase", "dialog-width", ...
   std::vector<std::string> calls;
   std::vector<MessageRecord> messages;
   std::vector<std::string> filters;  // the filter strings the file dialogs were given
@@ -111,35 +127,8 @@ class ScriptedHost : public Host {
     ++repaints;
     if (erase) ++erased_repaints;
   }
-  bool RunWidthDialog(WidthGroupOptions& v) override { return Run("dialog103", width_dialogs, v); }
-  bool RunSymbolDialog(SymbolGroupOptions& v) override {
-    return Run("dialog117", symbol_dialogs, v);
-  }
-  bool RunCaseDialog(std::int16_t& v) override { return Run("dialog109", case_dialogs, v); }
-  bool RunKanaDialog(std::int16_t& v) override { return Run("dialog118", kana_dialogs, v); }
-  bool RunUnifyCodesDialog() override {
-    std::monostate none;
-    return Run("dialog-unify-codes", unify_codes_dialogs, none);
-  }
-  bool RunJisX0208Dialog(std::int16_t& v) override {
-    return Run("dialog-jis-x0208", jis_x0208_dialogs, v);
-  }
-  bool RunDashDialog(DashOptions& v) override { return Run("dialog-dashes", dash_dialogs, v); }
-  bool RunTabWidthDialog(std::int16_t& v) override {
-    return Run("dialog110", tab_width_dialogs, v);
-  }
-  bool RunCipherDialog(CipherDialogValues& v) override {
-    return Run("dialog113", cipher_dialogs, v);
-  }
-  bool RunDelListDialog(DelListDialogModel& model) override {
-    calls.push_back("dialog104");
-    if (del_list_dialogs.empty()) {
-      ADD_FAILURE() << "unscripted dialog 104";
-      return false;
-    }
-    auto step = std::move(del_list_dialogs.front());
-    del_list_dialogs.pop_front();
-    return step(model);
+  bool RunDialog(const DialogRequest& request) override {
+    return std::visit([this](auto dialog) { return Run(dialog); }, request);
   }
 
   void ShowReport(std::string_view caption_text, std::string_view heading,
@@ -178,19 +167,27 @@ class ScriptedHost : public Host {
     file_choices.pop_front();
     return choice;
   }
-  template <typename Values>
-  bool Run(const char* name, std::deque<DialogStep<Values>>& steps, Values& values) {
+  // Records "dialog-" and the dialog's name, then takes the next step of its kind.
+  template <typename Request>
+  bool Run(Request dialog) {
+    const std::string name = std::string("dialog-") + Request::kName;
     calls.push_back(name);
+    auto& steps = Steps<Request::kKind>();
     if (steps.empty()) {
       ADD_FAILURE() << "unscripted " << name;
       return false;
     }
     auto step = std::move(steps.front());
     steps.pop_front();
-    Values working = values;  // a cancelled dialog leaves the values as they were
-    if (!step(working)) return false;
-    values = working;
-    return true;
+    using Values = std::remove_pointer_t<decltype(dialog.values)>;
+    if constexpr (std::is_copy_constructible_v<Values>) {
+      Values working = *dialog.values;  // a cancelled dialog leaves the values as they were
+      if (!step(working)) return false;
+      *dialog.values = working;
+      return true;
+    } else {
+      return step(*dialog.values);  // a model edited while the dialog is open
+    }
   }
 };
 

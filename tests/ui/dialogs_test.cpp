@@ -6,25 +6,28 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "cipher/cipher.h"
 #include "commands/command_registry.h"
 #include "kuvane_version.h"
-#include "ui/about_dlg.h"
-#include "ui/cipher_dlg.h"
+#include "ui/about_dialog.h"
+#include "ui/cipher_dialog.h"
 #include "ui/command_table.h"
-#include "ui/conversion_dialogs.h"
-#include "ui/del_list_dlg.h"
+#include "ui/del_list_dialog.h"
 #include "ui/kuvane_view.h"
 #include "ui/normalisation_dialogs.h"
+#include "ui/radio_layouts.h"
 #include "ui/sjis_text.h"
 #include "ui_test_support.h"
 
@@ -55,23 +58,23 @@ TEST(DialogLayout, EachDialogIsLaidOutFromItsFontInDialogUnits) {
     QRect ok;  // the OK button, in dialog units
   };
   const std::vector<Case> cases = {
-      {[] { return std::make_unique<CWidthDlg>(WidthGroupOptions{}); }, "文字の変換", "IPAMincho",
-       207, 148, QRect(140, 115, 60, 14)},
-      {[] { return std::make_unique<CSymbolDlg>(SymbolGroupOptions{}); }, "半角記号変換",
-       "IPAGothic", 227, 128, QRect(170, 95, 50, 14)},
-      {[] { return std::make_unique<CCaseDlg>(0); }, "英字の大文字・小文字変換", "IPAMincho", 185,
-       43, QRect(129, 6, 50, 14)},
-      {[] { return std::make_unique<CKanaDlg>(0); }, "全角カタカナ←→ひらがな", "IPAGothic", 172, 58,
-       QRect(115, 15, 50, 14)},
-      {[] { return std::make_unique<CTabWidthDlg>(4); }, "タブの桁数設定", "IPAMincho", 137, 93,
-       QRect(80, 10, 50, 14)},
-      {[] { return std::make_unique<CUnifyCodesDlg>(); }, "機種依存文字の統一", "IPAGothic", 230,
+      {[] { return std::make_unique<RadioDialog>(kWidthDialog, std::vector<std::int16_t>(5)); },
+       "文字の変換", "IPAMincho", 207, 148, QRect(140, 115, 60, 14)},
+      {[] { return std::make_unique<RadioDialog>(kSymbolDialog, std::vector<std::int16_t>(7)); },
+       "半角記号変換", "IPAGothic", 227, 128, QRect(170, 95, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kCaseDialog, std::vector<std::int16_t>{0}); },
+       "英字の大文字・小文字変換", "IPAMincho", 185, 43, QRect(129, 6, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kKanaDialog, std::vector<std::int16_t>{0}); },
+       "全角カタカナ←→ひらがな", "IPAGothic", 172, 58, QRect(115, 15, 50, 14)},
+      {[] { return std::make_unique<RadioDialog>(kTabWidthDialog, std::vector<std::int16_t>{4}); },
+       "タブの桁数設定", "IPAMincho", 137, 93, QRect(80, 10, 50, 14)},
+      {[] { return std::make_unique<UnifyCodesDialog>(); }, "機種依存文字の統一", "IPAGothic", 230,
        62, QRect(173, 6, 50, 14)},
-      {[] { return std::make_unique<CJisX0208Dlg>(0); }, "JIS第一・第二水準へ", "IPAGothic", 220,
-       86, QRect(163, 6, 50, 14)},
-      {[] { return std::make_unique<CDashDlg>(DashOptions{}); }, "長音・ハイフンの統一",
+      {[] { return std::make_unique<RadioDialog>(kJisX0208Dialog, std::vector<std::int16_t>{0}); },
+       "JIS第一・第二水準へ", "IPAGothic", 220, 86, QRect(163, 6, 50, 14)},
+      {[] { return std::make_unique<DashDialog>(DashOptions{}); }, "長音・ハイフンの統一",
        "IPAGothic", 260, 60, QRect(203, 6, 50, 14)},
-      {[] { return std::make_unique<CAboutDlg>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
+      {[] { return std::make_unique<AboutDialog>(); }, "KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報",
        "IPAGothic", 172, 71, QRect(134, 6, 32, 14)},
   };
   for (const Case& c : cases) {
@@ -203,6 +206,79 @@ TEST_F(DialogTest, RadioDialogsExchangeTheZeroBasedIndex) {
   EXPECT_EQ(settings.SymbolOptions[1], 1);
   EXPECT_EQ(settings.CaseMode, 0);
   EXPECT_EQ(settings.KanaMode, 1);
+}
+
+// The radio dialogs as a person meets them: the group captions, the tab stops in order with
+// their texts, and the default button. Opened on values no button shows, so that every button of
+// a group is a tab stop (the JIS X 0208 width always shows one).
+TEST_F(DialogTest, EachRadioDialogTabsThroughItsControlsInTemplateOrder) {
+  struct Case {
+    const char* name;
+    std::function<bool(QtHost&)> ask;
+    std::set<std::string> captions;
+    std::vector<std::string> stops;  // "id text"
+  };
+  WidthGroupOptions width{-1, -1, -1, -1, -1};
+  SymbolGroupOptions symbols{-1, -1, -1, -1, -1, -1, -1};
+  std::int16_t mode = -1;
+  std::int16_t tab_width = 3;
+  std::int16_t jis_width = 0;
+  const std::vector<Case> cases = {
+      {"width",
+       [&](QtHost& host) { return Ask<DialogKind::Width>(host, width); },
+       {"ひらがな→半角カタカナ", "カタカナ", "アルファベット", "数字", "その他"},
+       {"113 無変換", "114 半角", "115 半角濁音なし", "116 無変換", "120 全角", "121 半角",
+        "122 半角濁音なし", "123 無変換", "126 全角", "127 半角", "128 無変換", "133 全角",
+        "134 半角", "135 無変換", "138 全角", "139 半角", "1 実行", "2 ｷｬﾝｾﾙ"}},
+      {"symbols",
+       [&](QtHost& host) { return Ask<DialogKind::Symbols>(host, symbols); },
+       {"、，．。", "’”‘", "：；・", "＜＞（）｛｝［］「」", "＋－＊／＝",
+        "！＃＄％＆￥＾？＠｜￣＿", "ー"},
+       {"137 無変換", "138 全角", "139 半角", "140 無変換", "141 全角", "142 半角",
+        "119 無変換", "143 全角", "144 半角", "124 無変換", "145 全角", "146 半角",
+        "120 無変換", "147 全角", "148 半角", "121 無変換", "149 全角", "150 半角",
+        "122 無変換", "151 全角", "152 半角", "1 実行",     "2 ｷｬﾝｾﾙ"}},
+      {"case",
+       [&](QtHost& host) { return Ask<DialogKind::Case>(host, mode); },
+       {"英字は大文字・小文字で統一"},
+       {"113 Ａ／A", "114 ａ／a", "1 実行", "2 ｷｬﾝｾﾙ"}},
+      {"kana",
+       [&](QtHost& host) { return Ask<DialogKind::Kana>(host, mode); },
+       {"変換モード"},
+       {"1 OK", "2 ｷｬﾝｾﾙ", "145 カタカナ→ひらがな", "146 ひらがな→カタカナ"}},
+      {"tab width",
+       [&](QtHost& host) { return Ask<DialogKind::TabWidth>(host, tab_width); },
+       {"タブ桁数"},
+       {"113 ×２", "114 ×４", "115 ×６", "116 ×８", "117 ×１０", "1 OK", "2 ｷｬﾝｾﾙ"}},
+      {"jis x0208",
+       [&](QtHost& host) { return Ask<DialogKind::JisX0208>(host, jis_width); },
+       {"英字・数字"},
+       {"113 半角（IV）", "1 実行", "2 ｷｬﾝｾﾙ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::string> captions;
+    std::vector<std::string> stops;
+    QString default_button;
+    ModalScript script;
+    script.Then([&](QDialog& dialog) {
+      for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        captions.insert(box->title().toStdString());
+      for (QWidget* w = dialog.nextInFocusChain(); w != &dialog; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        stops.push_back(w->objectName().toStdString() + " " +
+                        (button != nullptr ? button->text().toStdString() : std::string()));
+        auto* push = qobject_cast<QPushButton*>(w);
+        if (push != nullptr && push->isDefault()) default_button = push->objectName();
+      }
+      Click(dialog, "2");
+    });
+    EXPECT_FALSE(c.ask(frame->host()));
+    EXPECT_EQ(captions, c.captions);
+    EXPECT_EQ(stops, c.stops);
+    EXPECT_EQ(default_button.toStdString(), "1");
+  }
 }
 
 // Vendor characters and dashes of every kind the three dialogs choose among.

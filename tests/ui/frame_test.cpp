@@ -240,7 +240,7 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
   EXPECT_EQ(view().files().m_nConvertedTop, 0);
 
   Open(files.Write("a.txt", Lines(100)));
-  const int per_page = view().height() / CKuvaneView::RowHeight;
+  const int per_page = view().height() / KuvaneView::RowHeight;
   ASSERT_EQ(view().LinesPerPage(), per_page);
   ASSERT_GT(per_page, 0);
   WorkFileSet& set = view().files();

@@ -45,7 +45,7 @@ class NavigationTest : public FrameTest {
       input->accept();
     };
   }
-  QPoint RowPoint(int row) { return QPoint(5, row * CKuvaneView::RowHeight + 4); }
+  QPoint RowPoint(int row) { return QPoint(5, row * KuvaneView::RowHeight + 4); }
 };
 
 TEST_F(NavigationTest, TheWheelScrollsThreeRowsANotchAndStopsAtTheEnds) {
@@ -104,7 +104,7 @@ TEST_F(NavigationTest, WideRowsScrollSidewaysWithTheBarAndShiftWheel) {
   EXPECT_GT(bar->maximum(), 0) << "the row is wider than the view";
   const QImage before = view().grab().toImage();
   Wheel(QPoint(0, -120), Qt::ShiftModifier);
-  EXPECT_EQ(view().HorizontalOffset(), 3 * CKuvaneView::kColumnPixels);
+  EXPECT_EQ(view().HorizontalOffset(), 3 * KuvaneView::kColumnPixels);
   EXPECT_EQ(bar->value(), view().HorizontalOffset());
   EXPECT_EQ(Top(), 0) << "Shift turns the wheel sideways only";
   EXPECT_NE(view().grab().toImage(), before);
@@ -126,7 +126,7 @@ TEST_F(NavigationTest, DraggingSelectsWholeRowsAndCtrlCCopiesThemAsUnicode) {
   EXPECT_EQ(view().Selection()->last, 2);
   // The selected rows are drawn marked.
   const QImage image = view().grab().toImage();
-  EXPECT_EQ(QColor(image.pixel(view().width() - 2, CKuvaneView::RowHeight + 2)),
+  EXPECT_EQ(QColor(image.pixel(view().width() - 2, KuvaneView::RowHeight + 2)),
             view().palette().color(QPalette::Highlight));
   EXPECT_NE(QColor(image.pixel(view().width() - 2, 2)),
             view().palette().color(QPalette::Highlight));

@@ -26,7 +26,7 @@ void EnsureApplication() {
   static QApplication* application = [] {
     auto* app = new QApplication(argc, argv);
     static QTranslator translator;
-    ui::CKuvaneApp::SetUpLocale(&translator);
+    ui::KuvaneApp::SetUpLocale(&translator);
     // A modal window no script expects fails the test and is closed, so that no test can hang.
     ui::SetModalHook([](QDialog& dialog) {
       if (ModalScript::current_ != nullptr) {
@@ -128,7 +128,7 @@ void FrameTest::SetUp() {
 
 void FrameTest::StartFrame() {
   profile = std::make_unique<PrivateProfile>(PrivateProfile::DefaultPath());
-  frame = std::make_unique<ui::CMainFrame>(*profile, LoadFrameworkSettings(*profile));
+  frame = std::make_unique<ui::MainFrame>(*profile, LoadFrameworkSettings(*profile));
   frame->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
   Settle();

@@ -85,13 +85,13 @@ class FrameTest : public ::testing::Test {
   void Open(const std::string& path);
   void Trigger(int id);
   QString Pane(int pane) const { return frame->PaneText(pane); }
-  ui::CKuvaneView& view() { return *frame->view(); }
+  ui::KuvaneView& view() { return *frame->view(); }
   std::string ProfileText() const;
 
   TempDir config;
   TempDir files;
   std::unique_ptr<PrivateProfile> profile;
-  std::unique_ptr<ui::CMainFrame> frame;
+  std::unique_ptr<ui::MainFrame> frame;
 };
 
 }  // namespace kuvane::testing

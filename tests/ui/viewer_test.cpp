@@ -43,11 +43,11 @@ TEST(DecodeRow, MarksMalformedBytesAndKeepsTheRestOfTheRow) {
 
 TEST(DisplayFont, IsTheFixedPitchGothicElevenPixelsHigh) {
   EnsureApplication();
-  const QFontInfo font(CKuvaneView::DisplayFont());
+  const QFontInfo font(KuvaneView::DisplayFont());
   EXPECT_EQ(font.family().toStdString(), "IPAGothic");
   EXPECT_EQ(font.pixelSize(), 11);
   // Fixed pitch: every half-width glyph is as wide as every other.
-  const QFontMetrics metrics(CKuvaneView::DisplayFont());
+  const QFontMetrics metrics(KuvaneView::DisplayFont());
   const int half = metrics.horizontalAdvance(QLatin1Char('i'));
   for (const char16_t* text : {u"W", u"ｱ", u" "})
     EXPECT_EQ(metrics.horizontalAdvance(QString::fromStdU16String(text)), half);
@@ -62,12 +62,12 @@ class ViewerTest : public FrameTest {
   // The leftmost column of row `row` with a pixel that is not the background, -1 for none.
   static int FirstInk(const QImage& image, int row) {
     for (int x = 0; x < image.width(); ++x)
-      for (int y = row * CKuvaneView::RowHeight; y < (row + 1) * CKuvaneView::RowHeight; ++y)
+      for (int y = row * KuvaneView::RowHeight; y < (row + 1) * KuvaneView::RowHeight; ++y)
         if (QColor(image.pixel(x, y)).lightness() < 128) return x;
     return -1;
   }
   static QImage Row(const QImage& image, int row) {
-    return image.copy(0, row * CKuvaneView::RowHeight, image.width(), CKuvaneView::RowHeight);
+    return image.copy(0, row * KuvaneView::RowHeight, image.width(), KuvaneView::RowHeight);
   }
 };
 

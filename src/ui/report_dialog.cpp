@@ -1,4 +1,4 @@
-#include "ui/report_dlg.h"
+#include "ui/report_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -11,8 +11,8 @@
 
 namespace kuvane::ui {
 
-CReportDlg::CReportDlg(std::string_view caption, std::string_view heading,
-                       const std::vector<ReportRow>& rows, QWidget* parent)
+ReportDialog::ReportDialog(std::string_view caption, std::string_view heading,
+                           const std::vector<ReportRow>& rows, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(FromUtf8(caption));
   auto* layout = new QVBoxLayout(this);

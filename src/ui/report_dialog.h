@@ -11,11 +11,11 @@ class QTableWidget;
 namespace kuvane::ui {
 
 // A report as a table of two columns, item and value, under a heading, closed with OK.
-class CReportDlg : public QDialog {
+class ReportDialog : public QDialog {
   Q_OBJECT
  public:
-  CReportDlg(std::string_view caption, std::string_view heading, const std::vector<ReportRow>& rows,
-             QWidget* parent = nullptr);
+  ReportDialog(std::string_view caption, std::string_view heading,
+               const std::vector<ReportRow>& rows, QWidget* parent = nullptr);
 
   QTableWidget* table() const { return table_; }
 

@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -45,7 +45,7 @@ std::string FormatDiskSpace(std::optional<unsigned long long> bytes) {
   return bytes ? FormatKilobytes(*bytes) : std::string("使用可能スペースなし");
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : DialogBase(parent,
                  {"KUVANE for Windows3.1 のﾊﾞｰｼﾞｮﾝ情報", kFaceGothic, 12, 40, 24, 172, 71}) {
   QLabel* icon = AddLabel("icon2", "", 7, 7, 20, 20);
@@ -72,9 +72,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
   disk_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-bool CAboutDlg::DoDataExchange(bool) { return true; }
-
-void CAboutDlg::OnInitDialog() {
+void AboutDialog::OnInitDialog() {
   const std::optional<unsigned long long> memory = AvailableMemoryBytes();
   memory_->setText(QString::fromStdString(FormatKilobytes(memory.value_or(0))));
   disk_->setText(QString::fromStdString(FormatDiskSpace(AvailableDiskBytes("."))));

@@ -7,14 +7,13 @@
 
 namespace kuvane::ui {
 
-// Dialog 100, the About box: the version and the free memory and disk space.
-class CAboutDlg : public DialogBase {
+// The About box: the version and the free memory and disk space.
+class AboutDialog : public DialogBase {
   Q_OBJECT
  public:
-  explicit CAboutDlg(QWidget* parent = nullptr);
+  explicit AboutDialog(QWidget* parent = nullptr);
 
  protected:
-  bool DoDataExchange(bool save) override;
   void OnInitDialog() override;
 
  private:

@@ -1,4 +1,4 @@
-#include "ui/cipher_dlg.h"
+#include "ui/cipher_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,7 +11,7 @@
 
 namespace kuvane::ui {
 
-CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* parent)
+CipherDialog::CipherDialog(Host& host, const CipherDialogValues& values, QWidget* parent)
     : ValuesDialog(values, parent, {"ﾌｧｲﾙの暗号化･復元", kFaceSystem, 10, 64, 36, 152, 84}),
       host_(host) {
   // Template order, which is the tab order.
@@ -39,25 +39,25 @@ CCipherDlg::CCipherDlg(Host& host, const CipherDialogValues& values, QWidget* pa
   pin_->setFocus(Qt::OtherFocusReason);
 }
 
-CCipherDlg::~CCipherDlg() {
+CipherDialog::~CipherDialog() {
   // The PIN leaves no trace in the dialog's memory beyond its lifetime.
-  values_.m_nPin = 0;
+  values_.pin = 0;
   pin_->clear();
   confirm_->clear();
 }
 
-bool CCipherDlg::DoDataExchange(bool save) {
-  if (!save) {
-    pin_->setText(QString::number(values_.m_nPin));
-    confirm_->clear();
-    // The name as the file system holds it, whatever its length; the box only shows it.
-    file_->setText(QFile::decodeName(QByteArray::fromStdString(values_.m_strFile)));
-    SetRadioIndex(mode_, values_.m_nCipherMode);
-    confirm_->setEnabled(RadioIndex(mode_) == kEncryptButton);
-    return true;
-  }
+void CipherDialog::LoadValues() {
+  pin_->setText(QString::number(values_.pin));
+  confirm_->clear();
+  // The name as the file system holds it, whatever its length; the box only shows it.
+  file_->setText(QFile::decodeName(QByteArray::fromStdString(values_.file)));
+  SetRadioIndex(mode_, values_.mode);
+  confirm_->setEnabled(RadioIndex(mode_) == kEncryptButton);
+}
+
+bool CipherDialog::StoreValues() {
   const std::int16_t mode = RadioIndex(mode_);
-  std::uint16_t pin = values_.m_nPin;
+  std::uint16_t pin = values_.pin;
   if (std::optional<CipherRefusal> refusal =
           CheckCipherDialog(pin_->text().toStdString(), confirm_->text().toStdString(),
                             CipherModeOfButton(mode), pin)) {
@@ -65,8 +65,8 @@ bool CCipherDlg::DoDataExchange(bool save) {
     FailField(refusal->field == CipherField::Pin ? pin_ : confirm_);
     return false;
   }
-  values_.m_nPin = pin;
-  values_.m_nCipherMode = mode;
+  values_.pin = pin;
+  values_.mode = mode;
   return true;
 }
 

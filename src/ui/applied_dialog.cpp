@@ -1,4 +1,4 @@
-#include "ui/applied_dlg.h"
+#include "ui/applied_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,8 +12,8 @@
 
 namespace kuvane::ui {
 
-CAppliedDlg::CAppliedDlg(QWidget* parent, const std::vector<std::string>& options,
-                         std::string command_line, std::function<void()> save)
+AppliedDialog::AppliedDialog(QWidget* parent, const std::vector<std::string>& options,
+                             std::string command_line, std::function<void()> save)
     : QDialog(parent), command_line_(std::move(command_line)), save_(std::move(save)) {
   setWindowTitle(QString::fromUtf8("変換の記録"));
   ApplyDialogColours(*this);

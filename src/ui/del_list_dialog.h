@@ -9,19 +9,20 @@ class QListWidget;
 
 namespace kuvane::ui {
 
-// Dialog 104 "不要行削除BOX": edits one deletion list through its model, which stores every
+// "不要行削除BOX": edits one deletion list through its model, which stores every
 // change in the profile at once.
-class CDelListDlg : public DialogBase {
+class DelListDialog : public DialogBase {
   Q_OBJECT
  public:
   // `beep` sounds when the entry box refuses a character.
-  CDelListDlg(DelListDialogModel& model, std::function<void()> beep, QWidget* parent);
+  DelListDialog(DelListDialogModel& model, std::function<void()> beep, QWidget* parent);
 
-  void OnAddEntry();     // button 121
-  void OnRemoveEntry();  // button 123
+  void OnAddEntry();
+  void OnRemoveEntry();
 
  protected:
-  bool DoDataExchange(bool save) override;
+  void LoadValues() override;
+  bool StoreValues() override;
   void OnInitDialog() override;
 
  private:

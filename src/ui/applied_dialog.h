@@ -13,13 +13,13 @@ class QPushButton;
 
 namespace kuvane::ui {
 
-class CAppliedDlg : public QDialog {
+class AppliedDialog : public QDialog {
   Q_OBJECT
  public:
   // `options` one a line as a recipe holds them; `command_line` what the copy button puts on the
   // clipboard; `save` asks for a file and writes the recipe there.
-  CAppliedDlg(QWidget* parent, const std::vector<std::string>& options, std::string command_line,
-              std::function<void()> save);
+  AppliedDialog(QWidget* parent, const std::vector<std::string>& options, std::string command_line,
+                std::function<void()> save);
 
   QPushButton* copyButton() const { return copy_; }
   QPushButton* saveButton() const { return save_button_; }

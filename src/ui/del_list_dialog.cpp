@@ -1,4 +1,4 @@
-#include "ui/del_list_dlg.h"
+#include "ui/del_list_dialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,7 +20,7 @@ std::string EntryBytes(const QLineEdit* edit) {
 std::int16_t CheckValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
 }  // namespace
 
-CDelListDlg::CDelListDlg(DelListDialogModel& model, std::function<void()> beep, QWidget* parent)
+DelListDialog::DelListDialog(DelListDialogModel& model, std::function<void()> beep, QWidget* parent)
     : DialogBase(parent, {"不要行削除BOX", kFaceMincho, 12, 36, 32, 202, 86}), model_(model) {
   // Template order, which is the tab order.
   entry_ = AddEdit(120, 105, 5, 90, 14);
@@ -42,46 +42,46 @@ CDelListDlg::CDelListDlg(DelListDialogModel& model, std::function<void()> beep, 
   list_->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(add, &QPushButton::clicked, this, &CDelListDlg::OnAddEntry);
-  connect(remove, &QPushButton::clicked, this, &CDelListDlg::OnRemoveEntry);
+  connect(add, &QPushButton::clicked, this, &DelListDialog::OnAddEntry);
+  connect(remove, &QPushButton::clicked, this, &DelListDialog::OnRemoveEntry);
 }
 
-bool CDelListDlg::DoDataExchange(bool save) {
-  if (save) {
-    model_.TakeValues(EntryBytes(entry_), CheckValue(del_null_));
-  } else {
-    entry_->setText(SjisToQString(model_.Entry()));
-    del_null_->setChecked(model_.DelNull() != 0);
-  }
+void DelListDialog::LoadValues() {
+  entry_->setText(SjisToQString(model_.Entry()));
+  del_null_->setChecked(model_.DelNull() != 0);
+}
+
+bool DelListDialog::StoreValues() {
+  model_.TakeValues(EntryBytes(entry_), CheckValue(del_null_));
   return true;
 }
 
-void CDelListDlg::OnInitDialog() {
+void DelListDialog::OnInitDialog() {
   FillList();
   entry_->setFocus(Qt::OtherFocusReason);
 }
 
-void CDelListDlg::FillList() {
+void DelListDialog::FillList() {
   list_->clear();
   for (const std::string& item : model_.Items()) list_->addItem(SjisToQString(item));
 }
 
-void CDelListDlg::OnAddEntry() {
+void DelListDialog::OnAddEntry() {
   const std::string entry = EntryBytes(entry_);
   const std::int16_t del_null = CheckValue(del_null_);
   entry_->setFocus(Qt::OtherFocusReason);
   if (model_.AddEntry(entry, del_null)) {
     FillList();
-    DoDataExchange(false);
+    LoadValues();
   }
 }
 
-void CDelListDlg::OnRemoveEntry() {
+void DelListDialog::OnRemoveEntry() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   const int index = selected.isEmpty() ? -1 : list_->row(selected.front());
   if (model_.RemoveEntry(index)) {
     FillList();
-    DoDataExchange(false);
+    LoadValues();
   }
 }
 
