@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "pass/transform.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
+#include "workfiles/chunk_reader.h"
 #include "workfiles/memory_source.h"
 
 namespace kuvane::fuzz {

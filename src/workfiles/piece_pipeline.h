@@ -18,6 +18,11 @@
 //
 // A run with one worker, or over an input known to fit in one piece, starts no thread: the
 // calling thread does the work itself.
+//
+// The parts, each in a file of its own: the settings of a run (piece_settings.h), the stages a
+// piece goes through (piece_stages.h), a piece's result and its spill (piece_result.h), the
+// workers and the order their pieces are read and written in (piece_workers.h), and the input
+// and output of files (file_piece_io.h).
 
 #include <sys/uio.h>
 
@@ -31,32 +36,12 @@
 #include <span>
 #include <vector>
 
+#include "pass/transform.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/conversion_pass.h"
+#include "workfiles/piece_settings.h"
 #include "workfiles/viewer_index.h"
 
 namespace kuvane {
-
-struct PieceSettings {
-  unsigned workers = 1;
-  // A piece holds at most this many bytes of input, cut back to just after its last line feed.
-  std::size_t piece_bytes = 1 << 20;
-};
-
-// The most workers a run takes by default: more made every pass slower on a 15-core machine
-// with other work running, the pieces shrinking and the one whose turn it is to be written
-// waiting for a core while the others wait for it.
-inline constexpr std::size_t kMaxDefaultWorkers = 6;
-
-// One worker per core, but no more than the `useful` ones its passes keep busy and at most
-// kMaxDefaultWorkers; pieces as large as the memory limit allows for that many. The environment
-// may fix either (KUVANE_WORKERS, KUVANE_PIECE_BYTES), so that the tests run the passes with one
-// worker, with several, and with pieces of a few bytes.
-PieceSettings DefaultPieceSettings(std::size_t useful = kMaxDefaultWorkers);
-
-// The pieces of a run on `workers` workers: as large as the memory limit allows for that many,
-// unless the environment fixes them.
-std::size_t DefaultPieceBytes(std::size_t workers);
 
 // One pass of a chain as one worker runs it: a line transform or a block transform, not owned.
 struct ChainStage {
@@ -123,8 +108,5 @@ std::size_t UsableWorkers(const PieceIo& io, std::size_t workers, std::size_t pi
 // translation. Throws what `read`, `write` or a transform threw, and PiecesStopped.
 PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
                       std::size_t piece_bytes);
-
-// Reads `input` and writes `output` as the files hold them, translated as their modes say.
-PieceIo FilePieceIo(FileReader& input, FileWriter& output);
 
 }  // namespace kuvane

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../encoding/samples.h"
+#include "window_pass_runner.h"
 #include "work_fixture.h"
 #include "workfiles/file_commands.h"
 
@@ -42,7 +43,7 @@ class SourceForm : public WorkFixture {
   void PassesAndSave() {
     IdentityPass();
     IdentityBlocks blocks;
-    RunBlockPass(host, files, blocks);
+    testing::RunPassOnOneWorker(host, files, blocks);
     host.Answer(Reply::Yes);
     OnFileSave(host, files);
     ASSERT_TRUE(files.m_bSaved);

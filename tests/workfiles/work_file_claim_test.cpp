@@ -18,6 +18,7 @@
 
 #include "app/command.h"
 #include "app/texts.h"
+#include "window_pass_runner.h"
 #include "work_fixture.h"
 #include "workfiles/texts.h"
 
@@ -43,7 +44,8 @@ struct Window {
   }
   bool Pass() {
     IdentityLines identity;
-    return RunCommand(host, [&] { RunLinePass(host, files, identity, Recount::None); });
+    return RunCommand(host,
+                      [&] { testing::RunPassOnOneWorker(host, files, identity, Recount::None); });
   }
   bool Save() {
     host.Answer(Reply::Yes);
