@@ -16,7 +16,7 @@
 #include "pass/transform.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
-#include "workfiles/memory_source.h"
+#include "memory_source.h"
 
 namespace kuvane::fuzz {
 

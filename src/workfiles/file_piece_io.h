@@ -3,7 +3,7 @@
 // The pieces' input and output as files hold them.
 
 #include "workfiles/byte_stream.h"
-#include "workfiles/piece_pipeline.h"
+#include "workfiles/piece_io.h"
 
 namespace kuvane {
 

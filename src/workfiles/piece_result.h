@@ -12,7 +12,7 @@
 #include "pass/byte_sink.h"
 #include "platform/scratch_file.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/piece_pipeline.h"
+#include "workfiles/piece_io.h"
 #include "workfiles/piece_stages.h"
 #include "workfiles/raw_chunk_counter.h"
 #include "workfiles/viewer_index.h"

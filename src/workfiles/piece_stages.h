@@ -74,7 +74,7 @@ class CrLfSink final : public ByteSink {
   std::string buffer_;
 };
 
-// A line pass: its input cut into chunks where they lie, as ReadChunk would cut it. A chunk
+// A line pass: its input cut into chunks where they lie, as CutChunk cuts text. A chunk
 // that a run's end cuts short waits for the next run.
 //
 // A raw piece is cut at its CR LF line ends instead: a transform that takes raw lines gets each

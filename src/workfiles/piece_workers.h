@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "workfiles/byte_stream.h"
-#include "workfiles/piece_pipeline.h"
+#include "workfiles/piece_io.h"
 #include "workfiles/piece_result.h"
 #include "workfiles/piece_stages.h"
 #include "workfiles/raw_chunk_counter.h"

@@ -18,7 +18,7 @@
 #include "hex_bytes.h"
 #include "pass/transform.h"
 #include "workfiles/chunk_reader.h"
-#include "workfiles/memory_source.h"
+#include "memory_source.h"
 
 namespace kuvane::testing {
 
