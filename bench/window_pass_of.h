@@ -9,6 +9,7 @@
 
 #include "commands/window_pass.h"
 #include "harness.h"
+#include "workfiles/piece_settings.h"
 
 namespace kuvane::bench {
 

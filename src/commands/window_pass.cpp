@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/file_piece_io.h"
+#include "workfiles/piece_pipeline.h"
 #include "workfiles/viewer_index.h"
 #include "workfiles/work_file_claim.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/host.h"
 #include "pass/transform.h"
-#include "workfiles/piece_pipeline.h"
+#include "workfiles/piece_io.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {

@@ -39,7 +39,7 @@ inline AlignedBuffer NewAlignedBuffer(std::size_t size) {
   return AlignedBuffer(new (std::align_val_t{kBufferAlign}) char[size]);
 }
 
-// Where bytes come from: a file in text or binary mode, or the output of a pass.
+// Where bytes come from: a file in text or binary mode.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;

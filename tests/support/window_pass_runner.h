@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/window_pass.h"
+#include "workfiles/piece_settings.h"
 
 namespace kuvane::testing {
 
