@@ -152,9 +152,10 @@ void WholeLineDeletion::Take(std::string_view chunk, bool raw, PassOutput& out) 
       break;
   }
   const bool line_start = state_ == State::LineStart;
-  std::size_t text = size - (ends_line ? 1 : 0);
   // A whole line as the file holds it: the CR of its CR LF is no byte of its text.
-  if (raw && ends_line && text != 0 && chunk[text - 1] == '\r') --text;
+  const std::size_t text = !ends_line ? size
+                           : raw      ? TextBeforeNewline(chunk.data(), size - 1)
+                                      : size - 1;
   switch (Judge(line_start, chunk.substr(0, text), ends_line)) {
     case Verdict::Keep:
       if (!line_start) held_.Release(out);
