@@ -16,8 +16,9 @@
 #include "convert/text_search.h"
 #include "convert/width_conversion.h"
 #include "harness.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
+#include "window_pass_of.h"
+#include "workfiles/chunk_reader.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using kuvane::bench::BenchContext;
 template <typename Conversion, typename Options>
 void RunPass(BenchContext& ctx, const Options& options,
              kuvane::Recount recount = kuvane::Recount::None) {
-  kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<Conversion>(options), recount);
+  kuvane::bench::RunWindowPassOf<Conversion>(ctx, recount, options);
 }
 
 // The input, and its chunks as the line pass cuts them: lines of up to kChunkLimit bytes.

@@ -5,26 +5,28 @@
 #include "convert/dash_unification.h"
 #include "convert/jis_x0208_conversion.h"
 #include "harness.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
+#include "window_pass_of.h"
 
 namespace {
 
 using kuvane::bench::BenchContext;
 
-void Run(BenchContext& ctx, const kuvane::LineTransformMaker& make) {
-  kuvane::RunLinePass(ctx.host, ctx.files, make, kuvane::Recount::None);
+template <typename Conversion, typename... Args>
+void Run(BenchContext& ctx, const Args&... args) {
+  kuvane::bench::RunWindowPassOf<Conversion>(ctx, kuvane::Recount::None, args...);
 }
 
 }  // namespace
 
 KUVANE_BENCH_CASE("convert: unify codes", "",
-                  [](BenchContext& ctx) { Run(ctx, kuvane::MakerOf<kuvane::CodeUnification>()); });
+                  [](BenchContext& ctx) { Run<kuvane::CodeUnification>(ctx); });
 
 KUVANE_BENCH_CASE("convert: JIS X 0208, full-width letters", "", [](BenchContext& ctx) {
-  Run(ctx, kuvane::MakerOf<kuvane::JisX0208Conversion>(kuvane::AlnumWidth::Full));
+  Run<kuvane::JisX0208Conversion>(ctx, kuvane::AlnumWidth::Full);
 });
 
 KUVANE_BENCH_CASE("convert: dashes, every rule", "", [](BenchContext& ctx) {
-  Run(ctx, kuvane::MakerOf<kuvane::DashUnification>(
-               kuvane::kHyphenAfterKana | kuvane::kDashBetweenDigits | kuvane::kJoinLongVowels));
+  Run<kuvane::DashUnification>(
+      ctx, kuvane::kHyphenAfterKana | kuvane::kDashBetweenDigits | kuvane::kJoinLongVowels);
 });

@@ -10,8 +10,8 @@
 //
 //   KUVANE_BENCH_CASE("tabs: expand", "expand -t 4 \"$IN\" > \"$OUT\"",
 //                     [](kuvane::bench::BenchContext& ctx) {
-//                       ExpandTabsPass pass(4);
-//                       kuvane::RunLinePass(ctx.host, ctx.files, pass, kuvane::Recount::None);
+//                       kuvane::bench::RunWindowPassOf<kuvane::TabExpansion>(
+//                           ctx, kuvane::Recount::None, 4);
 //                     });
 //
 // The first argument names the case ("module: what"); the second is a reference shell command

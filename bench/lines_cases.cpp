@@ -12,20 +12,22 @@
 #include "harness.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
-#include "workfiles/scan.h"
+#include "pass/scan.h"
+#include "pass/transform.h"
+#include "window_pass_of.h"
+#include "workfiles/chunk_reader.h"
 
 namespace {
 
 using kuvane::bench::BenchContext;
 
 void Exchange(BenchContext& ctx, kuvane::TabCommaDirection direction) {
-  kuvane::RunBlockPass(ctx.host, ctx.files, kuvane::MakerOf<kuvane::TabCommaExchange>(direction));
+  kuvane::bench::RunWindowPassOf<kuvane::TabCommaExchange>(ctx, kuvane::Recount::None, direction);
 }
 
-void DeleteLines(BenchContext& ctx, const kuvane::LineTransformMaker& deletion) {
-  kuvane::RunLinePass(ctx.host, ctx.files, deletion, kuvane::Recount::ChunksWritten);
+template <typename Deletion, typename... Args>
+void DeleteLines(BenchContext& ctx, const Args&... args) {
+  kuvane::bench::RunWindowPassOf<Deletion>(ctx, kuvane::Recount::ChunksWritten, args...);
 }
 
 // The input in memory, read once (untimed), for the cases that time a transform alone.
@@ -125,8 +127,7 @@ KUVANE_LINES_IN_MEMORY("delete by list",
                            true));
 
 KUVANE_BENCH_CASE("lines: expand tabs", "expand -t 4 \"$IN\" > \"$OUT\"", [](BenchContext& ctx) {
-  kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<kuvane::TabExpansion>(4),
-                      kuvane::Recount::None);
+  kuvane::bench::RunWindowPassOf<kuvane::TabExpansion>(ctx, kuvane::Recount::None, 4);
 });
 
 KUVANE_BENCH_CASE("lines: tabs to commas", "tr '\\t' ',' < \"$IN\" > \"$OUT\"",
@@ -139,21 +140,18 @@ KUVANE_BENCH_CASE("lines: commas to tabs", "tr ',' '\\t' < \"$IN\" > \"$OUT\"",
                     Exchange(ctx, kuvane::TabCommaDirection::CommasToTabs);
                   });
 
-KUVANE_BENCH_CASE("lines: delete empty lines", "", [](BenchContext& ctx) {
-  DeleteLines(ctx, kuvane::MakerOf<kuvane::EmptyLineDeletion>());
-});
+KUVANE_BENCH_CASE("lines: delete empty lines", "",
+                  [](BenchContext& ctx) { DeleteLines<kuvane::EmptyLineDeletion>(ctx); });
 
 KUVANE_BENCH_CASE("lines: delete blank lines", "grep -v -E '^[[:space:]]*$' \"$IN\" > \"$OUT\"",
-                  [](BenchContext& ctx) {
-                    DeleteLines(ctx, kuvane::MakerOf<kuvane::BlankLineDeletion>());
-                  });
+                  [](BenchContext& ctx) { DeleteLines<kuvane::BlankLineDeletion>(ctx); });
 
 KUVANE_BENCH_CASE("lines: delete by list", "grep -v '^abc' \"$IN\" > \"$OUT\"",
                   [](BenchContext& ctx) {
                     // A few entries of the kinds users keep: ASCII, a leading space, kanji.
                     const std::vector<std::string> entries{"abc", "~~",       "#",
                                                            "//",  "\x81\x9a", "\x8c\x8e"};
-                    DeleteLines(ctx, kuvane::MakerOf<kuvane::ListLineDeletion>(entries, true));
+                    DeleteLines<kuvane::ListLineDeletion>(ctx, entries, true);
                   });
 
 // The largest list the profile holds, every entry beginning with the same byte as the many lines
@@ -173,5 +171,5 @@ KUVANE_BENCH_CASE("lines: delete by a list of 32767 entries sharing a first byte
                       }
                       return list;
                     }();
-                    DeleteLines(ctx, kuvane::MakerOf<kuvane::ListLineDeletion>(entries, true));
+                    DeleteLines<kuvane::ListLineDeletion>(ctx, entries, true);
                   });

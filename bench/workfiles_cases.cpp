@@ -5,8 +5,10 @@
 
 #include "commands/file_commands.h"
 #include "harness.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
+#include "window_pass_of.h"
+#include "workfiles/chunk_reader.h"
+#include "commands/file_commands.h"
 #include "workfiles/source_encoding.h"
 
 namespace {
@@ -36,12 +38,11 @@ KUVANE_BENCH_CASE("workfiles: open", "", [](BenchContext& ctx) {
 });
 
 KUVANE_BENCH_CASE("workfiles: identity line pass", "", [](BenchContext& ctx) {
-  kuvane::RunLinePass(ctx.host, ctx.files, kuvane::MakerOf<IdentityLines>(),
-                      kuvane::Recount::ChunksRead);
+  kuvane::bench::RunWindowPassOf<IdentityLines>(ctx, kuvane::Recount::ChunksRead);
 });
 
 KUVANE_BENCH_CASE("workfiles: identity block pass", "", [](BenchContext& ctx) {
-  kuvane::RunBlockPass(ctx.host, ctx.files, kuvane::MakerOf<IdentityBlocks>());
+  kuvane::bench::RunWindowPassOf<IdentityBlocks>(ctx, kuvane::Recount::None);
 });
 
 KUVANE_BENCH_CASE("workfiles: save as", "", [](BenchContext& ctx) {

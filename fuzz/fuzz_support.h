@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pass/transform.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
-#include "workfiles/memory_source.h"
+#include "workfiles/chunk_reader.h"
+#include "memory_source.h"
 
 namespace kuvane::fuzz {
 

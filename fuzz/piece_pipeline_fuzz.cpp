@@ -16,7 +16,8 @@
 #include "fuzz_support.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
-#include "workfiles/chunk.h"
+#include "transformed_source.h"
+#include "workfiles/chunk_reader.h"
 #include "workfiles/piece_pipeline.h"
 
 using namespace kuvane;
@@ -130,16 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::unique_ptr<ByteSource>> sources;
   ByteSource* last = &source;
   std::int64_t first_read = -1;
-  TransformedSource* first_line = nullptr;
-  TransformedSource* last_line = nullptr;
+  kuvane::testing::TransformedSource* first_line = nullptr;
+  kuvane::testing::TransformedSource* last_line = nullptr;
   for (const ChainStage& stage : plain.chain) {
     if (stage.line != nullptr) {
-      auto s = std::make_unique<TransformedSource>(*last, *stage.line);
+      auto s = std::make_unique<kuvane::testing::TransformedSource>(*last, *stage.line);
       if (first_line == nullptr) first_line = s.get();
       last_line = s.get();
       sources.push_back(std::move(s));
     } else {
-      sources.push_back(std::make_unique<BlockTransformedSource>(*last, *stage.block));
+      sources.push_back(
+          std::make_unique<kuvane::testing::BlockTransformedSource>(*last, *stage.block));
     }
     last = sources.back().get();
   }

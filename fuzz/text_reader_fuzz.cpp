@@ -13,7 +13,7 @@
 
 #include "fuzz_support.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;

@@ -14,7 +14,7 @@
 #include "convert/sjis_tables.h"
 #include "convert/text_search.h"
 #include "fuzz_support.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;

@@ -13,11 +13,12 @@
 
 #include "batch/batch_main.h"
 #include "batch/locale_text.h"
-#include "batch/pass_chain.h"
+#include "batch/passes_in_pieces.h"
 #include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
+#include "workfiles/file_piece_io.h"
 #include "workfiles/piece_pipeline.h"
 
 namespace kuvane::batch {

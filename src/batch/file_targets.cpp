@@ -9,8 +9,9 @@
 
 #include "batch/binary_input.h"
 #include "encoding/detect_encoding.h"
+#include "pass/scan.h"
+#include "pass/text_mode.h"
 #include "platform/failure.h"
-#include "workfiles/scan.h"
 
 namespace kuvane::batch {
 
@@ -67,8 +68,8 @@ LineEndsFound ScanRest(int fd, off_t at, bool cr, const std::string& name) {
     at += got;
     std::size_t size = static_cast<std::size_t>(got);
     const char* p = buffer.get();
-    const void* z = std::memchr(p, 0x1A, size);
-    if (z != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(z) - p);
+    const char* const z = FindTextEnd(p, size);
+    if (z != nullptr) size = static_cast<std::size_t>(z - p);
     if (cr && size != 0 && p[0] == '\n') found.crlf = true;
     // A CR LF pair needs a CR; a file with line feeds alone has none, so this is quick.
     for (const char* q = p;

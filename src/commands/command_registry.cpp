@@ -11,6 +11,7 @@
 #include "commands/line_commands.h"
 #include "commands/pass_options.h"
 #include "commands/recipe.h"
+#include "commands/window_pass.h"
 #include "convert/case_conversion.h"
 #include "convert/code_unification.h"
 #include "convert/dash_unification.h"
@@ -471,20 +472,9 @@ void ApplyPass(CommandContext& context, const PassRequest& request) {
   std::vector<PassTransform> transforms;
   const unsigned workers = DefaultPieceSettings(UsefulWorkers({&request, 1})).workers;
   for (unsigned i = 0; i < workers; ++i) transforms.push_back(pass.make(request, context.profile));
-  switch (pass.variant) {
-    case PassVariant::Line: {
-      std::vector<LineTransform*> lines;
-      for (const PassTransform& t : transforms) lines.push_back(t.line.get());
-      RunLinePass(context.host, context.files, lines, pass.recount);
-      break;
-    }
-    case PassVariant::Block: {
-      std::vector<BlockTransform*> blocks;
-      for (const PassTransform& t : transforms) blocks.push_back(t.block.get());
-      RunBlockPass(context.host, context.files, blocks);
-      break;
-    }
-  }
+  std::vector<ChainStage> stages;
+  for (const PassTransform& t : transforms) stages.push_back({t.line.get(), t.block.get()});
+  RunWindowPass(context.host, context.files, stages, pass.recount);
   if (pass.count.read != nullptr) {
     std::int64_t count = 0;
     for (const PassTransform& t : transforms) count += pass.count.read(t);

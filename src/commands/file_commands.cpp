@@ -15,7 +15,8 @@
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
+#include "workfiles/file_piece_io.h"
 #include "workfiles/piece_pipeline.h"
 #include "workfiles/viewer_index.h"
 

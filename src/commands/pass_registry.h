@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "commands/option_text.h"
+#include "pass/transform.h"
 #include "platform/profile.h"
-#include "workfiles/conversion_pass.h"
 
 namespace kuvane {
 

@@ -26,7 +26,7 @@
 #include "convert/block_filter.h"
 #include "convert/block_kernel.h"
 #include "convert/character_map.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 
 namespace kuvane {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 
 namespace kuvane {
 

@@ -5,7 +5,7 @@
 
 #include "convert/sjis_tables.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "convert/vendor_tables.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 
 namespace kuvane {
 

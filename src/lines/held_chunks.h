@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pass/transform.h"
 #include "platform/scratch_file.h"
-#include "workfiles/conversion_pass.h"
 
 namespace kuvane {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "workfiles/scan.h"
+#include "pass/chunk.h"
+#include "pass/scan.h"
+#include "pass/text_mode.h"
 
 namespace kuvane {
 
@@ -13,17 +15,14 @@ void WholeLineDeletion::RawLine(std::string_view line, PassOutput& out) { Take(l
 
 namespace {
 
-// The length of the text of the line data[start..newline], its newline at data[newline]: a CR
-// before the newline is no byte of it.
+// The length of the text of the line data[start..newline], its newline at data[newline].
 std::size_t TextLength(const char* data, std::size_t start, std::size_t newline) {
-  const std::size_t text = newline - start;
-  return text != 0 && data[newline - 1] == '\r' ? text - 1 : text;
+  return TextBeforeNewline(data + start, newline - start);
 }
 
-// The text-mode chunks of that line: its last one the newline alone when the text fills the
-// others.
-std::int64_t LineChunks(const char* data, std::size_t start, std::size_t newline) {
-  return static_cast<std::int64_t>(TextLength(data, start, newline) / kChunkLimit + 1);
+// The text-mode chunks of that line.
+std::int64_t ChunksOfLine(const char* data, std::size_t start, std::size_t newline) {
+  return static_cast<std::int64_t>(LineChunks(TextLength(data, start, newline)));
 }
 
 // The lines of data[0..size), which ends with a newline, made of bytes the test allows alone:
@@ -54,7 +53,7 @@ std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, con
     if (b.newlines == 0) continue;
     // Only the block's first line can be longer than a chunk: the others are shorter than it.
     const auto first = static_cast<std::size_t>(__builtin_ctzll(b.newlines));
-    chunks += LineChunks(data, line, block + first);
+    chunks += ChunksOfLine(data, line, block + first);
     for (std::uint64_t rest = b.newlines & (b.newlines - 1); rest != 0; rest &= rest - 1) ++chunks;
     for (std::uint64_t hit = b.newlines & reached; hit != 0; hit &= hit - 1) {
       const auto at = static_cast<std::size_t>(__builtin_ctzll(hit));
@@ -86,7 +85,7 @@ WholeLineDeletion::Verdict WholeLineDeletion::JudgeLine(const char* data, std::s
                                                         std::size_t newline) {
   // A line longer than a chunk is judged by its text-mode chunks in turn, as they would come.
   const std::size_t text = TextLength(data, start, newline);
-  const auto chunks = static_cast<std::size_t>(LineChunks(data, start, newline));
+  const auto chunks = static_cast<std::size_t>(ChunksOfLine(data, start, newline));
   Verdict verdict = Verdict::Undecided;
   for (std::size_t k = 0; verdict == Verdict::Undecided; ++k) {
     const std::size_t from = k * kChunkLimit;
@@ -110,7 +109,7 @@ std::pair<std::int64_t, std::size_t> WholeLineDeletion::JudgeLines(std::string_v
       } else {
         kept_.emplace_back(start, newline + 1);
       }
-      kept_chunks += LineChunks(data, start, newline);
+      kept_chunks += ChunksOfLine(data, start, newline);
     }
     start = newline + 1;
   }
@@ -129,7 +128,7 @@ std::pair<std::int64_t, std::size_t> WholeLineDeletion::TestLineBytes(std::strin
     if (JudgeLine(data, start, newline) == Verdict::Keep) return;
     if (start != from) kept_.emplace_back(from, start);
     from = newline + 1;
-    deleted_chunks += LineChunks(data, start, newline);
+    deleted_chunks += ChunksOfLine(data, start, newline);
   };
   const LineByteSet set = byte_test_ == ByteTest::Blank ? LineByteSet::Blank : LineByteSet::Empty;
   const std::int64_t chunks = FindAllowedLines(kernel_, set, data, size, judge);
@@ -153,9 +152,10 @@ void WholeLineDeletion::Take(std::string_view chunk, bool raw, PassOutput& out) 
       break;
   }
   const bool line_start = state_ == State::LineStart;
-  std::size_t text = size - (ends_line ? 1 : 0);
   // A whole line as the file holds it: the CR of its CR LF is no byte of its text.
-  if (raw && ends_line && text != 0 && chunk[text - 1] == '\r') --text;
+  const std::size_t text = !ends_line ? size
+                           : raw      ? TextBeforeNewline(chunk.data(), size - 1)
+                                      : size - 1;
   switch (Judge(line_start, chunk.substr(0, text), ends_line)) {
     case Verdict::Keep:
       if (!line_start) held_.Release(out);

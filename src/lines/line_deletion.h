@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lines/held_chunks.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 #include "workfiles/line_scan.h"
 
 namespace kuvane {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "workfiles/scan.h"
+#include "pass/scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -212,7 +212,7 @@ void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
       from += n;
     }
   };
-  // A tab at byte x of its line is in the line's chunk x / kChunkLimit (a CR LF pair's CR comes
+  // A tab at byte x of its line is in the line's chunk ChunkOfByte(x) (a CR LF pair's CR comes
   // after every tab), and its column is where it stands in that chunk plus what the chunk's tabs
   // before it have added.
   std::size_t line = 0;   // where the line under way starts
@@ -233,11 +233,11 @@ void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
         continue;
       }
       const std::size_t x = at - line;
-      if (x / kChunkLimit != chunk) {
-        chunk = x / kChunkLimit;
+      if (ChunkOfByte(x) != chunk) {
+        chunk = ChunkOfByte(x);
         added = 0;
       }
-      std::size_t spaces = SpacesAt(x % kChunkLimit + added);
+      std::size_t spaces = SpacesAt(ColumnInChunk(x) + added);
       added += spaces - 1;
       copy(data + from, data + at);
       from = at + 1;

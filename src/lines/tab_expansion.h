@@ -7,8 +7,7 @@
 #include <string_view>
 
 #include "lines/tab_width.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 #include "workfiles/line_scan.h"
 
 namespace kuvane {

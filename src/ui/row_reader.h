@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane::ui {
 

@@ -7,15 +7,14 @@
 #include <cstring>
 #include <optional>
 
+#include "pass/scan.h"
+#include "pass/text_mode.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
-#include "workfiles/scan.h"
 
 namespace kuvane {
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 // How much text a FileWriter stages before translating it: small enough to stay in the cache.
 constexpr std::size_t kTextStage = 16 * 1024;
@@ -72,11 +71,11 @@ struct FileReader::Impl {
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
       if (mode == Mode::Text) {
-        if (const void* z = std::memchr(b, kCtrlZ, size)) {
-          size = static_cast<std::size_t>(static_cast<const char*>(z) - b);
+        if (const char* z = FindTextEnd(b, size)) {
+          size = static_cast<std::size_t>(z - b);
           at_end = true;
         }
-        if (size != 0 && b[size - 1] == '\r' && !at_end) {
+        if (!at_end && EndsWithHeldCr(b, size)) {
           carry_cr = true;
           --size;
         }
@@ -110,9 +109,9 @@ struct FileReader::Impl {
       const std::size_t window = std::min(room + 1, avail);
       const char* nl = scan::FindNewline(p, window);
       if (nl != nullptr) {
-        const auto k = static_cast<std::size_t>(nl - p);  // raw bytes before the LF
-        const bool pair = k != 0 && p[k - 1] == '\r';
-        const std::size_t text = pair ? k : k + 1;  // bytes of text up to the newline
+        const auto k = static_cast<std::size_t>(nl - p);       // raw bytes before the LF
+        const std::size_t text = TextBeforeNewline(p, k) + 1;  // bytes of text up to the newline
+        const bool pair = text == k;
         if (text <= room) {
           (pair ? read_crlf : read_lone_lf) = true;
           if (dst != nullptr) {
@@ -194,8 +193,8 @@ std::string_view FileReader::TakeLine(std::size_t max) {
   const std::size_t window = std::min(text ? max + 1 : max, avail);
   if (const char* nl = scan::FindNewline(p, window)) {
     const auto k = static_cast<std::size_t>(nl - p);
-    const bool pair = text && k != 0 && p[k - 1] == '\r';
-    const std::size_t size = pair ? k : k + 1;
+    const std::size_t size = text ? TextBeforeNewline(p, k) + 1 : k + 1;
+    const bool pair = size == k;
     if (size <= max) {
       if (text) (pair ? s.read_crlf : s.read_lone_lf) = true;
       if (pair) p[k - 1] = '\n';  // the pair becomes its newline where it stands

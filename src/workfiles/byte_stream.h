@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "encoding/line_ends.h"
+#include "pass/byte_sink.h"
 
 namespace kuvane {
 
@@ -38,7 +39,7 @@ inline AlignedBuffer NewAlignedBuffer(std::size_t size) {
   return AlignedBuffer(new (std::align_val_t{kBufferAlign}) char[size]);
 }
 
-// Where bytes come from: a file in text or binary mode, or the output of a pass.
+// Where bytes come from: a file in text or binary mode.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -46,18 +47,6 @@ class ByteSource {
   virtual std::size_t Read(char* dst, std::size_t max) = 0;
   // As Read, but stops after the first newline, which is copied too.
   virtual std::size_t ReadLine(char* dst, std::size_t max) = 0;
-};
-
-// Where bytes go.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void Write(const char* data, std::size_t size) = 0;
-  // As Write, for bytes that hold no newline unless as their last byte, as a chunk does: a
-  // text-mode sink need not search them.
-  virtual void WriteChunk(const char* data, std::size_t size) { Write(data, size); }
-  // Pushes buffered bytes to the file; throws FileError when they cannot be written.
-  virtual void Flush() {}
 };
 
 enum class Mode { Text, Binary };

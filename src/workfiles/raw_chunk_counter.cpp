@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "workfiles/chunk.h"
+#include "pass/chunk.h"
+#include "pass/text_mode.h"
 
 namespace kuvane {
 
@@ -39,7 +40,7 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
       ++offset;
     }
   }
-  if (pairs_ && size != 0 && data[size - 1] == '\r') {
+  if (pairs_ && EndsWithHeldCr(data, size)) {
     held_cr_ = true;
     --size;
   }
@@ -70,9 +71,8 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
       }
       for (; mask != 0; mask &= mask - 1) {
         const std::size_t nl = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-        const std::size_t raw = nl - from + 1;
-        const bool pair = pairs_ && nl != from && data[nl - 1] == '\r';
-        Take(offset + from, pair ? raw - 1 : raw, true);
+        const std::size_t raw = nl - from;
+        Take(offset + from, (pairs_ ? TextBeforeNewline(data + from, raw) : raw) + 1, true);
         from = nl + 1;
       }
     }

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/file_io.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane {
 

@@ -15,15 +15,20 @@
 #include "app/settings.h"
 #include "batch/locale_text.h"
 #include "batch/options.h"
-#include "batch/pass_chain.h"
+#include "batch/passes_in_pieces.h"
 #include "lines/deletion_list.h"
+#include "pass_chain.h"
 #include "platform/profile.h"
 #include "temp_dir.h"
+#include "transformed_source.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane::batch {
 namespace {
+
+using testing::PassChain;
+using testing::TransformedSource;
 
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;

@@ -13,6 +13,7 @@
 #include "app/command.h"
 #include "app/texts.h"
 #include "platform/failure.h"
+#include "window_pass_runner.h"
 
 namespace kuvane {
 namespace {
@@ -230,7 +231,7 @@ TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {
   Open("s.txt", "old\r\n");
   dir.Write("___WORK1.TMP", "new\r\n\x1A");
   IdentityBlocks identity;
-  RunBlockPass(host, files, identity);
+  testing::RunPassOnOneWorker(host, files, identity);
   ::chmod(files.m_strSourcePath.c_str(), 0604);
   files.m_nSourceTop = 1;
   host.calls.clear();

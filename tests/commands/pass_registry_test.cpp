@@ -9,6 +9,7 @@
 
 #include "platform/profile.h"
 #include "temp_dir.h"
+#include "transformed_source.h"
 #include "workfiles/byte_stream.h"
 
 namespace kuvane {
@@ -37,9 +38,9 @@ std::string Through(const PassTransform& transform, const std::string& path) {
   FileReader source(path, Mode::Text);
   std::unique_ptr<ByteSource> result;
   if (transform.line) {
-    result = std::make_unique<TransformedSource>(source, *transform.line);
+    result = std::make_unique<testing::TransformedSource>(source, *transform.line);
   } else {
-    result = std::make_unique<BlockTransformedSource>(source, *transform.block);
+    result = std::make_unique<testing::BlockTransformedSource>(source, *transform.block);
   }
   std::string out;
   char buffer[7];  // small reads, so that each transform sees many calls

@@ -11,6 +11,7 @@
 #include "../encoding/samples.h"
 #include "../workfiles/work_fixture.h"
 #include "commands/file_commands.h"
+#include "window_pass_runner.h"
 
 namespace kuvane {
 namespace {
@@ -42,7 +43,7 @@ class SourceForm : public WorkFixture {
   void PassesAndSave() {
     IdentityPass();
     IdentityBlocks blocks;
-    RunBlockPass(host, files, blocks);
+    testing::RunPassOnOneWorker(host, files, blocks);
     host.Answer(Reply::Yes);
     OnFileSave(host, files);
     ASSERT_TRUE(files.m_bSaved);

@@ -18,7 +18,7 @@
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "kernel_order.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 
 namespace kuvane {
 namespace {

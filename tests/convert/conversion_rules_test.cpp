@@ -15,7 +15,7 @@
 #include "convert/symbol_conversion.h"
 #include "convert/width_conversion.h"
 #include "line_transform_runner.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 
 namespace kuvane {
 namespace {

@@ -9,7 +9,7 @@
 #include "convert/block_kernel.h"
 #include "convert/character_map.h"
 #include "convert/character_walk.h"
-#include "workfiles/conversion_pass.h"
+#include "pass/transform.h"
 
 namespace kuvane::testing {
 

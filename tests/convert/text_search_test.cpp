@@ -11,7 +11,7 @@
 
 #include "platform/failure.h"
 #include "temp_dir.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane {
 namespace {

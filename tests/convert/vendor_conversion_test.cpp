@@ -19,6 +19,8 @@
 #include "line_transform_runner.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "window_pass_runner.h"
+#include "commands/file_commands.h"
 
 namespace kuvane {
 namespace {
@@ -366,7 +368,7 @@ TEST(VendorConversions, RunAsALinePassOnTheWorkFiles) {
   OnFileOpen(host, files);
   ASSERT_TRUE(files.m_bLoaded);
   JisX0208Conversion jis(AlnumWidth::Half);
-  RunLinePass(host, files, jis, Recount::None);
+  testing::RunPassOnOneWorker(host, files, jis, Recount::None);
   EXPECT_EQ(
       Hex(testing::ReadFileBytes(files.m_strCurrentWork)),
       Hex(std::string(317, 'q') + S({'(', 0x8A94, ')', '\r', '\n', 'I', 'V', 0xFA5C, '\r', '\n'})));

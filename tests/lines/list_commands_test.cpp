@@ -9,7 +9,7 @@
 #include "pass_fixture.h"
 #include "platform/failure.h"
 #include "raw_lines_runner.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane {
 namespace {

@@ -8,13 +8,14 @@
 
 #include "app/settings.h"
 #include "commands/file_commands.h"
+#include "pass/transform.h"
 #include "platform/file_io.h"
 #include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_commands.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/conversion_pass.h"
+#include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {

@@ -14,7 +14,7 @@
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "raw_lines_runner.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 #include "workfiles/line_scan.h"
 
 namespace kuvane {

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "pass/scan.h"
+#include "pass/transform.h"
 #include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
-#include "workfiles/conversion_pass.h"
-#include "workfiles/memory_source.h"
-#include "workfiles/scan.h"
+#include "workfiles/chunk_reader.h"
+#include "memory_source.h"
 
 namespace kuvane::testing {
 

@@ -7,6 +7,7 @@
 
 #include "lines/tab_expansion.h"
 #include "pass_fixture.h"
+#include "window_pass_runner.h"
 
 namespace kuvane {
 namespace {
@@ -154,7 +155,7 @@ TEST(TabCommaExchange, LargeRandomFileByteForByte) {
     PassFixture f;
     f.Load(source);
     TabCommaExchange exchange(direction);
-    RunBlockPass(f.host, f.files, exchange);
+    testing::RunPassOnOneWorker(f.host, f.files, exchange);
     EXPECT_TRUE(f.Result() == expected) << (to_commas ? "tabs to commas" : "commas to tabs");
   }
 }

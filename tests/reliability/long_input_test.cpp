@@ -12,8 +12,9 @@
 
 #include "heap_peak.h"
 #include "lines/line_deletion.h"
+#include "transformed_source.h"
 #include "work_space.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane::testing {
 namespace {

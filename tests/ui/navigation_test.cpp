@@ -12,7 +12,7 @@
 #include "ui/kuvane_view.h"
 #include "ui/sjis_text.h"
 #include "ui_test_support.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/main_frame.h"
 #include "ui/qt_host.h"
 #include "ui_test_support.h"
-#include "workfiles/conversion_pass.h"
+#include "window_pass_runner.h"
 
 namespace kuvane::testing {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(PassProgressTest, EscStopsALongPassAndLeavesTheLastResult) {
     shown = Pane(0);
     shown_file = view().files().m_strCurrentWork;
   });
-  RunLinePass(frame->host(), work, slow, Recount::None);
+  testing::RunPassOnOneWorker(frame->host(), work, slow, Recount::None);
   Settle();
 
   EXPECT_TRUE(shown.startsWith(QStringLiteral("変換中 "))) << shown.toStdString();
@@ -87,7 +87,7 @@ TEST_F(PassProgressTest, EscStopsALongPassAndLeavesTheLastResult) {
   // A short pass shows nothing and runs to its end.
   SlowPass quick(&view(), -1, 0);
   work.m_nConvertedLines = 20;
-  RunLinePass(frame->host(), work, quick, Recount::None);
+  testing::RunPassOnOneWorker(frame->host(), work, quick, Recount::None);
   ::unsetenv("KUVANE_PIECE_BYTES");
   EXPECT_EQ(quick.chunks(), 200);
   EXPECT_TRUE(work.m_bConverted);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 #include "workfiles/line_scan.h"
 
 namespace kuvane {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "window_pass_runner.h"
 #include "work_fixture.h"
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane {
 namespace {
@@ -96,12 +97,12 @@ TEST_F(ViewerIndex, PassesIndexWhatTheyWriteInPiecesOfAnySize) {
     ::setenv("KUVANE_WORKERS", "3", 1);
     files = {};
     Open("src.txt", ManyChunks());
-    RunLinePass(host, files, MakerOf<testing::IdentityLines>(), Recount::ChunksRead);
+    testing::RunPassOnDefaultWorkers<testing::IdentityLines>(host, files, Recount::ChunksRead);
     ExpectSamePages(files.m_strCurrentWork, files.m_nConvertedLines);
-    RunBlockPass(host, files, MakerOf<IdentityBlocks>());
+    testing::RunPassOnDefaultWorkers<IdentityBlocks>(host, files, Recount::None);
     ExpectSamePages(files.m_strCurrentWork, files.m_nConvertedLines);
     WriteInThrees threes;
-    RunLinePass(host, files, threes, Recount::None);
+    testing::RunPassOnOneWorker(host, files, threes, Recount::None);
     ExpectSamePages(files.m_strCurrentWork, files.m_nConvertedLines);
   }
   ::unsetenv("KUVANE_PIECE_BYTES");

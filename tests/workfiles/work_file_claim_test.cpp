@@ -19,6 +19,7 @@
 #include "app/command.h"
 #include "app/texts.h"
 #include "commands/file_texts.h"
+#include "window_pass_runner.h"
 #include "work_fixture.h"
 
 namespace kuvane {
@@ -43,7 +44,8 @@ struct Window {
   }
   bool Pass() {
     IdentityLines identity;
-    return RunCommand(host, [&] { RunLinePass(host, files, identity, Recount::None); });
+    return RunCommand(host,
+                      [&] { testing::RunPassOnOneWorker(host, files, identity, Recount::None); });
   }
   bool Save() {
     host.Answer(Reply::Yes);

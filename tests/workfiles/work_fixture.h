@@ -12,7 +12,8 @@
 #include "commands/file_commands.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
-#include "workfiles/conversion_pass.h"
+#include "window_pass_runner.h"
+#include "commands/file_commands.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {
@@ -56,7 +57,7 @@ class WorkFixture : public ::testing::Test {
   }
   void IdentityPass() {
     IdentityLines identity;
-    RunLinePass(host, files, identity, Recount::None);
+    testing::RunPassOnOneWorker(host, files, identity, Recount::None);
   }
   std::string Current() const { return ReadFileBytes(files.m_strCurrentWork); }
 

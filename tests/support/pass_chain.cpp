@@ -1,10 +1,11 @@
-#include "batch/pass_chain.h"
-
-#include <algorithm>
+#include "pass_chain.h"
 
 #include "batch/pass_fusion.h"
+#include "transformed_source.h"
 
-namespace kuvane::batch {
+namespace kuvane::testing {
+
+using batch::MakeTransforms;
 
 PassChain::PassChain(ByteSource& input, const std::vector<PassRequest>& passes,
                      const PrivateProfile& profile)
@@ -59,24 +60,4 @@ void PassChain::AddBlockPass(std::unique_ptr<BlockTransform> transform) {
   last_ = sources_.back().get();
 }
 
-PieceCounts RunPassesInPieces(const PieceIo& io, const std::vector<PassRequest>& passes,
-                              const PrivateProfile& profile, const PieceSettings& settings) {
-  std::vector<PassTransform> transforms;
-  std::vector<StageChain> chains(
-      UsableWorkers(io, std::max(settings.workers, 1u), settings.piece_bytes));
-  for (StageChain& chain : chains) {
-    for (PassTransform& transform : MakeTransforms(passes, profile)) {
-      chain.push_back({transform.line.get(), transform.block.get()});
-      transforms.push_back(std::move(transform));
-    }
-  }
-  return RunPieces(io, chains, settings.piece_bytes);
-}
-
-PieceCounts RunPassesInPieces(FileReader& input, FileWriter& output,
-                              const std::vector<PassRequest>& passes, const PrivateProfile& profile,
-                              const PieceSettings& settings) {
-  return RunPassesInPieces(FilePieceIo(input, output), passes, profile, settings);
-}
-
-}  // namespace kuvane::batch
+}  // namespace kuvane::testing

@@ -1,9 +1,9 @@
-#include "batch/pipelined_source.h"
+#include "pipelined_source.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace kuvane::batch {
+namespace kuvane::testing {
 
 PipelinedSource::PipelinedSource(ByteSource& upstream) : upstream_(upstream) {
   thread_ = std::thread(&PipelinedSource::Produce, this);
@@ -86,4 +86,4 @@ std::size_t PipelinedSource::Read(char* dst, std::size_t max) { return Copy(dst,
 
 std::size_t PipelinedSource::ReadLine(char* dst, std::size_t max) { return Copy(dst, max, true); }
 
-}  // namespace kuvane::batch
+}  // namespace kuvane::testing

@@ -16,7 +16,7 @@
 
 #include "workfiles/byte_stream.h"
 
-namespace kuvane::batch {
+namespace kuvane::testing {
 
 class PipelinedSource final : public ByteSource {
  public:
@@ -70,4 +70,4 @@ class PipelinedSource final : public ByteSource {
   std::thread thread_;  // last, so that it starts when everything else is ready
 };
 
-}  // namespace kuvane::batch
+}  // namespace kuvane::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "workfiles/scan.h"
+#include "pass/scan.h"
 
 namespace kuvane {
 namespace {

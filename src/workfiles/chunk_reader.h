@@ -1,28 +1,14 @@
 #pragma once
 
-// The chunk: the unit that every line pass and the viewer read. At most 318 bytes, ending after
-// the first newline; a longer line arrives as several chunks, a last line without a newline as a
-// chunk without one. A chunk may hold NUL bytes: they are bytes like any other and reach the
-// output, so no line is lost or joined to the next.
+// Reading a file chunk by chunk (see pass/chunk.h), as the viewer, find and Open do.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "pass/chunk.h"
 #include "workfiles/byte_stream.h"
 
 namespace kuvane {
-
-inline constexpr std::size_t kChunkLimit = 318;
-
-struct Chunk {
-  std::array<char, kChunkLimit + 2> bytes{};
-  std::size_t size = 0;
-
-  std::string_view view() const { return {bytes.data(), size}; }
-  bool EndsLine() const { return size != 0 && bytes[size - 1] == '\n'; }
-};
 
 // Reads the next chunk; false at the end of input.
 bool ReadChunk(ByteSource& source, Chunk& chunk);

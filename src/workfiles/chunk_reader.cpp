@@ -1,4 +1,4 @@
-#include "workfiles/chunk.h"
+#include "workfiles/chunk_reader.h"
 
 namespace kuvane {
 

@@ -1,23 +1,16 @@
 #pragma once
 
-// The protocol every conversion command follows after its question: exchange the work files'
-// roles, stream the previous result through the command's transform into the other work file,
-// recount if the command does, set the flags, request a repaint.
-//
-// Transforms are also chained in memory (the batch program) through TransformedSource, so a
-// pass gives the same bytes in the window and on the command line.
+// What every conversion implements: a line transform, fed the text chunk by chunk (or as the
+// file holds it, see RawText), or a block transform, which changes bytes in place. The window,
+// kuvane-batch and the benchmarks run them all through the same piece pipeline, so a pass gives
+// the same bytes wherever it runs.
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <span>
-#include <string>
 #include <string_view>
 
-#include "app/host.h"
-#include "workfiles/byte_stream.h"
-#include "workfiles/chunk.h"
-#include "workfiles/work_file_set.h"
+#include "pass/byte_sink.h"
+#include "pass/chunk.h"
 
 namespace kuvane {
 
@@ -108,66 +101,9 @@ class BlockTransform {
 };
 
 enum class Recount {
-  None,           // m_nConvertedLines stays as it was
+  None,           // the result's line count stays as it was
   ChunksRead,     // one line per chunk read
   ChunksWritten,  // one line per chunk kept, then the converted top line is clamped
 };
-
-// The output of `transform` over the chunks of `input`, as a ByteSource.
-class TransformedSource final : public ByteSource {
- public:
-  TransformedSource(ByteSource& input, LineTransform& transform);
-  ~TransformedSource() override;
-  std::size_t Read(char* dst, std::size_t max) override;
-  std::size_t ReadLine(char* dst, std::size_t max) override;
-  std::int64_t chunks_read() const;
-  std::int64_t chunks_written() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
-// The bytes of `input` changed by `transform`, as a ByteSource.
-class BlockTransformedSource final : public ByteSource {
- public:
-  BlockTransformedSource(ByteSource& input, BlockTransform& transform);
-  std::size_t Read(char* dst, std::size_t max) override;
-  std::size_t ReadLine(char* dst, std::size_t max) override;
-
- private:
-  ByteSource& input_;
-  BlockTransform& transform_;
-};
-
-// A line pass once its question has been answered Yes: under the wait cursor the previous
-// result (the current work file) is read chunk by chunk through `transform` into the other work
-// file, created new through the set's claim, both in text mode, and the lines are counted as
-// `recount` says; once the whole result is written the work files exchange roles, the result is
-// marked converted and unsaved and the view repainted. Throws FileError; a failure, or a stop
-// the host asks for (which is no failure), removes what the pass wrote and leaves the previous
-// result current and its line count.
-// The input is cut into pieces at line starts and `transform` reads them one after another.
-void RunLinePass(Host& host, WorkFileSet& files, LineTransform& transform, Recount recount);
-// The same for a block pass: binary mode, no recount.
-void RunBlockPass(Host& host, WorkFileSet& files, BlockTransform& transform);
-
-// As above, with one transform for each of several workers that take the pieces at the same
-// time, each worker's its own: the result is the same as one transform's.
-void RunLinePass(Host& host, WorkFileSet& files, std::span<LineTransform* const> transforms,
-                 Recount recount);
-void RunBlockPass(Host& host, WorkFileSet& files, std::span<BlockTransform* const> transforms);
-
-// As above, with as many transforms as the passes' default workers, each made by `make`.
-using LineTransformMaker = std::function<std::unique_ptr<LineTransform>()>;
-using BlockTransformMaker = std::function<std::unique_ptr<BlockTransform>()>;
-void RunLinePass(Host& host, WorkFileSet& files, const LineTransformMaker& make, Recount recount);
-void RunBlockPass(Host& host, WorkFileSet& files, const BlockTransformMaker& make);
-
-// A maker of transforms of type T, each built from the same arguments.
-template <typename T, typename... Args>
-auto MakerOf(const Args&... args) {
-  return [args...] { return std::make_unique<T>(args...); };
-}
 
 }  // namespace kuvane

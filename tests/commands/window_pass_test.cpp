@@ -1,4 +1,3 @@
-#include "workfiles/conversion_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 
 #include "app/command.h"
 #include "platform/failure.h"
+#include "window_pass_runner.h"
 #include "work_fixture.h"
 
 namespace kuvane {
@@ -98,7 +98,7 @@ TEST_F(LinePass, RecountsAndClampsTheTopLine) {
     files.m_nConvertedTop = c.top_before;
     files.m_nSourceTop = 3;
     DropComments drop;
-    RunLinePass(host, files, drop, c.recount);
+    testing::RunPassOnOneWorker(host, files, drop, c.recount);
     EXPECT_EQ(Current(), "keep\r\nkeep\r\n");
     EXPECT_EQ(files.m_nConvertedLines, c.lines);
     EXPECT_EQ(files.m_nConvertedTop, c.top_after);
@@ -116,7 +116,7 @@ TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
   host.calls.clear();
   EXPECT_FALSE(RunCommand(host, [&] {
     DropComments drop;
-    RunLinePass(host, files, drop, Recount::ChunksWritten);
+    testing::RunPassOnOneWorker(host, files, drop, Recount::ChunksWritten);
   }));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "wait-", "message"}));
   EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
@@ -166,17 +166,14 @@ TEST_F(LinePass, LongPassesReportProgressAndAStopLeavesTheLastResult) {
   const std::string opened = Current();
   ProgressHost progress;
   progress.stop_after = 2;
-  for (const bool by_maker : {false, true}) {
-    SCOPED_TRACE(by_maker);
+  // Stopped on one worker, where the calling thread tells the progress between pieces, and on
+  // two, where it waits for the workers.
+  for (const unsigned workers : {1u, 2u}) {
+    SCOPED_TRACE(workers);
     progress.reports.clear();
     const WorkFileSet before = files;
     EXPECT_TRUE(RunCommand(progress, [&] {
-      if (by_maker) {
-        RunLinePass(progress, files, MakerOf<SlowUpperCase>(), Recount::ChunksRead);
-      } else {
-        SlowUpperCase slow;
-        RunLinePass(progress, files, slow, Recount::ChunksRead);
-      }
+      testing::RunPassOnWorkers<SlowUpperCase>(workers, progress, files, Recount::ChunksRead);
     }));
     // Stopped, silently: the opened text is current, nothing is marked converted.
     EXPECT_EQ(progress.reports.size(), 2u);
@@ -190,7 +187,7 @@ TEST_F(LinePass, LongPassesReportProgressAndAStopLeavesTheLastResult) {
   progress.stop_after = 1 << 30;
   progress.reports.clear();
   SlowUpperCase slow;
-  RunLinePass(progress, files, slow, Recount::ChunksRead);
+  testing::RunPassOnOneWorker(progress, files, slow, Recount::ChunksRead);
   ::unsetenv("KUVANE_PIECE_BYTES");
   ::unsetenv("KUVANE_WORKERS");
   ASSERT_GE(progress.reports.size(), 2u);
@@ -214,7 +211,7 @@ TEST_F(LinePass, SymlinkAtTheOtherWorkFileIsNotFollowed) {
 TEST_F(LinePass, TransformOutputHeldToTheEndIsWritten) {
   Open("s.txt", "a\r\nb\r\n");
   HoldToEnd hold;
-  RunLinePass(host, files, hold, Recount::ChunksRead);
+  testing::RunPassOnOneWorker(host, files, hold, Recount::ChunksRead);
   EXPECT_EQ(Current(), "a\r\nb\r\n");
   EXPECT_EQ(files.m_nConvertedLines, 2);
 }
@@ -227,75 +224,11 @@ TEST_F(BlockPass, ChangesBytesInBinaryMode) {
   std::filesystem::copy_file(dir.File("s.txt"), files.m_strCurrentWork,
                              std::filesystem::copy_options::overwrite_existing);
   SwapTabComma swap;
-  RunBlockPass(host, files, swap);
+  testing::RunPassOnOneWorker(host, files, swap);
   EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
   EXPECT_EQ(Current(), "a,b\tc\r\nd\x1A");
   EXPECT_TRUE(files.m_bConverted);
   EXPECT_EQ(host.erased_repaints, 2);
-}
-
-TEST(TransformedSource, PassesChainInMemory) {
-  testing::TempDir dir;
-  std::string raw;
-  for (int i = 0; i < 20000; ++i) raw += (i % 3 ? "line\t" : "#x,") + std::to_string(i) + "\r\n";
-  std::string expected;
-  for (int i = 0; i < 20000; ++i)
-    if (i % 3) expected += "line," + std::to_string(i) + "\n";
-
-  FileReader reader(dir.Write("in.txt", raw), Mode::Text);
-  DropComments drop;
-  TransformedSource dropped(reader, drop);
-  SwapTabComma swap;
-  BlockTransformedSource swapped(dropped, swap);
-  std::string out;
-  char buffer[4096];
-  while (std::size_t n = swapped.Read(buffer, sizeof buffer)) out.append(buffer, n);
-  EXPECT_EQ(out, expected);
-  EXPECT_EQ(dropped.chunks_read(), 20000);
-  EXPECT_EQ(dropped.chunks_written(), 20000 * 2 / 3);
-}
-
-// Writes each chunk that begins with "q" `times` times: one chunk's output far beyond what waits
-// in memory. Any other chunk is written once.
-class Multiply final : public LineTransform {
- public:
-  explicit Multiply(int times) : times_(times) {}
-  void Chunk(std::string_view chunk, PassOutput& out) override {
-    const int times = chunk.starts_with('q') ? times_ : 1;
-    for (int i = 0; i < times; ++i) out.WriteKeptChunk(chunk);
-  }
-
- private:
-  int times_;
-};
-
-// However much one chunk gives, the chained output comes out whole and in order, and ends once.
-TEST(TransformedSource, OutputOfOneChunkBeyondMemoryComesOutWhole) {
-  testing::TempDir dir;
-  const std::string line(317, 'q');
-  FileReader reader(dir.Write("in.txt", line + "\r\nmid\r\n" + line + "\r\nend"), Mode::Text);
-  constexpr int kTimes = 10000;  // three megabytes for each chunk
-  Multiply multiply(kTimes);
-  TransformedSource source(reader, multiply);
-  std::string expected;
-  for (const std::string& chunk : {line + "\n", std::string("mid\n"), line + "\n"}) {
-    for (int i = 0; i < (chunk[0] == 'q' ? kTimes : 1); ++i) expected += chunk;
-  }
-  expected += "end";  // waits in memory when the input ends
-  std::string out;
-  char buffer[100000];
-  bool by_line = false;
-  for (;;) {
-    const std::size_t n =
-        by_line ? source.ReadLine(buffer, sizeof buffer) : source.Read(buffer, sizeof buffer);
-    if (n == 0 || out.size() > expected.size()) break;  // more than there is: stop
-    out.append(buffer, n);
-    by_line = !by_line;
-  }
-  EXPECT_EQ(out.size(), expected.size());
-  EXPECT_TRUE(out == expected);
-  EXPECT_EQ(source.Read(buffer, sizeof buffer), 0u) << "the end stays the end";
-  EXPECT_EQ(source.chunks_written(), 2 * kTimes + 2);
 }
 
 }  // namespace
