@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -95,8 +96,8 @@ Result RunBatch(const TempDir& dir, Child child) {
                        ? pipe_fds[0]
                        : ::open(in_name.c_str(), child.stdin_read_write ? O_RDWR : O_RDONLY);
     ::dup2(in, 0);
-    if (child.stdout_file) ::dup2(::open(child.stdout_file->c_str(), O_WRONLY | O_APPEND), 1);
     if (child.input_is_pipe) ::close(pipe_fds[1]);
+    if (child.stdout_file) ::dup2(::open(child.stdout_file->c_str(), O_WRONLY | O_APPEND), 1);
     if (child.file_size_limit) {
       // Ignored, a write past the limit fails with EFBIG; by default the signal would end the
       // process, unless the program ignores it itself.
@@ -114,12 +115,23 @@ Result RunBatch(const TempDir& dir, Child child) {
     }
     ::alarm(30);  // a call that hangs ends, and fails its test, instead of the test run
   };
-  const auto feed = [&](pid_t) {
+  const auto feed = [&] {
     if (!child.input_is_pipe) return;
     ::close(pipe_fds[0]);
-    // The inputs are small enough for the pipe's buffer, so this does not wait for the child.
-    EXPECT_EQ(::write(pipe_fds[1], child.input.data(), child.input.size()),
-              static_cast<ssize_t>(child.input.size()));
+    // A program may end without reading its input (a refused call): the write then fails with
+    // EPIPE, and the signal is not to end the test.
+    const auto saved = ::signal(SIGPIPE, SIG_IGN);
+    std::size_t sent = 0;
+    while (sent < child.input.size()) {
+      const ssize_t n = ::write(pipe_fds[1], child.input.data() + sent, child.input.size() - sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        EXPECT_EQ(errno, EPIPE) << "writing standard input";
+        break;
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+    ::signal(SIGPIPE, saved);
     ::close(pipe_fds[1]);
   };
   return kuvane::testing::Run(command, dir.path(), setup, feed);

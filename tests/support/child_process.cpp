@@ -89,7 +89,7 @@ pid_t StartOnTerminal(const Command& command, int& master) {
 }
 
 Outcome Run(const Command& command, const std::filesystem::path& dir, const ChildSetup& setup,
-            const std::function<void(pid_t)>& while_running) {
+            const std::function<void()>& while_running) {
   const std::string out_path = (dir / ".stdout").string();
   const std::string err_path = (dir / ".stderr").string();
   const pid_t pid = Start(command, [&] {
@@ -98,7 +98,7 @@ Outcome Run(const Command& command, const std::filesystem::path& dir, const Chil
     ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     if (setup) setup();
   });
-  if (while_running) while_running(pid);
+  if (while_running) while_running();
   Outcome outcome;
   outcome.status = WaitStatus(pid);
   outcome.out = ReadFileBytes(out_path);

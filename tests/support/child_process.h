@@ -45,9 +45,9 @@ struct Outcome {
 // Runs the command to its end, standard input /dev/null, standard output and error lines into
 // the files .stdout and .stderr of `dir` (removed once read), then `setup` (which may put other
 // files in their place). `while_running` runs in the test between the start and the wait: to
-// feed the child or to signal it.
+// feed the child, for one.
 Outcome Run(const Command& command, const std::filesystem::path& dir, const ChildSetup& setup = {},
-            const std::function<void(pid_t)>& while_running = {});
+            const std::function<void()>& while_running = {});
 
 // A copy of a program that every user may run, in a fresh directory of its own under /tmp
 // (mode 0755), removed with the copy: for running a program as another user, who may not be
