@@ -11,7 +11,7 @@ build="${KUVANE_FUZZ_BUILD:-build-fuzz}"
 seconds="${1:-}"
 runs="${KUVANE_FUZZ_RUNS:-20000}"
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKUVANE_WERROR=ON \
   -DKUVANE_BUILD_FUZZ=ON -DKUVANE_BUILD_TESTS=OFF -DKUVANE_BUILD_BENCH=OFF -DKUVANE_BUILD_UI=OFF \
   >/dev/null
 cmake --build "$build" --target kuvane_fuzzers -j "${KUVANE_JOBS:-8}"

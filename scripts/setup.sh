@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
   desktop-file-utils mandoc dpkg-dev file
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   libicu-dev libgit2-dev parallel
   xvfb xauth
   "$@"

@@ -5,18 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/exit_status.h"
 #include "batch/locale_text.h"
 #include "batch/options.h"
 #include "platform/profile.h"
 
 namespace kuvane::batch {
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFileFailed = 1;
-inline constexpr int kExitUsage = 2;
-// With --check and --diff, as diff(1) has them: some file would change, or some file failed.
-inline constexpr int kExitWouldChange = 1;
-inline constexpr int kExitCompareFailed = 3;
 
 // The descriptors the call reads and writes: its input, its output and its error lines.
 struct StandardStreams {

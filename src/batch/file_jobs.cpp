@@ -11,7 +11,7 @@
 #include <new>
 #include <system_error>
 
-#include "batch/batch_main.h"
+#include "batch/exit_status.h"
 #include "batch/locale_text.h"
 #include "batch/passes_in_pieces.h"
 #include "encoding/transcoder.h"

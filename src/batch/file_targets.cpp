@@ -61,8 +61,7 @@ LineEndsFound ScanRest(int fd, off_t at, bool cr, const std::string& name) {
   LineEndsFound found;
   const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
   for (;;) {
-    const ssize_t got = ::pread(fd, buffer.get(), kStreamBuffer, at);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = TryReadSomeAt(fd, buffer.get(), kStreamBuffer, at);
     if (got < 0) ThrowFileError(name, "read");
     if (got == 0) return found;
     at += got;

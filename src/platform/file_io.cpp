@@ -74,6 +74,13 @@ ssize_t TryReadSome(int fd, void* dst, std::size_t max) {
   }
 }
 
+ssize_t TryReadSomeAt(int fd, void* dst, std::size_t max, off_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, dst, max, offset);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 std::size_t ReadSome(int fd, void* dst, std::size_t max, const std::string& name) {
   const ssize_t n = TryReadSome(fd, dst, max);
   if (n < 0) ThrowFileError(name, "read");

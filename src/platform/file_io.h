@@ -63,6 +63,9 @@ FileDescriptor DuplicateDescriptor(int fd, const std::string& name);
 std::size_t ReadSome(int fd, void* dst, std::size_t max, const std::string& name);
 // As ReadSome, but returns -1 with errno set instead of throwing.
 ssize_t TryReadSome(int fd, void* dst, std::size_t max);
+// As TryReadSome, but at `offset`, leaving the file position where it was (pread(2): ESPIPE
+// for a pipe or a terminal, which have no place to read at).
+ssize_t TryReadSomeAt(int fd, void* dst, std::size_t max, off_t offset);
 // Reads the whole file at `path` into `out`. Returns 0, or the error number of the failure
 // (ENOENT: there is no such file).
 int TryReadWholeFile(const std::filesystem::path& path, std::string& out);

@@ -15,9 +15,9 @@
 
 namespace kuvane {
 
-class PrivateProfile {
-  class Document;  // the parsed file
+class IniDocument;  // the parsed file
 
+class PrivateProfile {
  public:
   // What a file that exists but cannot be read (no permission, a directory) gives.
   enum class Unreadable {
@@ -57,8 +57,9 @@ class PrivateProfile {
 
    private:
     friend class PrivateProfile;
-    explicit Snapshot(std::shared_ptr<const Document> document) : document_(std::move(document)) {}
-    std::shared_ptr<const Document> document_;
+    explicit Snapshot(std::shared_ptr<const IniDocument> document)
+        : document_(std::move(document)) {}
+    std::shared_ptr<const IniDocument> document_;
   };
   Snapshot Read() const;
 

@@ -37,9 +37,8 @@ std::optional<std::string> PeekPrefix(int fd, const std::string& name) {
   std::string prefix(encoding::kDetectPrefix, '\0');
   std::size_t have = 0;
   while (have < prefix.size()) {
-    const ssize_t n =
-        ::pread(fd, prefix.data() + have, prefix.size() - have, at + static_cast<off_t>(have));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = TryReadSomeAt(fd, prefix.data() + have, prefix.size() - have,
+                                    at + static_cast<off_t>(have));
     if (n < 0 && errno == ESPIPE) return std::nullopt;
     if (n < 0) ThrowFileError(name, "read");
     if (n == 0) break;

@@ -1,9 +1,7 @@
 // The real kuvane-batch over many files: trees, output directories, parallel jobs, check and
 // diff, backups, figures, progress and recipes.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_dir.h"
 
 namespace kuvane::batch {
@@ -24,48 +23,18 @@ using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
 using kuvane::testing::WriteFileBytes;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = kuvane::testing::Outcome;
 
 // Runs kuvane-batch with `args` in the directory `cwd`, standard input empty.
 Result RunBatch(const TempDir& dir, std::vector<std::string> args, const fs::path& cwd = {}) {
-  const std::string out_path = dir.File(".stdout");
-  const std::string err_path = dir.File(".stderr");
-  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<std::string> env_strings = {"XDG_CONFIG_HOME=" + (dir.path() / ".config").string(),
-                                          "HOME=" + dir.path().string(), "LC_ALL=C.UTF-8",
-                                          "PATH=/usr/bin:/bin"};
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
+  const kuvane::testing::Command command{
+      KUVANE_BATCH_PROGRAM,
+      std::move(args),
+      {"XDG_CONFIG_HOME=" + (dir.path() / ".config").string(), "HOME=" + dir.path().string(),
+       "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"}};
+  return kuvane::testing::Run(command, dir.path(), [&] {
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  Result r;
-  r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  r.out = ReadFileBytes(out_path);
-  r.err = ReadFileBytes(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  return r;
+  });
 }
 
 // Every regular file below `root` with its bytes, by its path below `root`.

@@ -35,7 +35,8 @@ std::string Shape(const std::vector<std::string_view>& options) {
                        : deletion->byte_test() == WholeLineDeletion::ByteTest::Blank ? "blank"
                        : deletion->byte_test() == WholeLineDeletion::ByteTest::Empty ? "empty"
                                                                                      : "other";
-    shape += (shape.empty() ? "" : " ") + std::string(kind);
+    if (!shape.empty()) shape += ' ';
+    shape += kind;
   }
   return shape;
 }

@@ -189,7 +189,7 @@ TEST(Pieces, ACtrlZAnywhereEndsTheInputThere) {
     const std::vector<PassRequest> passes = Passes(options);
     for (std::size_t z = 0; z <= base.size(); z += 3) {
       std::string text = base;
-      text.insert(z, "\x1a");
+      text.insert(text.begin() + static_cast<std::ptrdiff_t>(z), '\x1a');
       const std::string in = dir.Write("in.txt", text);
       const std::string expected = Chained(in, passes, profile, dir.File("chained.txt"));
       for (const PieceSettings& s :

@@ -2,6 +2,7 @@
 // writes, and the PIN.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "../encoding/samples.h"
+#include "child_process.h"
 #include "cipher/cipher.h"
 #include "encoding/repertoire.h"
 #include "kuvane_version.h"
@@ -34,11 +37,10 @@ namespace {
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using kuvane::testing::Command;
+using kuvane::testing::Start;
+using kuvane::testing::WaitStatus;
+using Result = kuvane::testing::Outcome;
 
 struct Child {
   Child(std::vector<std::string> a, std::string in = "", bool pipe = false)
@@ -49,10 +51,11 @@ struct Child {
   std::optional<rlim_t> file_size_limit;  // makes every write past it fail
   bool file_size_signal_default = false;  // else the limit's signal is ignored, as by a shell
   bool close_stdout = false;
-  std::optional<std::string> stdout_file;  // standard output appends to this file
-  bool stdin_read_write = false;           // standard input opened for reading and writing
-  std::optional<std::string> stdin_file;   // standard input is this file
-  bool as_nobody = false;                  // run as the user nobody (tests that run as root)
+  std::optional<std::string> stdout_file;      // standard output appends to this file
+  bool stdin_read_write = false;               // standard input opened for reading and writing
+  std::optional<std::string> stdin_file;       // standard input is this file
+  bool as_nobody = false;                      // run as the user nobody (tests that run as root)
+  std::string program = KUVANE_BATCH_PROGRAM;  // a copy, for a run as nobody
   std::optional<rlim_t> process_limit;
   std::vector<std::string> environment;  // added to the usual environment
 };
@@ -62,44 +65,39 @@ std::vector<std::string> Environment(const TempDir& dir) {
           "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (std::string& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
+// kuvane-batch with `args` and the usual environment.
+Command Batch(const TempDir& dir, std::vector<std::string> args) {
+  return Command{KUVANE_BATCH_PROGRAM, std::move(args), Environment(dir)};
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Why the user nobody cannot run `program`, or "" when it can.
+std::string NobodyCannotRun(const std::string& program) {
+  if (kuvane::testing::UserMayRun(kNobody, kNobody, program)) return "";
+  return "the user nobody may not run " + program;
 }
 
 Result RunBatch(const TempDir& dir, Child child) {
   const std::string in_path = dir.File(".stdin");
-  const std::string out_path = dir.File(".stdout");
-  const std::string err_path = dir.File(".stderr");
   kuvane::testing::WriteFileBytes(in_path, child.input);
   int pipe_fds[2] = {-1, -1};
   if (child.input_is_pipe && ::pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe";
 
-  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM};
-  argv_strings.insert(argv_strings.end(), child.args.begin(), child.args.end());
-  std::vector<std::string> env_strings = Environment(dir);
+  Command command{child.program, child.args, Environment(dir)};
   // A sanitizer build's leak check runs on a thread of its own, which the limit forbids too.
-  if (child.process_limit) env_strings.push_back("ASAN_OPTIONS=detect_leaks=0");
-  env_strings.insert(env_strings.end(), child.environment.begin(), child.environment.end());
-  std::vector<char*> argv = Pointers(argv_strings);
-  std::vector<char*> envp = Pointers(env_strings);
+  if (child.process_limit) command.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  command.environment.insert(command.environment.end(), child.environment.begin(),
+                             child.environment.end());
 
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  const auto setup = [&] {
     const std::string& in_name = child.stdin_file ? *child.stdin_file : in_path;
     const int in = child.input_is_pipe
                        ? pipe_fds[0]
                        : ::open(in_name.c_str(), child.stdin_read_write ? O_RDWR : O_RDONLY);
-    const int out = child.stdout_file
-                        ? ::open(child.stdout_file->c_str(), O_WRONLY | O_APPEND)
-                        : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
     if (child.input_is_pipe) ::close(pipe_fds[1]);
+    if (child.stdout_file) ::dup2(::open(child.stdout_file->c_str(), O_WRONLY | O_APPEND), 1);
     if (child.file_size_limit) {
       // Ignored, a write past the limit fails with EFBIG; by default the signal would end the
       // process, unless the program ignores it itself.
@@ -108,29 +106,35 @@ Result RunBatch(const TempDir& dir, Child child) {
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (child.close_stdout) ::close(1);
-    if (child.as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    if (child.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
     if (child.process_limit) {
       const rlimit limit{*child.process_limit, *child.process_limit};
       ::setrlimit(RLIMIT_NPROC, &limit);
     }
     ::alarm(30);  // a call that hangs ends, and fails its test, instead of the test run
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  if (child.input_is_pipe) {
+  };
+  const auto feed = [&] {
+    if (!child.input_is_pipe) return;
     ::close(pipe_fds[0]);
-    // The inputs are small enough for the pipe's buffer, so this does not wait for the child.
-    EXPECT_EQ(::write(pipe_fds[1], child.input.data(), child.input.size()),
-              static_cast<ssize_t>(child.input.size()));
+    // A program may end without reading its input (a refused call): the write then fails with
+    // EPIPE, and the signal is not to end the test.
+    const auto saved = ::signal(SIGPIPE, SIG_IGN);
+    std::size_t sent = 0;
+    while (sent < child.input.size()) {
+      const ssize_t n = ::write(pipe_fds[1], child.input.data() + sent, child.input.size() - sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        EXPECT_EQ(errno, EPIPE) << "writing standard input";
+        break;
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+    ::signal(SIGPIPE, saved);
     ::close(pipe_fds[1]);
-  }
-  int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  Result r;
-  r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  r.out = ReadFileBytes(out_path);
-  r.err = ReadFileBytes(err_path);
-  return r;
+  };
+  return kuvane::testing::Run(command, dir.path(), setup, feed);
 }
 
 // The one line of an error, ending with its newline.
@@ -276,21 +280,14 @@ TEST(BatchProgram, FailedWriteIsReportedWhileStandardInputIsIdle) {
   int err_fds[2];
   ASSERT_EQ(::pipe(in_fds), 0);
   ASSERT_EQ(::pipe(err_fds), 0);
-  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM, "--case=upper", "--expand-tabs"};
-  std::vector<std::string> env_strings = Environment(dir);
-  std::vector<char*> argv = Pointers(argv_strings);
-  std::vector<char*> envp = Pointers(env_strings);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  const pid_t pid = Start(Batch(dir, {"--case=upper", "--expand-tabs"}), [&] {
     const int out = ::open("/dev/full", O_WRONLY);  // every write fails
     ::dup2(in_fds[0], 0);
     ::dup2(out, 1);
     ::dup2(err_fds[1], 2);
     ::close(in_fds[1]);
     ::close(err_fds[0]);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  });
   ::close(in_fds[0]);
   ::close(err_fds[1]);
   ::fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
@@ -413,18 +410,8 @@ TEST(BatchProgram, PinOnTheTerminalIsNotEchoed) {
   TempDir dir;
   WriteProfile(dir);
   const std::string file = dir.Write("secret.txt", "plain text\r\n");
-  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM, "--encrypt", file};
-  std::vector<std::string> env_strings = Environment(dir);
-  std::vector<char*> argv = Pointers(argv_strings);
-  std::vector<char*> envp = Pointers(env_strings);
-
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  const pid_t pid = kuvane::testing::StartOnTerminal(Batch(dir, {"--encrypt", file}), master);
   const std::string prompt = ReadTerminal(master, "PIN");
   EXPECT_NE(prompt.find("PIN"), std::string::npos) << prompt;
   ASSERT_EQ(::write(master, "4321\n", 5), 5);
@@ -442,28 +429,13 @@ TEST(BatchProgram, PinOnTheTerminalIsNotEchoed) {
 // Starts the program with standard input from `stdin_fd` (-1: /dev/null) and its output and
 // error lines thrown away; the caller waits for it.
 pid_t StartBatch(const TempDir& dir, std::vector<std::string> args, int stdin_fd = -1) {
-  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<std::string> env_strings = Environment(dir);
-  std::vector<char*> argv = Pointers(argv_strings);
-  std::vector<char*> envp = Pointers(env_strings);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  return Start(Batch(dir, std::move(args)), [stdin_fd] {
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(stdin_fd >= 0 ? stdin_fd : null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
     ::alarm(30);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int WaitStatus(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  });
 }
 
 TEST(BatchProgram, RewritingCommandsTakeRegularFilesOnlyAndOutputMayBeAStream) {
@@ -589,6 +561,7 @@ TEST(BatchProgram, ProfileThatExistsButCannotBeReadFailsTheCallsThatNeedIt) {
   const std::string in = dir.Write("in.txt", "abc\r\nxyz\r\n");
   const std::string secret = dir.Write("secret.txt", "plain");
   std::filesystem::create_directories(profile);  // a directory: there, and unreadable as a file
+  std::optional<kuvane::testing::ProgramCopy> for_nobody;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "a directory" : "no permission");
     if (round == 1) {
@@ -600,23 +573,29 @@ TEST(BatchProgram, ProfileThatExistsButCannotBeReadFailsTheCallsThatNeedIt) {
         for (const std::string& p :
              {dir.path().string(), dir.File("config"), dir.File("config/kuvane"), in, secret})
           ASSERT_EQ(::chmod(p.c_str(), 0777), 0);
+        for_nobody.emplace(KUVANE_BATCH_PROGRAM);
+        if (const std::string why = NobodyCannotRun(for_nobody->path()); !why.empty())
+          GTEST_SKIP() << why;
       }
     }
+    const auto as_user = [&](Child child) {
+      if (for_nobody) {
+        child.as_nobody = true;
+        child.program = for_nobody->path();
+      }
+      return child;
+    };
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--delete-list=1", in}, {"--encrypt", secret}}) {
       SCOPED_TRACE(args[0]);
-      Child child{args, "12\n"};
-      child.as_nobody = round == 1 && ::geteuid() == 0;
-      const Result r = RunBatch(dir, child);
+      const Result r = RunBatch(dir, as_user(Child{args, "12\n"}));
       EXPECT_EQ(r.status, 1) << r.err;
       ExpectOneErrorLine(r, profile + ": read: ");
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(ReadFileBytes(secret), "plain");
     }
     // A call that needs no profile does not look at it.
-    Child plain{{"--case=upper", in}, ""};
-    plain.as_nobody = round == 1 && ::geteuid() == 0;
-    const Result r = RunBatch(dir, plain);
+    const Result r = RunBatch(dir, as_user(Child{{"--case=upper", in}, ""}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "ABC\r\nXYZ\r\n");
   }
@@ -663,20 +642,13 @@ TEST(BatchProgram, EndsAtOnceAfterAFailedWriteWhileInputStaysOpen) {
   TempDir dir;
   int in[2];
   ASSERT_EQ(::pipe(in), 0);
-  std::vector<std::string> argv_strings{KUVANE_BATCH_PROGRAM, "--case=upper"};
-  std::vector<std::string> env_strings = Environment(dir);
-  std::vector<char*> argv = Pointers(argv_strings);
-  std::vector<char*> envp = Pointers(env_strings);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  const pid_t pid = Start(Batch(dir, {"--case=upper"}), [&] {
     ::dup2(in[0], 0);
     ::dup2(::open("/dev/full", O_WRONLY), 1);
     ::dup2(::open("/dev/null", O_WRONLY), 2);
     ::close(in[1]);
     ::alarm(30);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  });
   ::close(in[0]);
   // Input until the program has ended, without waiting for it to take any: the writes that
   // fail once it has gone are expected.
@@ -722,8 +694,11 @@ TEST(BatchProgram, ThreadThatCannotStartIsReportedAsSuch) {
   for (int i = 0; i < 100; ++i) text += "abc\n";
   const std::string in = dir.Write("in.txt", text);
   ASSERT_EQ(::chmod(in.c_str(), 0644), 0);
+  const kuvane::testing::ProgramCopy program(KUVANE_BATCH_PROGRAM);
+  if (const std::string why = NobodyCannotRun(program.path()); !why.empty()) GTEST_SKIP() << why;
   Child child{{"--case=upper", in}, ""};
   child.as_nobody = true;
+  child.program = program.path();
   child.process_limit = 0;
   child.environment = {"KUVANE_WORKERS=4", "KUVANE_PIECE_BYTES=64"};
   const Result r = RunBatch(dir, child);

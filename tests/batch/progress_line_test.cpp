@@ -69,7 +69,9 @@ TEST(ProgressLine, OneFileShowsOnATerminalAfterHalfASecondAndIsErased) {
     EXPECT_NE(shown.find("(50%)"), std::string::npos) << shown;
     line.Clear();
     const std::string cleared = Drain(master);
-    EXPECT_EQ(cleared, "\r" + std::string(shown.size() - 1, ' ') + "\r");
+    std::string blanked(shown.size() + 1, ' ');  // the line blanked out between two CRs
+    blanked.front() = blanked.back() = '\r';
+    EXPECT_EQ(cleared, blanked);
   }
   for (int fd : {master, slave, pipe_ends[0], pipe_ends[1]}) ::close(fd);
 }

@@ -45,8 +45,8 @@ std::string Fixture() {
 
 // Every pass at least once, each recipe a step of its own.
 const char* const kRecipes[] = {
-    "--width=hiragana=half,katakana=full,alpha=full,digit=full,symbol=full\n"
-    "--symbols=1=full,2=full,3=half,4=full,5=half,6=full,7=half\n",
+    ("--width=hiragana=half,katakana=full,alpha=full,digit=full,symbol=full\n"
+     "--symbols=1=full,2=full,3=half,4=full,5=half,6=full,7=half\n"),
     "# a comment\n--case=lower\n--kana=katakana\n--expand-tabs=3\n",
     "--tabs-to-commas\n--commas-to-tabs\n--delete-empty-lines\n--delete-blank-lines\n",
     "--delete-prefix=ＡＢ\n--delete-list=1\n--delete-list=2\n--case=upper\n--kana=hiragana\n",

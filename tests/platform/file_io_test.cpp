@@ -199,6 +199,42 @@ TEST(WriteAll, AtAnOffsetLeavesTheFilePositionAndTheRestOfTheFile) {
   EXPECT_EQ(ReadFileBytes(path), "01234abc89");
 }
 
+TEST(ReadSomeAt, ReadsWhereAskedUpToTheEndAndLeavesTheFilePosition) {
+  TempDir dir;
+  const std::string path = dir.Write("f", "0123456789");
+  FileDescriptor file = OpenFile(path, O_RDONLY, "open");
+  char first[2];
+  ASSERT_EQ(ReadSome(file.get(), first, 2, path), 2u);
+  const struct {
+    off_t offset;
+    std::size_t max;
+    std::string expected;
+  } cases[] = {{5, 4, "5678"}, {8, 10, "89"}, {0, 1, "0"}, {9, 1, "9"}, {10, 5, ""}, {20, 5, ""}};
+  for (const auto& c : cases) {
+    std::string got(c.max, '?');
+    const ssize_t n = TryReadSomeAt(file.get(), got.data(), c.max, c.offset);
+    ASSERT_GE(n, 0) << c.offset;
+    got.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(got, c.expected) << "at " << c.offset << ", up to " << c.max;
+  }
+  char next = 0;
+  ASSERT_EQ(ReadSome(file.get(), &next, 1, path), 1u);
+  EXPECT_EQ(next, '2');
+
+  // A pipe has no place to read at: the caller is told so, and nothing is taken from it.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  FileDescriptor read_end(fds[0]);
+  FileDescriptor write_end(fds[1]);
+  WriteAll(write_end.get(), "x", 1, "pipe");
+  char byte = 0;
+  errno = 0;
+  EXPECT_EQ(TryReadSomeAt(read_end.get(), &byte, 1, 0), -1);
+  EXPECT_EQ(errno, ESPIPE);
+  ASSERT_EQ(ReadSome(read_end.get(), &byte, 1, "pipe"), 1u);
+  EXPECT_EQ(byte, 'x');
+}
+
 TEST(ReadWholeFile, ReadsPastItsBufferAndTellsMissingFromUnreadable) {
   TempDir dir;
   std::string big(100000, 'x');

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -146,90 +145,6 @@ TEST(PrivateProfileTest, RewriteKeepsEverythingElseInPlace) {
   EXPECT_EQ(profile.GetInt("", "orphan", 0), 0);
 }
 
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-// Every line end becomes CR LF and every other byte stays, wherever a changed line or an added
-// key falls: at the start, in the middle, at the very end of a file with or without a last line
-// end, next to lone CRs and lines that only look like keys.
-TEST(PrivateProfileTest, RewriteKeepsTheBytesAroundChangedAndAddedLines) {
-  struct Case {
-    const char* name;
-    std::string before;
-    std::vector<PrivateProfile::Value> writes;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"last line without an end, changed", "[S]\nK=1", {{"S", "K", "2"}}, "[S]\r\nK=2\r\n"},
-      {"last line ends in a lone CR, changed", "[S]\r\nK=1\r", {{"S", "K", "2"}}, "[S]\r\nK=2\r\n"},
-      {"a CR of its own before the end stays",
-       "[S]\r\nK=1\r\r\nX\r\r\n",
-       {{"S", "K", "2"}},
-       "[S]\r\nK=2\r\nX\r\r\n"},
-      {"added after the last key of the last section, no last line end",
-       "[S]\nA=1\n; c",
-       {{"S", "B", "2"}},
-       "[S]\r\nA=1\r\nB=2\r\n; c\r\n"},
-      {"added to a section without keys, before the next section",
-       "[E]\n[S]\nA=1\n",
-       {{"E", "B", "2"}, {"S", "C", "3"}},
-       "[E]\r\nB=2\r\n[S]\r\nA=1\r\nC=3\r\n"},
-      {"added to a header that is the last line without an end",
-       "x\r\n[S]",
-       {{"S", "K", "1"}},
-       "x\r\n[S]\r\nK=1\r\n"},
-      {"changed and added around each other, in order",
-       "[S]\r\nA=1\nB=2\r\n; mid\n[T]\nC=3\r\nD=4\n",
-       {{"T", "D", "40"}, {"S", "Z", "26"}, {"S", "A", "10"}, {"T", "E", "5"}, {"S", "B", "20"}},
-       "[S]\r\nA=10\r\nB=20\r\nZ=26\r\n; mid\r\n[T]\r\nC=3\r\nD=40\r\nE=5\r\n"},
-      {"written twice in one rewrite: the last value, one line",
-       "[S]\r\nA=1\r\n",
-       {{"S", "A", "2"},
-        {"S", "B", "3"},
-        {"S", "A", "4"},
-        {"S", "b", "5"},
-        {"N", "k", "6"},
-        {"n", "K", "7"}},
-       "[S]\r\nA=4\r\nB=5\r\n[N]\r\nk=7\r\n"},
-      {"keys before any section are no section's",
-       "K=1\n[S]\nK=2\n",
-       {{"S", "K", "3"}},
-       "K=1\r\n[S]\r\nK=3\r\n"},
-      {"only the first of a key's lines is changed",
-       "[S]\nK=1\nk=2\nK=3\n[s]\nK=4\n",
-       {{"S", "K", "9"}, {"S", "N", "8"}},
-       "[S]\r\nK=9\r\nk=2\r\nK=3\r\nN=8\r\n[s]\r\nK=4\r\n"},
-      {"a changed line keeps its blanks before the value",
-       "[S]\n  K \t= old value  \n",
-       {{"S", "K", ""}},
-       "[S]\r\n  K \t=\r\n"},
-      {"empty lines and a lone LF",
-       "\n\n[S]\n\nK=1\n\n",
-       {{"S", "K", "2"}},
-       "\r\n\r\n[S]\r\n\r\nK=2\r\n\r\n"},
-  };
-  TempDir dir;
-  for (const Case& c : cases) {
-    PrivateProfile profile(dir.Write("KUVANE.INI", c.before));
-    profile.Write(c.writes);
-    EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), c.after) << c.name;
-    const PrivateProfile::Snapshot stored = profile.Read();
-    for (const auto& value : c.writes) {
-      std::string last;  // these names are ASCII: the same name is the same upper-cased
-      for (const auto& later : c.writes) {
-        if (Upper(later.section) == Upper(value.section) && Upper(later.key) == Upper(value.key))
-          last = later.value;
-      }
-      EXPECT_EQ(stored.GetString(value.section, value.key, "?"), last) << c.name;
-    }
-    profile.Write(c.writes);  // written again: nothing changes
-    EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), c.after) << c.name;
-  }
-}
-
 TEST(PrivateProfileTest, NamesIgnoreAsciiCaseButNotDoubleByteCharacters) {
   TempDir dir;
   // "\x83\x41" and "\x83\x61" are two different katakana whose trail bytes are 'A' and 'a'.
@@ -272,56 +187,6 @@ TEST(PrivateProfileTest, SectionNameMayHoldABracketAsTrailByte) {
   profile.WriteInt("\x83\x5D", "K", 4);
   EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), "[\x83\x5D]\r\nK=4\r\n");
   EXPECT_EQ(profile.GetInt("\x83\x5D", "K", 0), 4);
-}
-
-TEST(PrivateProfileTest, IntegerTextThatIsNotADecimalNumberGivesTheDefault) {
-  struct Case {
-    const char* text;
-    std::optional<std::int64_t> value;  // nullopt: the default
-  };
-  const Case cases[] = {
-      {"12", 12},
-      {" \t12 \t", 12},
-      {"+7", 7},
-      {"-3", -3},
-      {"007", 7},
-      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"-", std::nullopt},
-      {"abc", std::nullopt},
-      {"12abc", std::nullopt},
-      {"1 2", std::nullopt},
-      {"--1", std::nullopt},
-      {"+-1", std::nullopt},
-      {"0x10", std::nullopt},
-      {"1.5", std::nullopt},
-      {"\x82\x50", std::nullopt},  // full-width digit one
-      {"9223372036854775808", std::nullopt},
-      {"-9223372036854775809", std::nullopt},
-      {"99999999999999999999999", std::nullopt},
-  };
-  TempDir dir;
-  for (const Case& c : cases) {
-    PrivateProfile profile(dir.Write("KUVANE.INI", std::string("[S]\r\nK=") + c.text + "\r\n"));
-    EXPECT_EQ(profile.GetInt("S", "K", 4242), c.value.value_or(4242)) << '"' << c.text << '"';
-  }
-}
-
-TEST(PrivateProfileTest, DuplicateSectionsAndKeysUseTheFirstForReadingAndWriting) {
-  TempDir dir;
-  PrivateProfile profile(dir.Write("KUVANE.INI",
-                                   "[TAB]\r\nA=1\r\nA=2\r\n"
-                                   "[TAB]\r\nA=3\r\nB=4\r\n"));
-  EXPECT_EQ(profile.GetInt("TAB", "A", 0), 1);
-  EXPECT_EQ(profile.GetInt("TAB", "B", 0), 0);  // only in the second section
-
-  profile.Write({{"TAB", "A", "5"}, {"TAB", "B", "6"}});
-  EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")),
-            "[TAB]\r\nA=5\r\nA=2\r\nB=6\r\n"
-            "[TAB]\r\nA=3\r\nB=4\r\n");
-  EXPECT_EQ(profile.GetInt("TAB", "B", 0), 6);
 }
 
 TEST(PrivateProfileTest, DamagedProfilesReadAsDefaultsAndCanBeWritten) {

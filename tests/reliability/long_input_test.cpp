@@ -3,13 +3,13 @@
 // KUVANE_TEST_2GB=1, a 2 GB file through kuvane-batch.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "child_process.h"
 #include "heap_peak.h"
 #include "lines/line_deletion.h"
 #include "transformed_source.h"
@@ -193,19 +193,18 @@ TEST(LongInput, TwoGigabyteFileThroughTheBatchProgram) {
     }
     ASSERT_TRUE(f.good());
   }
-  const std::string command = std::string(KUVANE_BATCH_PROGRAM) +
-                              " --width=alpha=full --case=lower --delete-blank-lines -o " + out +
-                              " " + in;
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  const auto run = [](const std::string& from, const std::string& to) {
+    return WaitStatus(
+        Start({KUVANE_BATCH_PROGRAM,
+               {"--width=alpha=full", "--case=lower", "--delete-blank-lines", "-o", to, from},
+               EnvironmentWith({})}));
+  };
+  ASSERT_EQ(run(in, out), 0);
   // The same conversions of one block, times the number of blocks: each block ends a line, so
   // the result is the block's result repeated.
   const std::string small_in = dir.Write("small.txt", block);
   const std::string small_out = dir.File("small_out.txt");
-  const std::string small = std::string(KUVANE_BATCH_PROGRAM) +
-                            " --width=alpha=full --case=lower --delete-blank-lines -o " +
-                            small_out + " " + small_in;
-  ASSERT_EQ(std::system(small.c_str()), 0);
+  ASSERT_EQ(run(small_in, small_out), 0);
   const std::uintmax_t block_result = fs::file_size(small_out);
   EXPECT_EQ(fs::file_size(out), block_result * blocks);
   const std::string expected_block = ReadFileBytes(small_out);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "child_process.h"
 #include "ui/kuvane_view.h"
 #include "ui_test_support.h"
 
@@ -239,14 +240,10 @@ TEST(CommandLine, TheProgramOpensTheFileItIsGiven) {
   TempDir config;
   TempDir dir;
   const std::string source = dir.Write("given.txt", "one\r\ntwo\r\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::execl(KUVANE_PROGRAM, KUVANE_PROGRAM, source.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t child = Start({KUVANE_PROGRAM,
+                             {source},
+                             EnvironmentWith({"XDG_CONFIG_HOME=" + config.path().string(),
+                                              "QT_QPA_PLATFORM=offscreen"})});
   // Open copies the file into the first work file beside it.
   const std::string work = dir.File("___WORK1.TMP");
   bool opened = false;
@@ -255,8 +252,7 @@ TEST(CommandLine, TheProgramOpensTheFileItIsGiven) {
     opened = fs::exists(work) && ReadFileBytes(work) == "one\r\ntwo\r\n";
   }
   ::kill(child, SIGTERM);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  WaitStatus(child);
   EXPECT_TRUE(opened) << "the work file of given.txt never appeared";
   EXPECT_EQ(dir.Read("given.txt"), "one\r\ntwo\r\n");
 }
