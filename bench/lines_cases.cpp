@@ -12,9 +12,9 @@
 #include "harness.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
+#include "simd/scan.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
-#include "workfiles/scan.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "encoding/detect_encoding.h"
 #include "platform/failure.h"
-#include "workfiles/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane::batch {
 

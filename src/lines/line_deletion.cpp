@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "workfiles/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 
@@ -38,15 +38,15 @@ std::int64_t LineChunks(const char* data, std::size_t start, std::size_t newline
 template <typename Found>
 std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, const char* data,
                               std::size_t size, Found found) {
-  LineByteMasks masks[kScanStripBlocks];
+  LineByteMasks masks[kStripBlocks];
   std::int64_t chunks = 0;
   std::size_t line = 0;     // where the line under way starts
   std::uint64_t carry = 1;  // a run from a line's start reaches the block's first byte
   for (std::size_t block = 0; block < size; block += 64) {
-    if (block % kScanStripBytes == 0) {
-      kernel.line_bytes(data + block, std::min(size - block, kScanStripBytes), set, masks);
+    if (block % kStripBytes == 0) {
+      kernel.line_bytes(data + block, std::min(size - block, kStripBytes), set, masks);
     }
-    const LineByteMasks& b = masks[block % kScanStripBytes / kScanBlockBytes];
+    const LineByteMasks& b = masks[block % kStripBytes / kBlockBytes];
     std::uint64_t reached = 0;
     const bool over =
         __builtin_add_overflow(b.allowed & ~b.newlines, b.newlines << 1 | carry, &reached);

@@ -9,7 +9,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_io.h"
-#include "workfiles/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "platform/scratch_file.h"
+#include "simd/line_scan.h"
+#include "simd/scan.h"
 #include "workfiles/chunk.h"
-#include "workfiles/line_scan.h"
 #include "workfiles/raw_chunk_counter.h"
-#include "workfiles/scan.h"
 
 namespace kuvane {
 
@@ -609,7 +609,7 @@ class Worker {
     if (index_source_) CountSource(slot);
     LineEnds ends;
     if (text_) {
-      ends = FastestLineScanKernel().line_ends(p, n);
+      ends = ChosenLineScanKernel().line_ends(p, n);
       read_crlf_ |= ends.crlf;
       read_lone_lf_ |= ends.lone_lf;
     }

@@ -8,7 +8,7 @@ namespace kuvane {
 
 namespace {
 
-constexpr std::size_t kBlock = kScanBlockBytes;
+constexpr std::size_t kBlock = kBlockBytes;
 
 }  // namespace
 
@@ -44,9 +44,9 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
     --size;
   }
   std::size_t from = 0;  // the start of the line under way
-  std::uint64_t masks[kScanStripBlocks];
-  for (std::size_t strip = 0; strip < size; strip += kScanStripBytes) {
-    const std::size_t bytes = std::min(size - strip, kScanStripBytes);
+  std::uint64_t masks[kStripBlocks];
+  for (std::size_t strip = 0; strip < size; strip += kStripBytes) {
+    const std::size_t bytes = std::min(size - strip, kStripBytes);
     kernel_->either_byte(data + strip, bytes, '\n', '\n', masks);
     const std::size_t blocks = (bytes + kBlock - 1) / kBlock;
     for (std::size_t b = 0; b < blocks; ++b) {

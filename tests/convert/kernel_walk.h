@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "convert/block_kernel.h"
 #include "convert/character_map.h"
 #include "convert/character_walk.h"
+#include "simd/block_kernel.h"
 #include "workfiles/conversion_pass.h"
 
 namespace kuvane::testing {

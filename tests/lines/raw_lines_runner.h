@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "simd/scan.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk.h"
 #include "workfiles/conversion_pass.h"
 #include "workfiles/memory_source.h"
-#include "workfiles/scan.h"
 
 namespace kuvane::testing {
 

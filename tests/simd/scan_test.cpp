@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "workfiles/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 namespace {
