@@ -1,5 +1,7 @@
 #include "simd/kernel_choice.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -30,7 +32,10 @@ KernelInstructions Find() {
 KernelChoice ChoiceFromEnvironment() {
   KernelChoice choice =
       ChooseInstructionSet(std::getenv("KUVANE_KERNEL"), ProcessorKernelInstructions());
-  if (!choice.refusal.empty()) std::fprintf(stderr, "%s\n", choice.refusal.c_str());
+  // Prefixed with the program's name, as its other messages are.
+  if (!choice.refusal.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.refusal.c_str());
+  }
   return choice;
 }
 
