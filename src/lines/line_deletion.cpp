@@ -42,7 +42,7 @@ std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, con
   std::int64_t chunks = 0;
   std::size_t line = 0;     // where the line under way starts
   std::uint64_t carry = 1;  // a run from a line's start reaches the block's first byte
-  for (std::size_t block = 0; block < size; block += 64) {
+  for (std::size_t block = 0; block < size; block += kBlockBytes) {
     if (block % kStripBytes == 0) {
       kernel.line_bytes(data + block, std::min(size - block, kStripBytes), set, masks);
     }
@@ -60,10 +60,11 @@ std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, con
       const auto at = static_cast<std::size_t>(__builtin_ctzll(hit));
       const std::uint64_t before = b.newlines & ((std::uint64_t{1} << at) - 1);
       const std::size_t start =
-          before != 0 ? block + 64 - static_cast<std::size_t>(__builtin_clzll(before)) : line;
+          before != 0 ? block + kBlockBytes - static_cast<std::size_t>(__builtin_clzll(before))
+                      : line;
       found(start, block + at);
     }
-    line = block + 64 - static_cast<std::size_t>(__builtin_clzll(b.newlines));
+    line = block + kBlockBytes - static_cast<std::size_t>(__builtin_clzll(b.newlines));
   }
   return chunks;
 }

@@ -124,18 +124,18 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   // time. The copies read at most 64 bytes past the block.
   // The masks are found a strip at a time, of the blocks this loop takes.
   std::uint64_t masks[kStripBlocks];
-  if (size >= 64 + kAhead) copy_ahead(q, data);
-  for (std::size_t block = 0; size - block >= 64 + kAhead; block += 64) {
+  if (size >= kBlockBytes + kAhead) copy_ahead(q, data);
+  for (std::size_t block = 0; size - block >= kBlockBytes + kAhead; block += kBlockBytes) {
     if (block % kStripBytes == 0) {
-      const std::size_t blocks = std::min(kStripBlocks, (size - block - kAhead) / 64);
-      kernel_.either_byte(data + block, blocks * 64, '\t', '\n', masks);
+      const std::size_t blocks = std::min(kStripBlocks, (size - block - kAhead) / kBlockBytes);
+      kernel_.either_byte(data + block, blocks * kBlockBytes, '\t', '\n', masks);
     }
-    std::uint64_t bits = masks[block % kStripBytes / 64];
+    std::uint64_t bits = masks[block % kStripBytes / kBlockBytes];
     // A newline before it in the block starts a line whose first chunk reaches past the block.
     // Only a line longer than most puts a chunk's start in the block: its newlines are sought then.
-    if (cut - block < 64) {
+    if (cut - block < kBlockBytes) {
       const std::uint64_t at = std::uint64_t{1} << (cut - block);
-      if ((scan::NewlineBits(data + block, 64) & (at - 1)) == 0) bits |= at;
+      if ((scan::NewlineBits(data + block, kBlockBytes) & (at - 1)) == 0) bits |= at;
     }
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -220,11 +220,12 @@ void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
   std::size_t added = 0;
   std::size_t from = 0;  // the bytes from here on are not written yet
   std::uint64_t masks[kStripBlocks];
-  for (std::size_t block = 0; block < size; block += 64) {
+  for (std::size_t block = 0; block < size; block += kBlockBytes) {
     if (block % kStripBytes == 0) {
       kernel_.either_byte(data + block, std::min(size - block, kStripBytes), '\t', '\n', masks);
     }
-    for (std::uint64_t bits = masks[block % kStripBytes / 64]; bits != 0; bits &= bits - 1) {
+    for (std::uint64_t bits = masks[block % kStripBytes / kBlockBytes]; bits != 0;
+         bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
       if (data[at] == '\n') {
         line = at + 1;
