@@ -13,15 +13,13 @@ namespace kuvane {
 namespace {
 
 struct Avx2Blocks : Avx2 {
-  // The lead bytes of `bytes` (the text's p[at..at + 32)) whose trail byte a pair of the filter
-  // takes in. The byte after each lane is found once for every pair: read from the text where it
-  // goes on, else shifted down, so that the text's last byte is followed by 0 as in the plain
-  // kernel.
+  // The byte after each lane is found once for every pair: read from the text where it goes
+  // on, else shifted down, so that the text's last byte is followed by 0 as in the plain kernel.
   static Vector PairCandidates(const BlockFilter& filter, const std::uint8_t* p, std::size_t n,
-                               std::size_t at, Vector bytes) {
+                               std::size_t at, Vector bytes, Vector candidates) {
     const Vector next = at + kLanes < n ? Load(p + at + 1) : ShiftDown(bytes);
-    Vector candidates = Zero();
-    for (std::size_t r = 0; r < filter.pair_count; ++r) {
+    // At most kMaxPairs rounds, which the compiler may lay out one after another.
+    for (std::size_t r = 0; r < BlockFilter::kMaxPairs && r < filter.pair_count; ++r) {
       const Vector lead = Equal(bytes, Row(filter.pair_lead, r));
       const Vector trail =
           generic::InRange<Avx2>(next, Row(filter.trail_first, r), Row(filter.trail_span, r));

@@ -2,10 +2,12 @@
 
 // The block scan written once for the kernels whose vector is narrower than a block (SSE2,
 // AVX2): `V` is the instruction set's vector (sse2/vector.h, avx2/vector.h), with a
-// PairCandidates of the kernel's own. Each kernel's file instantiates these with its struct, local
-// to that file, so that every copy is compiled for its own instructions alone. For the same
-// reason nothing here calls an inline function of another header (std::min, IsLeadByte, ...):
-// the linker could keep a copy compiled for AVX2 for the whole program.
+// PairCandidates of the kernel's own: `candidates` with the lead bytes among `bytes`, the text's
+// p[at..at + kLanes), whose trail byte a pair of the filter takes in. Each kernel's file
+// instantiates these with its struct, local to that file, so that every copy is compiled for its
+// own instructions alone. For the same reason nothing here calls an inline function of another
+// header (std::min, IsLeadByte, ...): the linker could keep a copy compiled for AVX2 for the whole
+// program.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +50,7 @@ BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::
       candidates = V::Or(candidates, InRange<V>(bytes, V::Row(filter.single_first, r),
                                                 V::Row(filter.single_span, r)));
     }
-    if (filter.pair_count != 0) {
-      candidates = V::Or(candidates, V::PairCandidates(filter, p, n, at, bytes));
-    }
+    if (filter.pair_count != 0) candidates = V::PairCandidates(filter, p, n, at, bytes, candidates);
     const std::uint64_t lead_bits = V::MaskOf(leads);
     const std::uint64_t candidate_bits = V::MaskOf(candidates);
     if (at >= from) {
@@ -99,9 +99,7 @@ typename V::Bits PatchVector(const BlockFilter& filter, std::size_t singles, cha
       Vector trail_add = V::Zero();
       // Lane k of `next` is the trail byte of a lead byte in lane k.
       const Vector next = has_next ? V::Load(at + 1) : V::ShiftDown(copy);
-      constexpr Bits kAllButLast = static_cast<Bits>(static_cast<Bits>(~Bits{0}) >> 1);
-      const Vector leads =
-          has_next ? at_start : V::LanesOf(static_cast<Bits>(starts & kAllButLast));
+      const Vector leads = has_next ? at_start : V::And(at_start, V::ShiftDown(V::Splat(0xFF)));
       for (std::size_t r = 0; r < filter.pair_delta_count; ++r) {
         const Vector hit = V::And(V::And(leads, V::Equal(copy, V::Row(filter.delta_lead, r))),
                                   InRange<V>(next, V::Row(filter.delta_trail_first, r),

@@ -8,13 +8,13 @@ namespace kuvane {
 namespace {
 
 struct Sse2Blocks : Sse2 {
-  // The lead bytes of `bytes` (the text's p[at..at + 16)) whose trail byte, one lane up, a pair
-  // of the filter takes in. The last lane's trail byte lies in the next vector: taken in unseen.
+  // The trail bytes are those of `bytes` one lane up; the last lane's lies in the next vector
+  // and is taken in unseen.
   static Vector PairCandidates(const BlockFilter& filter, const std::uint8_t*, std::size_t,
-                               std::size_t, Vector bytes) {
+                               std::size_t, Vector bytes, Vector candidates) {
     const Vector last_lane = _mm_slli_si128(_mm_set1_epi8(-1), 15);
-    Vector candidates = Zero();
-    for (std::size_t r = 0; r < filter.pair_count; ++r) {
+    // At most kMaxPairs rounds, which the compiler may lay out one after another.
+    for (std::size_t r = 0; r < BlockFilter::kMaxPairs && r < filter.pair_count; ++r) {
       const Vector lead = Equal(bytes, Row(filter.pair_lead, r));
       const Vector trail =
           generic::InRange<Sse2>(bytes, Row(filter.trail_first, r), Row(filter.trail_span, r));
