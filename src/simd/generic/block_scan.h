@@ -46,7 +46,8 @@ BlockMasks ClassifyBlock(const BlockFilter& filter, const std::uint8_t* p, std::
     const Vector leads = V::Or(InRange<V>(bytes, lead_first_low, lead_span_low),
                                InRange<V>(bytes, lead_first_high, lead_span_high));
     Vector candidates = V::Zero();
-    for (std::size_t r = 0; r < filter.single_count; ++r) {
+    // At most kMaxRanges rounds, which the compiler may lay out one after another.
+    for (std::size_t r = 0; r < BlockFilter::kMaxRanges && r < filter.single_count; ++r) {
       candidates = V::Or(candidates, InRange<V>(bytes, V::Row(filter.single_first, r),
                                                 V::Row(filter.single_span, r)));
     }
