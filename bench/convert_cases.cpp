@@ -13,7 +13,7 @@
 
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
-#include "convert/text_search.h"
+#include "workfiles/text_search.h"
 #include "convert/width_conversion.h"
 #include "harness.h"
 #include "pass/transform.h"

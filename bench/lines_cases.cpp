@@ -12,8 +12,8 @@
 #include "harness.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
-#include "pass/scan.h"
 #include "pass/transform.h"
+#include "simd/scan.h"
 #include "window_pass_of.h"
 #include "workfiles/chunk_reader.h"
 

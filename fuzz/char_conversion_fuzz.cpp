@@ -180,7 +180,7 @@ using testing::KernelWalk;
 void CheckEveryKernel(const CharacterMap& map, std::string_view bytes, std::size_t step) {
   for (const std::size_t piece : {step, bytes.size() + 1}) {
     const std::string expected =
-        Walk(map, CharacterWalk::Scan::ByCharacter, FastestBlockKernel(), bytes, piece);
+        Walk(map, CharacterWalk::Scan::ByCharacter, ChosenBlockKernel(), bytes, piece);
     for (const BlockKernel* kernel : AvailableBlockKernels()) {
       FUZZ_CHECK(Walk(map, CharacterWalk::Scan::Blocks, *kernel, bytes, piece) == expected);
     }

@@ -10,7 +10,7 @@
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "raw_lines_runner.h"
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;

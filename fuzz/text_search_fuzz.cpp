@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "convert/sjis_tables.h"
-#include "convert/text_search.h"
+#include "workfiles/text_search.h"
 #include "fuzz_support.h"
 #include "workfiles/chunk_reader.h"
 

@@ -3,7 +3,7 @@
 # of src/ links one of a layer above its own. Run from the repository root; prints every
 # offending line and exits 1 when there is one.
 #
-# The layers, bottom up: platform, pass, the engines (convert, lines, cipher, encoding),
+# The layers, bottom up: platform, simd (the vector kernels), pass, the engines (convert, lines, cipher, encoding),
 # workfiles, app, commands, and the two programs (ui, batch). A file may include its own
 # module and any module of a lower layer. Modules of one layer include each other only where
 # engine_uses below says so; the two programs never include each other.
@@ -11,12 +11,13 @@ set -u
 
 declare -A layer=(
   [platform]=0
-  [pass]=1
-  [convert]=2 [lines]=2 [cipher]=2 [encoding]=2
-  [workfiles]=3
-  [app]=4
-  [commands]=5
-  [ui]=6 [batch]=6
+  [simd]=1
+  [pass]=2
+  [convert]=3 [lines]=3 [cipher]=3 [encoding]=3
+  [workfiles]=4
+  [app]=5
+  [commands]=6
+  [ui]=7 [batch]=7
 )
 
 # "including:included" pairs of one layer that are allowed. No engine includes another today.

@@ -26,6 +26,7 @@
 #include "kuvane_version.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "simd/kernels.h"
 #include "workfiles/byte_stream.h"
 
 namespace kuvane::batch {
@@ -268,7 +269,8 @@ int BatchMain(const std::vector<std::string_view>& args, TextConverter to_sjis,
         WriteText(streams.out, UsageText());
         return kExitSuccess;
       case Action::Version:
-        WriteText(streams.out, std::string(kProgram) + " " + KUVANE_VERSION + "\n");
+        WriteText(streams.out, std::string(kProgram) + " " + KUVANE_VERSION + "\nkernel: " +
+                                   std::string(InstructionSetName(ChosenInstructionSet())) + "\n");
         return kExitSuccess;
       case Action::Encrypt:
       case Action::Restore:

@@ -9,9 +9,9 @@
 
 #include "batch/binary_input.h"
 #include "encoding/detect_encoding.h"
-#include "pass/scan.h"
 #include "pass/text_mode.h"
 #include "platform/failure.h"
+#include "simd/scan.h"
 
 namespace kuvane::batch {
 

@@ -144,7 +144,7 @@ CharacterWalk::CharacterWalk(const CharacterMap& map, Scan scan, const BlockKern
 bool CharacterWalk::RewriteInPlace(char* data, std::size_t size) {
   if (!filter_.same_size || held_ != Held::None) return false;
   auto* p = reinterpret_cast<std::uint8_t*>(data);
-  if (scan_ == Scan::Blocks && size >= kKernelMinChunk) {
+  if (scan_ == Scan::Blocks && size >= kMinBlockScanBytes) {
     std::size_t copied = 0;
     Rewrite(p, size, 0, data, false, copied);
     return true;
@@ -265,29 +265,29 @@ void CharacterWalk::ChunkByCharacter(std::string_view chunk, PassOutput& out) {
 }
 
 template <typename Visit>
-std::size_t CharacterWalk::ScanBatches(const std::uint8_t* p, std::size_t n, std::size_t i,
-                                       bool hold, Visit visit) {
+std::size_t CharacterWalk::ScanStrips(const std::uint8_t* p, std::size_t n, std::size_t i,
+                                      bool hold, Visit visit) {
   std::size_t end = n;
   std::uint64_t carry = 0;
-  Batch& batch = batch_;
-  for (std::size_t at = i; at < n; at += kBatchBlocks * kBlockBytes) {
-    const std::size_t count = std::min(kBatchBlocks, (n - at + kBlockBytes - 1) / kBlockBytes);
-    kernel_.classify(filter_, p, n, at, count, batch.masks.data());
+  Strip& strip = strip_;
+  for (std::size_t at = i; at < n; at += kStripBlocks * kBlockBytes) {
+    const std::size_t count = std::min(kStripBlocks, (n - at + kBlockBytes - 1) / kBlockBytes);
+    kernel_.classify(filter_, p, n, at, count, strip.masks.data());
     std::uint64_t any = 0;
     for (std::size_t b = 0; b < count; ++b) {
-      const std::uint64_t trail = TrailBytes(batch.masks[b].leads, carry);
-      batch.bits[b] = batch.masks[b].candidates & ~trail;
-      batch.starts[b] = ~trail;
-      any |= batch.bits[b];
+      const std::uint64_t trail = TrailBytes(strip.masks[b].leads, carry);
+      strip.bits[b] = strip.masks[b].candidates & ~trail;
+      strip.starts[b] = ~trail;
+      any |= strip.bits[b];
     }
     const std::size_t from = at + (count - 1) * kBlockBytes;
     if (n - from <= kBlockBytes) {
       const std::size_t last = n - 1 - from;
       const std::uint8_t b = p[n - 1];
-      if (Waits(b) && (batch.starts[count - 1] >> last & 1) != 0) {
+      if (Waits(b) && (strip.starts[count - 1] >> last & 1) != 0) {
         // A lead byte waits for its trail byte, a kana for the mark that may begin the next
         // chunk; where nothing may follow, it stays as it stands.
-        batch.bits[count - 1] &= ~(std::uint64_t{1} << last);
+        strip.bits[count - 1] &= ~(std::uint64_t{1} << last);
         if (hold) {
           held_ = map_.ByteOutput(b).kind == CharacterMap::kLead ? Held::Lead : Held::Kana;
           held_byte_ = b;
@@ -296,10 +296,10 @@ std::size_t CharacterWalk::ScanBatches(const std::uint8_t* p, std::size_t n, std
       }
     }
     if (any != 0) {
-      batch.from = at;
-      batch.count = count;
-      batch.size = std::min(count * kBlockBytes, n - at);
-      visit(batch);
+      strip.from = at;
+      strip.count = count;
+      strip.size = std::min(count * kBlockBytes, n - at);
+      visit(strip);
     }
   }
   return end;
@@ -308,9 +308,9 @@ std::size_t CharacterWalk::ScanBatches(const std::uint8_t* p, std::size_t n, std
 template <typename Visit>
 std::size_t CharacterWalk::ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i,
                                       Visit visit) {
-  return ScanBatches(p, n, i, true, [&](const Batch& batch) {
-    for (std::size_t b = 0; b < batch.count; ++b) {
-      if (batch.bits[b] != 0) visit(batch.from + b * kBlockBytes, batch.bits[b]);
+  return ScanStrips(p, n, i, true, [&](const Strip& strip) {
+    for (std::size_t b = 0; b < strip.count; ++b) {
+      if (strip.bits[b] != 0) visit(strip.from + b * kBlockBytes, strip.bits[b]);
     }
   });
 }
@@ -320,11 +320,11 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
   copied = i;
   const bool in_place = static_cast<const void*>(base) == p;
   const bool patches = filter_.singles_by_delta || filter_.pair_delta_count != 0;
-  return ScanBatches(p, n, i, hold, [&](Batch& batch) {
+  return ScanStrips(p, n, i, hold, [&](Strip& strip) {
     if (!in_place) {
       // The copy keeps pace with the rewrite, so that both find the bytes in the cache; it
-      // takes the trail byte after the batch, which a pair at its end rewrites.
-      const std::size_t to = std::min(n, batch.from + batch.size + 1);
+      // takes the trail byte after the strip, which a pair at its end rewrites.
+      const std::size_t to = std::min(n, strip.from + strip.size + 1);
       std::memcpy(base + copied, p + copied, to - copied);
       copied = to;
     }
@@ -333,13 +333,13 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
       // single byte a candidate, and the pairs whose bits it clears. The others are looked up;
       // the kernel writes only the characters it patches, so those read what the input held.
       if (filter_.singles_by_delta) {
-        for (std::size_t b = 0; b < batch.count; ++b) batch.bits[b] &= batch.masks[b].leads;
+        for (std::size_t b = 0; b < strip.count; ++b) strip.bits[b] &= strip.masks[b].leads;
       }
-      kernel_.patch(filter_, base + batch.from, batch.size, batch.starts.data(), batch.bits.data());
+      kernel_.patch(filter_, base + strip.from, strip.size, strip.starts.data(), strip.bits.data());
     }
-    for (std::size_t b = 0; b < batch.count; ++b) {
-      const std::size_t from = batch.from + b * kBlockBytes;
-      for (std::uint64_t bits = batch.bits[b]; bits != 0; bits &= bits - 1) {
+    for (std::size_t b = 0; b < strip.count; ++b) {
+      const std::size_t from = strip.from + b * kBlockBytes;
+      for (std::uint64_t bits = strip.bits[b]; bits != 0; bits &= bits - 1) {
         const std::size_t at = from + LowestBit(bits);
         const CharacterMap::Output& rule = map_.ByteOutput(p[at]);
         if (rule.kind == CharacterMap::kLead) {
@@ -356,7 +356,7 @@ std::size_t CharacterWalk::Rewrite(const std::uint8_t* p, std::size_t n, std::si
 void CharacterWalk::ChunkByBlocks(std::string_view chunk, PassOutput& out) {
   // A short chunk is over before a block would pay for itself; the kernels also need this many
   // bytes to read a piece.
-  if (chunk.size() < kKernelMinChunk) {
+  if (chunk.size() < kMinBlockScanBytes) {
     ChunkByCharacter(chunk, out);
     return;
   }

@@ -7,7 +7,7 @@
 // Most characters of a text are ones that no selected rule touches, so the walk scans a chunk
 // in blocks of 64 bytes: a block scan kernel finds in each block the bytes that begin a
 // character the map may change, the bytes between them are copied as they stand and only those
-// characters are looked up. The kernel takes a batch of blocks per call, so that a long text
+// characters are looked up. The kernel takes a strip of blocks per call, so that a long text
 // (a whole piece of a CR LF file, which the walk takes as it stands where the map leaves line
 // ends alone) streams through it. The character-by-character walk stays as the reference that
 // the block scan must equal, with every kernel.
@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "convert/block_filter.h"
-#include "convert/block_kernel.h"
 #include "convert/character_map.h"
 #include "pass/transform.h"
+#include "simd/block_kernel.h"
 
 namespace kuvane {
 
@@ -39,7 +39,7 @@ class CharacterWalk {
 
   // `map` must outlive the walk and stay as it is.
   explicit CharacterWalk(const CharacterMap& map, Scan scan = Scan::Blocks,
-                         const BlockKernel& kernel = FastestBlockKernel());
+                         const BlockKernel& kernel = ChosenBlockKernel());
 
   void Chunk(std::string_view chunk, PassOutput& out);
   // Writes what is still held: a lone lead byte as it stands, a waiting kana widened alone.
@@ -75,33 +75,31 @@ class CharacterWalk {
   void RewriteCopy(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
   void CopyBetween(std::string_view chunk, std::size_t i, char* o, PassOutput& out);
 
-  // The blocks a kernel classifies in one call: their masks stay in the first-level cache,
-  // and so do the bytes when they are looked up and patched right after.
-  static constexpr std::size_t kBatchBlocks = 64;
-  // What the block scan found in up to kBatchBlocks blocks, from p[from] on: for each block
+  // What the block scan found in up to kStripBlocks blocks, from p[from] on: for each block
   // the kernel's masks, the bits of its bytes to look up and of the character starts. Kept
-  // with the walk, so that a short chunk does not pay for clearing it.
-  struct Batch {
+  // with the walk, so that a short chunk does not pay for clearing it. A strip's bytes stay in
+  // the first-level cache with its masks while they are looked up and patched.
+  struct Strip {
     std::size_t from = 0;
     std::size_t count = 0;  // blocks
     std::size_t size = 0;   // bytes: the last block may be short
-    std::array<BlockMasks, kBatchBlocks> masks;
-    std::array<std::uint64_t, kBatchBlocks> bits;
-    std::array<std::uint64_t, kBatchBlocks> starts;
+    std::array<BlockMasks, kStripBlocks> masks;
+    std::array<std::uint64_t, kStripBlocks> bits;
+    std::array<std::uint64_t, kStripBlocks> starts;
   };
-  // The characters of p[i..n) that the block scan must look up, a batch of blocks at a time:
-  // `visit(batch)` for each batch with any. A character that begins at the last byte and must
+  // The characters of p[i..n) that the block scan must look up, a strip of blocks at a time:
+  // `visit(strip)` for each strip with any. A character that begins at the last byte and must
   // wait for a next byte is left out, and held when `hold` says so; returns the end of what the
   // text writes.
   template <typename Visit>
-  std::size_t ScanBatches(const std::uint8_t* p, std::size_t n, std::size_t i, bool hold,
-                          Visit visit);
+  std::size_t ScanStrips(const std::uint8_t* p, std::size_t n, std::size_t i, bool hold,
+                         Visit visit);
   // The same, block by block: `visit(from, bits)` for each block with bits to look up.
   template <typename Visit>
   std::size_t ScanBlocks(const std::uint8_t* p, std::size_t n, std::size_t i, Visit visit);
   // A same-size rewrite of p[i..n) into base[i..n), which may be p itself: unless it is p,
   // base[i..copied) is p's copy, rewritten, and nothing from `copied` on is written; base is
-  // written only where a batch of blocks may change. Returns the end of what the text writes.
+  // written only where a strip of blocks may change. Returns the end of what the text writes.
   std::size_t Rewrite(const std::uint8_t* p, std::size_t n, std::size_t i, char* base, bool hold,
                       std::size_t& copied);
 
@@ -110,7 +108,7 @@ class CharacterWalk {
   const BlockKernel& kernel_;
   const BlockFilter filter_;
   const RawText raw_text_;
-  Batch batch_;
+  Strip strip_;
   std::string buffer_;
   Held held_ = Held::None;
   std::uint8_t held_byte_ = 0;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pass/chunk.h"
-#include "pass/scan.h"
 #include "pass/text_mode.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 
@@ -37,15 +37,15 @@ std::int64_t ChunksOfLine(const char* data, std::size_t start, std::size_t newli
 template <typename Found>
 std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, const char* data,
                               std::size_t size, Found found) {
-  LineByteMasks masks[kScanStripBlocks];
+  LineByteMasks masks[kStripBlocks];
   std::int64_t chunks = 0;
   std::size_t line = 0;     // where the line under way starts
   std::uint64_t carry = 1;  // a run from a line's start reaches the block's first byte
-  for (std::size_t block = 0; block < size; block += 64) {
-    if (block % kScanStripBytes == 0) {
-      kernel.line_bytes(data + block, std::min(size - block, kScanStripBytes), set, masks);
+  for (std::size_t block = 0; block < size; block += kBlockBytes) {
+    if (block % kStripBytes == 0) {
+      kernel.line_bytes(data + block, std::min(size - block, kStripBytes), set, masks);
     }
-    const LineByteMasks& b = masks[block % kScanStripBytes / kScanBlockBytes];
+    const LineByteMasks& b = masks[block % kStripBytes / kBlockBytes];
     std::uint64_t reached = 0;
     const bool over =
         __builtin_add_overflow(b.allowed & ~b.newlines, b.newlines << 1 | carry, &reached);
@@ -59,10 +59,11 @@ std::int64_t FindAllowedLines(const LineScanKernel& kernel, LineByteSet set, con
       const auto at = static_cast<std::size_t>(__builtin_ctzll(hit));
       const std::uint64_t before = b.newlines & ((std::uint64_t{1} << at) - 1);
       const std::size_t start =
-          before != 0 ? block + 64 - static_cast<std::size_t>(__builtin_clzll(before)) : line;
+          before != 0 ? block + kBlockBytes - static_cast<std::size_t>(__builtin_clzll(before))
+                      : line;
       found(start, block + at);
     }
-    line = block + 64 - static_cast<std::size_t>(__builtin_clzll(b.newlines));
+    line = block + kBlockBytes - static_cast<std::size_t>(__builtin_clzll(b.newlines));
   }
   return chunks;
 }

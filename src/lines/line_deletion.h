@@ -16,7 +16,7 @@
 
 #include "lines/held_chunks.h"
 #include "pass/transform.h"
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 namespace kuvane {
 
@@ -44,7 +44,7 @@ class WholeLineDeletion : public LineTransform {
 
   // The byte test scans with `kernel`.
   explicit WholeLineDeletion(ByteTest byte_test = ByteTest::None,
-                             const LineScanKernel& kernel = FastestLineScanKernel())
+                             const LineScanKernel& kernel = ChosenLineScanKernel())
       : byte_test_(byte_test), kernel_(kernel) {}
 
   // Judges the line by its next chunk (its first when `line_start`): `text`, the chunk's bytes
@@ -77,7 +77,7 @@ class WholeLineDeletion : public LineTransform {
 // Deletes every line that is its newline alone.
 class EmptyLineDeletion final : public WholeLineDeletion {
  public:
-  explicit EmptyLineDeletion(const LineScanKernel& kernel = FastestLineScanKernel())
+  explicit EmptyLineDeletion(const LineScanKernel& kernel = ChosenLineScanKernel())
       : WholeLineDeletion(ByteTest::Empty, kernel) {}
 
  protected:
@@ -89,7 +89,7 @@ class EmptyLineDeletion final : public WholeLineDeletion {
 // and the full-width space 0x81 0x40. An empty line is blank too.
 class BlankLineDeletion final : public WholeLineDeletion {
  public:
-  explicit BlankLineDeletion(const LineScanKernel& kernel = FastestLineScanKernel())
+  explicit BlankLineDeletion(const LineScanKernel& kernel = ChosenLineScanKernel())
       : WholeLineDeletion(ByteTest::Blank, kernel) {}
   // Whether a line whose text is `text` is blank.
   static bool IsBlank(std::string_view text);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pass/scan.h"
+#include "simd/scan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,19 +123,19 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   // time; a longer run (at most a chunk, so it ends in the slack) is copied on 32 bytes at a
   // time. The copies read at most 64 bytes past the block.
   // The masks are found a strip at a time, of the blocks this loop takes.
-  std::uint64_t masks[kScanStripBlocks];
-  if (size >= 64 + kAhead) copy_ahead(q, data);
-  for (std::size_t block = 0; size - block >= 64 + kAhead; block += 64) {
-    if (block % kScanStripBytes == 0) {
-      const std::size_t blocks = std::min(kScanStripBlocks, (size - block - kAhead) / 64);
-      kernel_.either_byte(data + block, blocks * 64, '\t', '\n', masks);
+  std::uint64_t masks[kStripBlocks];
+  if (size >= kBlockBytes + kAhead) copy_ahead(q, data);
+  for (std::size_t block = 0; size - block >= kBlockBytes + kAhead; block += kBlockBytes) {
+    if (block % kStripBytes == 0) {
+      const std::size_t blocks = std::min(kStripBlocks, (size - block - kAhead) / kBlockBytes);
+      kernel_.either_byte(data + block, blocks * kBlockBytes, '\t', '\n', masks);
     }
-    std::uint64_t bits = masks[block % kScanStripBytes / 64];
+    std::uint64_t bits = masks[block % kStripBytes / kBlockBytes];
     // A newline before it in the block starts a line whose first chunk reaches past the block.
     // Only a line longer than most puts a chunk's start in the block: its newlines are sought then.
-    if (cut - block < 64) {
+    if (cut - block < kBlockBytes) {
       const std::uint64_t at = std::uint64_t{1} << (cut - block);
-      if ((scan::NewlineBits(data + block, 64) & (at - 1)) == 0) bits |= at;
+      if ((scan::NewlineBits(data + block, kBlockBytes) & (at - 1)) == 0) bits |= at;
     }
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -219,12 +219,13 @@ void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
   std::size_t chunk = 0;  // the chunk of that line that `added` is of
   std::size_t added = 0;
   std::size_t from = 0;  // the bytes from here on are not written yet
-  std::uint64_t masks[kScanStripBlocks];
-  for (std::size_t block = 0; block < size; block += 64) {
-    if (block % kScanStripBytes == 0) {
-      kernel_.either_byte(data + block, std::min(size - block, kScanStripBytes), '\t', '\n', masks);
+  std::uint64_t masks[kStripBlocks];
+  for (std::size_t block = 0; block < size; block += kBlockBytes) {
+    if (block % kStripBytes == 0) {
+      kernel_.either_byte(data + block, std::min(size - block, kStripBytes), '\t', '\n', masks);
     }
-    for (std::uint64_t bits = masks[block % kScanStripBytes / 64]; bits != 0; bits &= bits - 1) {
+    for (std::uint64_t bits = masks[block % kStripBytes / kBlockBytes]; bits != 0;
+         bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
       if (data[at] == '\n') {
         line = at + 1;
@@ -313,12 +314,11 @@ TabCommaExchange::TabCommaExchange(TabCommaDirection direction)
 void TabCommaExchange::Block(char* data, std::size_t size) {
   const char from = from_;
   const char to = to_;
-  // Fixed-length strips let the compiler turn the select into vector compares.
-  constexpr std::size_t kStrip = 64;
+  // Blocks of a fixed length let the compiler turn the select into vector compares.
   std::size_t i = 0;
-  for (; i + kStrip <= size; i += kStrip) {
-    char* strip = data + i;
-    for (std::size_t j = 0; j < kStrip; ++j) strip[j] = strip[j] == from ? to : strip[j];
+  for (; i + kBlockBytes <= size; i += kBlockBytes) {
+    char* block = data + i;
+    for (std::size_t j = 0; j < kBlockBytes; ++j) block[j] = block[j] == from ? to : block[j];
   }
   for (; i < size; ++i) data[i] = data[i] == from ? to : data[i];
 }

@@ -8,7 +8,7 @@
 
 #include "lines/tab_width.h"
 #include "pass/transform.h"
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 namespace kuvane {
 
@@ -21,7 +21,7 @@ class TabExpansion final : public LineTransform {
  public:
   // A width below 1 gives no tab stops: EffectiveTabWidth stands in for it.
   // RawLines finds the tabs and newlines with `kernel`.
-  explicit TabExpansion(int tab_width, const LineScanKernel& kernel = FastestLineScanKernel());
+  explicit TabExpansion(int tab_width, const LineScanKernel& kernel = ChosenLineScanKernel());
   void Chunk(std::string_view chunk, PassOutput& out) override;
   RawText raw_text() const override { return RawText::Lines; }
   // Many lines at once: a tab's column is found from its line's start and the chunk it falls in.

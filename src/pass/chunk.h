@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "pass/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 

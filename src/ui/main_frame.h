@@ -18,7 +18,7 @@
 
 #include "app/settings.h"
 #include "commands/command_registry.h"
-#include "convert/text_search.h"
+#include "workfiles/text_search.h"
 #include "platform/profile.h"
 #include "ui/host_window.h"
 #include "ui/kuvane_doc.h"

@@ -7,10 +7,11 @@
 #include <cstring>
 #include <optional>
 
-#include "pass/scan.h"
+#include "simd/scan.h"
 #include "pass/text_mode.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pass/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane::pieces {
 

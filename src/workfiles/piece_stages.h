@@ -13,7 +13,7 @@
 
 #include "pass/byte_sink.h"
 #include "pass/chunk.h"
-#include "pass/scan.h"
+#include "simd/scan.h"
 #include "pass/transform.h"
 #include "workfiles/raw_chunk_counter.h"
 

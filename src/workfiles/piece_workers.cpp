@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "pass/scan.h"
+#include "simd/scan.h"
 #include "pass/text_mode.h"
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 namespace kuvane::pieces {
 
@@ -46,7 +46,7 @@ void Worker::Process(Slot& slot) {
   if (index_source_) CountSource(slot);
   LineEnds ends;
   if (text_) {
-    ends = FastestLineScanKernel().line_ends(p, n);
+    ends = ChosenLineScanKernel().line_ends(p, n);
     read_crlf_ |= ends.crlf;
     read_lone_lf_ |= ends.lone_lf;
   }

@@ -7,12 +7,6 @@
 
 namespace kuvane {
 
-namespace {
-
-constexpr std::size_t kBlock = kScanBlockBytes;
-
-}  // namespace
-
 void RawChunkCounter::Take(std::uint64_t offset, std::size_t text, bool ends_line) {
   if (text == 0) return;
   if (partial_ == 0) StartAt(offset);
@@ -45,15 +39,15 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
     --size;
   }
   std::size_t from = 0;  // the start of the line under way
-  std::uint64_t masks[kScanStripBlocks];
-  for (std::size_t strip = 0; strip < size; strip += kScanStripBytes) {
-    const std::size_t bytes = std::min(size - strip, kScanStripBytes);
+  std::uint64_t masks[kStripBlocks];
+  for (std::size_t strip = 0; strip < size; strip += kStripBytes) {
+    const std::size_t bytes = std::min(size - strip, kStripBytes);
     kernel_->either_byte(data + strip, bytes, '\n', '\n', masks);
-    const std::size_t blocks = (bytes + kBlock - 1) / kBlock;
+    const std::size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
     for (std::size_t b = 0; b < blocks; ++b) {
       std::uint64_t mask = masks[b];
       if (mask == 0) continue;
-      const std::size_t block = strip + b * kBlock;
+      const std::size_t block = strip + b * kBlockBytes;
       // Most lines are shorter than a chunk: then each line that ends in the block is one chunk,
       // counted at once unless one of them is to be marked. Only the block's first line can be
       // long, the others being shorter than the block.
@@ -66,7 +60,7 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
       if (partial_ == 0 && first - from < kChunkLimit &&
           (!marking_ || (after_mark != 0 && after_mark + lines <= kIndexEvery))) {
         starts_ += lines;
-        from = block + 64 - static_cast<std::size_t>(__builtin_clzll(mask));
+        from = block + kBlockBytes - static_cast<std::size_t>(__builtin_clzll(mask));
         continue;
       }
       for (; mask != 0; mask &= mask - 1) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 #include "workfiles/viewer_index.h"
 
 namespace kuvane {
@@ -18,7 +18,7 @@ class RawChunkCounter {
   // Without `pairs` every newline is one byte of text and a CR before it is text too, as in the
   // text itself.
   explicit RawChunkCounter(bool marks = true, bool pairs = true,
-                           const LineScanKernel& kernel = FastestLineScanKernel())
+                           const LineScanKernel& kernel = ChosenLineScanKernel())
       : kernel_(&kernel), marking_(marks), pairs_(pairs) {}
 
   // Starts the count of the starts and marks anew; a chunk under way goes on.

@@ -27,6 +27,7 @@
 #include "child_process.h"
 #include "cipher/cipher.h"
 #include "encoding/repertoire.h"
+#include "kernel_order.h"
 #include "kuvane_version.h"
 #include "platform/file_io.h"
 #include "temp_dir.h"
@@ -232,6 +233,73 @@ TEST(BatchProgram, ExitStatusesAndMessages) {
       ExpectOneErrorLine(r, c.err_part);
     }
     EXPECT_NE(r.out.find(c.out_part), std::string::npos) << r.out;
+  }
+}
+
+// KUVANE_KERNEL forces the kernels of a run, which --version names; a kernel this processor
+// cannot run, or a value that names none, is refused in one line and the widest kernel used.
+TEST(BatchProgram, VersionNamesTheKernelThatTheEnvironmentChooses) {
+  TempDir dir;
+  const std::vector<std::string_view> runs = kuvane::testing::KernelNamesOfThisProcessor();
+  const std::string widest(runs.back());
+  struct Case {
+    std::optional<std::string> value;  // unset if none
+    std::string kernel;
+    std::string err_part;  // empty: no message expected
+  };
+  std::vector<Case> cases = {
+      {std::nullopt, widest, ""},
+      {"", widest, ""},
+      {"bogus", widest, "KUVANE_KERNEL=bogus: no such kernel"},
+      {"Plain", widest, "KUVANE_KERNEL=Plain: no such kernel"},
+  };
+  for (const std::string_view name : runs)
+    cases.push_back({std::string(name), std::string(name), ""});
+  for (const std::string name : {"sse2", "avx2", "avx512"}) {
+    if (std::find(runs.begin(), runs.end(), name) == runs.end()) {
+      cases.push_back({name, widest, "this processor cannot run the " + name + " kernel"});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    Child child({"--version"});
+    if (c.value) child.environment.push_back("KUVANE_KERNEL=" + *c.value);
+    const Result r = RunBatch(dir, child);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              std::string("kuvane-batch ") + KUVANE_VERSION + "\nkernel: " + c.kernel + "\n");
+    if (c.err_part.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      ExpectOneErrorLine(r, c.err_part);
+      EXPECT_NE(r.err.find(", " + widest + ", is used"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A conversion with a forced kernel writes what the chosen one writes: every kernel the processor
+// runs gives the same bytes through the whole program.
+TEST(BatchProgram, EveryForcedKernelConvertsAlike) {
+  TempDir dir;
+  // Full-width letters and katakana, tabs and blank lines, over many blocks and a cut strip.
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "\x82\x60\x82\x81 abc\tXYZ \x83\x41\x83\x4B\r\n";
+    if (i % 7 == 0) text += " \t \r\n\r\n";
+  }
+  const std::vector<std::string> args = {"--width=alpha=half", "--case=upper", "--expand-tabs=4",
+                                         "--delete-blank-lines"};
+  const Result reference = RunBatch(dir, {args, text});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  ASSERT_NE(reference.out, text);
+  for (const std::string_view name : kuvane::testing::KernelNamesOfThisProcessor()) {
+    SCOPED_TRACE(name);
+    Child child(args, text);
+    child.environment.push_back("KUVANE_KERNEL=" + std::string(name));
+    const Result r = RunBatch(dir, child);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, reference.out);
   }
 }
 

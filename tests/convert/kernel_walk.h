@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "convert/block_kernel.h"
 #include "convert/character_map.h"
 #include "convert/character_walk.h"
 #include "pass/transform.h"
+#include "simd/block_kernel.h"
 
 namespace kuvane::testing {
 

@@ -14,8 +14,8 @@
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
 #include "raw_lines_runner.h"
+#include "simd/line_scan.h"
 #include "workfiles/chunk_reader.h"
-#include "workfiles/line_scan.h"
 
 namespace kuvane {
 namespace {
@@ -87,9 +87,8 @@ TEST_P(RawLinesKernels, GiveWhatThePlainKernelAndTextModeGive) {
   // The text cut at lengths about a strip's end and the end of its last whole block, and at
   // lengths beyond a few strips; each also shifted by a line that moves the blocks under it.
   std::vector<std::size_t> lengths;
-  for (std::size_t n = kScanStripBytes - 67; n <= kScanStripBytes + 200; n += 3)
-    lengths.push_back(n);
-  for (std::size_t n = 2 * kScanStripBytes + 60; n <= 2 * kScanStripBytes + 136; n += 4) {
+  for (std::size_t n = kStripBytes - 67; n <= kStripBytes + 200; n += 3) lengths.push_back(n);
+  for (std::size_t n = 2 * kStripBytes + 60; n <= 2 * kStripBytes + 136; n += 4) {
     lengths.push_back(n);
   }
   lengths.push_back(all.size());

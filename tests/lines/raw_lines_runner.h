@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "pass/scan.h"
 #include "pass/transform.h"
+#include "simd/scan.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
 #include "memory_source.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "simd/line_scan.h"
 #include "workfiles/chunk_reader.h"
-#include "workfiles/line_scan.h"
 
 namespace kuvane {
 namespace {

@@ -1,7 +1,7 @@
-// The plain kernel: one byte at a time, in any instruction set. It is exact where the others
-// may take in a little more (a lead byte at the end of their pieces).
+// The plain block scan kernel: one byte at a time, in any instruction set. It is exact where the
+// others may take in a little more (a lead byte at the end of their vectors).
 
-#include "convert/block_kernel.h"
+#include "simd/block_kernel.h"
 
 namespace kuvane {
 

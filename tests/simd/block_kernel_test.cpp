@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, BlockScan,
                          });
 
 TEST(BlockKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
-  testing::ExpectTheKernelsOfThisProcessor(AvailableBlockKernels(), FastestBlockKernel());
+  testing::ExpectTheKernelsOfThisProcessor(AvailableBlockKernels());
 }
 
 TEST_P(BlockScan, EqualsTheCharacterWalk) {
@@ -384,7 +384,7 @@ TEST_P(BlockScan, ClassifyEqualsThePlainKernelAtEveryLengthAndPlace) {
   ASSERT_TRUE(memory.ready());
   const std::vector<BlockFilter> filters = ConversionFilters();
   std::mt19937 random(53);
-  for (std::size_t n = kKernelMinChunk; n <= 3 * kBlockBytes + 3; ++n) {
+  for (std::size_t n = kMinBlockScanBytes; n <= 3 * kBlockBytes + 3; ++n) {
     std::string text = RandomText(random, n);
     // By turns: a lead byte at p[n - 1], and a kana or letter cut from its lead byte there.
     text[n - 1] = n % 2 == 0 ? '\x82' : '\xA0';

@@ -1,6 +1,6 @@
-// The AVX-512 kernel: one block, 64 bytes, a step, its masks straight from the comparisons. This
-// file alone is compiled for AVX-512 F and BW and for BMI2, and the kernel is offered only where
-// the processor has them.
+// The AVX-512 block scan kernel: one block, 64 bytes, a step, its masks straight from the
+// comparisons. This file alone is compiled for AVX-512 F and BW and for BMI2, and the kernel is
+// offered only where the processor has them.
 //
 // Nothing here may call an inline function of a header (std::min, IsLeadByte, ...): one compiled
 // for AVX-512 here could be the copy the linker keeps for the whole program and run on a
@@ -15,7 +15,7 @@
 
 #include <array>
 
-#include "convert/block_kernel.h"
+#include "simd/block_kernel.h"
 
 namespace kuvane {
 
@@ -61,9 +61,9 @@ struct Bounds {
   std::size_t pair_count;
   __m512i single_first[BlockFilter::kMaxRanges];
   __m512i single_span[BlockFilter::kMaxRanges];
-  __m512i pair_lead[detail::kTableLeads];
-  __m512i trail_first[detail::kTableLeads];
-  __m512i trail_span[detail::kTableLeads];
+  __m512i pair_lead[BlockFilter::kMaxPairs];
+  __m512i trail_first[BlockFilter::kMaxPairs];
+  __m512i trail_span[BlockFilter::kMaxPairs];
 };
 
 BlockMasks ClassifyBlock(const Bounds& bounds, const std::uint8_t* p, std::size_t n,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pass/scan.h"
+#include "simd/scan.h"
 
 namespace kuvane {
 namespace {

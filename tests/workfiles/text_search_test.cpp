@@ -1,7 +1,7 @@
 // Finding a text over a file as the viewer numbers it: rows are chunks, matches start on
 // characters only, and a match may run across the cut of a long line.
 
-#include "convert/text_search.h"
+#include "workfiles/text_search.h"
 
 #include <gtest/gtest.h>
 

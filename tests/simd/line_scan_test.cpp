@@ -2,7 +2,7 @@
 // at every length and start, at every lane of a block, about the blocks' edges, and ending where
 // the page after the span is unmapped.
 
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, LineScan,
                          });
 
 TEST(LineScanKernels, ThePlainKernelAndTheBaselineOfTheProcessorAreOffered) {
-  testing::ExpectTheKernelsOfThisProcessor(AvailableLineScanKernels(), FastestLineScanKernel());
+  testing::ExpectTheKernelsOfThisProcessor(AvailableLineScanKernels());
 }
 
 // Bytes at either end of the ranges and sets, and the line ends, mixed at random.

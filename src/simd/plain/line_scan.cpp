@@ -1,17 +1,17 @@
-// The plain kernel: a byte at a time, the reference the others are held to.
+// The plain line scan kernel: a byte at a time, the reference the others are held to.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 namespace kuvane {
 
 namespace {
 
 void EitherByte(const char* p, std::size_t n, char a, char b, std::uint64_t* masks) {
-  for (std::size_t block = 0; block < n; block += kScanBlockBytes) {
-    const std::size_t stop = n - block < kScanBlockBytes ? n - block : kScanBlockBytes;
+  for (std::size_t block = 0; block < n; block += kBlockBytes) {
+    const std::size_t stop = n - block < kBlockBytes ? n - block : kBlockBytes;
     std::uint64_t bits = 0;
     for (std::size_t k = 0; k < stop; ++k) {
       const char c = p[block + k];
@@ -23,8 +23,8 @@ void EitherByte(const char* p, std::size_t n, char a, char b, std::uint64_t* mas
 
 void LineBytes(const char* p, std::size_t n, LineByteSet set, LineByteMasks* masks) {
   const bool blank = set == LineByteSet::Blank;
-  for (std::size_t block = 0; block < n; block += kScanBlockBytes) {
-    const std::size_t stop = n - block < kScanBlockBytes ? n - block : kScanBlockBytes;
+  for (std::size_t block = 0; block < n; block += kBlockBytes) {
+    const std::size_t stop = n - block < kBlockBytes ? n - block : kBlockBytes;
     LineByteMasks m;
     for (std::size_t k = 0; k < stop; ++k) {
       const auto c = static_cast<unsigned char>(p[block + k]);

@@ -1,9 +1,9 @@
-#include "convert/text_search.h"
+#include "workfiles/text_search.h"
 
 #include <functional>
 #include <vector>
 
-#include "convert/sjis_tables.h"
+#include "platform/shift_jis.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
 

@@ -1,26 +1,18 @@
 #pragma once
 
 // The line scan kernels: the masks of the bytes that the line passes look for (tabs, newlines,
-// the bytes of a blank line), a 64-byte block to a word, and the line ends of a whole piece, each
-// kernel in its own instruction set. A call takes a whole span, so that a caller pays one call
-// for a strip of many blocks, not one a block. The kernels give the same bits; the plain one is
-// built everywhere and is the one the others are tested against.
-//
-// A kernel that needs instructions beyond the build's baseline lives in a file of its own,
-// compiled for them, and is offered only when the processor has them.
+// the bytes of a blank line), and the line ends of a whole piece. A call takes a whole span, so
+// that a caller pays one call for a strip, not one a block. The kernels give the same bits; the
+// plain one is the one the others are tested against.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-namespace kuvane {
+#include "simd/kernels.h"
 
-// The bytes a mask covers, as the bits of one word.
-inline constexpr std::size_t kScanBlockBytes = 64;
-// The blocks whose masks a caller asks for at once, into an array of its own: 4 KiB of text.
-inline constexpr std::size_t kScanStripBlocks = 64;
-inline constexpr std::size_t kScanStripBytes = kScanStripBlocks * kScanBlockBytes;
+namespace kuvane {
 
 // How the lines among some bytes end: whether a newline follows a CR (a CR LF pair) and whether
 // one stands alone (a line feed alone; one at the very start counts as alone).
@@ -56,10 +48,10 @@ struct LineScanKernel {
 
 // The kernels this processor runs, the plain one first.
 std::span<const LineScanKernel* const> AvailableLineScanKernels();
-// The kernel the passes use: the last, widest of the available ones.
-const LineScanKernel& FastestLineScanKernel();
+// The kernel the passes use: that of ChosenInstructionSet().
+const LineScanKernel& ChosenLineScanKernel();
 
-// Each kernel, defined in its own file; a kernel the build leaves out is absent here.
+// Each kernel, defined in its instruction set's folder; a kernel the build leaves out is absent.
 extern const LineScanKernel kPlainLineScanKernel;
 #if defined(KUVANE_X86_KERNELS)
 extern const LineScanKernel kSse2LineScanKernel;

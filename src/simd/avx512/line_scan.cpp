@@ -1,6 +1,6 @@
-// The AVX-512 kernel: one block, 64 bytes, a step, its masks straight from the comparisons. This
-// file alone is compiled for AVX-512 F and BW and for BMI2, and the kernel is offered only where
-// the processor has them.
+// The AVX-512 line scan kernel: one block, 64 bytes, a step, its masks straight from the
+// comparisons. This file alone is compiled for AVX-512 F and BW and for BMI2, and the kernel is
+// offered only where the processor has them.
 //
 // Nothing here may call an inline function of a header: one compiled for AVX-512 here could be
 // the copy the linker keeps for the whole program and run on a processor without it. The
@@ -15,18 +15,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "workfiles/line_scan.h"
+#include "simd/line_scan.h"
 
 namespace kuvane {
 
 namespace {
 
-static_assert(kScanBlockBytes == 64, "a block is one register");
+static_assert(kBlockBytes == 64, "a block is one register");
 
 // The lanes of the block from `block` that lie in p[0..n).
 __mmask64 LanesIn(std::size_t block, std::size_t n) {
   const std::size_t left = n - block;
-  return left >= kScanBlockBytes
+  return left >= kBlockBytes
              ? ~__mmask64{0}
              : static_cast<__mmask64>(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(left)));
 }
@@ -37,7 +37,7 @@ void EitherByte(const char* p, std::size_t n, char a, char b, std::uint64_t* mas
   const __m512i first = _mm512_set1_epi8(a);
   const __m512i second = _mm512_set1_epi8(b);
   std::size_t block = 0;
-  for (; n - block >= kScanBlockBytes; block += kScanBlockBytes) {
+  for (; n - block >= kBlockBytes; block += kBlockBytes) {
     const __m512i bytes = _mm512_loadu_si512(p + block);
     *masks++ = _mm512_cmpeq_epi8_mask(bytes, first) | _mm512_cmpeq_epi8_mask(bytes, second);
   }
@@ -64,7 +64,7 @@ LineByteMasks Classify(__mmask64 lanes, __m512i x) {
 template <LineByteSet kSet>
 void LineBytesOf(const char* p, std::size_t n, LineByteMasks* masks) {
   std::size_t block = 0;
-  for (; n - block >= kScanBlockBytes; block += kScanBlockBytes) {
+  for (; n - block >= kBlockBytes; block += kBlockBytes) {
     *masks++ = Classify<kSet>(~__mmask64{0}, _mm512_loadu_si512(p + block));
   }
   if (block == n) return;
@@ -89,11 +89,11 @@ LineEnds FindLineEnds(const char* p, std::size_t n) {
   const __m512i newline = _mm512_set1_epi8('\n');
   const __m512i cr = _mm512_set1_epi8('\r');
   std::size_t block = 0;
-  while (n - block >= kScanBlockBytes) {
+  while (n - block >= kBlockBytes) {
     // A check for both found every 32 blocks.
-    const std::size_t whole = (n - block) / kScanBlockBytes;
-    const std::size_t stop = block + (whole < 32 ? whole : 32) * kScanBlockBytes;
-    for (; block < stop; block += kScanBlockBytes) {
+    const std::size_t whole = (n - block) / kBlockBytes;
+    const std::size_t stop = block + (whole < 32 ? whole : 32) * kBlockBytes;
+    for (; block < stop; block += kBlockBytes) {
       const __m512i x = _mm512_loadu_si512(p + block);
       const std::uint64_t lf = _mm512_cmpeq_epi8_mask(x, newline);
       const std::uint64_t crs = _mm512_cmpeq_epi8_mask(x, cr);

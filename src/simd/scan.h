@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/kernels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,14 +46,14 @@ inline const char* FindByte(const char* p, std::size_t n, char byte) {
 
 inline const char* FindNewline(const char* p, std::size_t n) { return FindByte(p, n, '\n'); }
 
-// Bit k for each byte among p[0..n), n <= 64, that is `a` or `b`.
+// Bit k for each byte among p[0..n), n <= kBlockBytes, that is `a` or `b`.
 inline std::uint64_t BytesBits(const char* p, std::size_t n, char a, char b) {
 #if defined(__SSE2__)
-  if (n == 64) {
+  if (n == kBlockBytes) {
     const __m128i first = _mm_set1_epi8(a);
     const __m128i second = _mm_set1_epi8(b);
     std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < 64; k += 16) {
+    for (std::size_t k = 0; k < kBlockBytes; k += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
       const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
       bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
@@ -68,7 +70,7 @@ inline std::uint64_t NewlineBits(const char* p, std::size_t n) {
   return BytesBits(p, n, '\n', '\n');
 }
 
-// The newlines of a span one after another, found 64 bytes at a time: a line costs a bit scan,
+// The newlines of a span one after another, found a block at a time: a line costs a bit scan,
 // not a search of its own.
 class NewlineCursor {
  public:
@@ -76,8 +78,8 @@ class NewlineCursor {
   // The next newline, or null at the end.
   const char* Next() {
     while (bits_ == 0) {
-      if (end_ - block_ <= 64) return nullptr;
-      block_ += 64;
+      if (end_ - block_ <= static_cast<std::ptrdiff_t>(kBlockBytes)) return nullptr;
+      block_ += kBlockBytes;
       Load();
     }
     const char* const newline = block_ + __builtin_ctzll(bits_);
@@ -88,7 +90,7 @@ class NewlineCursor {
  private:
   void Load() {
     const auto left = static_cast<std::size_t>(end_ - block_);
-    bits_ = NewlineBits(block_, left < 64 ? left : 64);
+    bits_ = NewlineBits(block_, left < kBlockBytes ? left : kBlockBytes);
   }
 
   const char* block_;
