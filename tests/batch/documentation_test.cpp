@@ -1,5 +1,5 @@
-// The manual page and the shell completion are written by hand: they name every option of
-// kuvane-batch, and no option that it does not have.
+// The manual page and the shell completion, as the build writes them from their templates and the
+// table of passes: they name every option of kuvane-batch, and no option that it does not have.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 namespace kuvane::batch {
 namespace {
 
-std::string SourceFile(const std::string& path) {
-  std::ifstream in(std::string(KUVANE_SOURCE_DIR) + "/" + path, std::ios::binary);
+std::string BuiltFile(const std::string& path) {
+  std::ifstream in(std::string(KUVANE_BINARY_DIR) + "/" + path, std::ios::binary);
   EXPECT_TRUE(in) << path;
   std::ostringstream text;
   text << in.rdbuf();
@@ -40,8 +40,8 @@ TEST(Documentation, TheManualAndTheCompletionNameTheOptionsOfHelp) {
   for (const PassInfo& pass : Passes())
     EXPECT_TRUE(help.contains(std::string(pass.option))) << pass.option << " is not in --help";
   EXPECT_TRUE(help.contains("--in-place"));
-  EXPECT_EQ(LongOptions(SourceFile("man/kuvane-batch.1"), R"(\\-)"), help) << "man/kuvane-batch.1";
-  EXPECT_EQ(LongOptions(SourceFile("completion/kuvane-batch"), "-"), help)
+  EXPECT_EQ(LongOptions(BuiltFile("man/kuvane-batch.1"), R"(\\-)"), help) << "man/kuvane-batch.1";
+  EXPECT_EQ(LongOptions(BuiltFile("completion/kuvane-batch"), "-"), help)
       << "completion/kuvane-batch";
 }
 
