@@ -123,7 +123,8 @@ std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& pat
   const TextEncoding found = encoding::DetectEncoding(*prefix);
   if (found == encoding::kShiftJis) return found;
   const std::string text = std::string(texts::kOtherEncoding) +
-                           std::string(EncodingDisplayName(found)) + texts::kOtherEncodingQuestion;
+                           std::string(encoding::EncodingDisplayName(found)) +
+                           texts::kOtherEncodingQuestion;
   switch (host.ShowMessage(text, texts::kEncodingCaption, Buttons::YesNoCancel, Icon::None)) {
     case Reply::Yes:
       return found;
@@ -136,7 +137,8 @@ std::optional<TextEncoding> AskSourceEncoding(Host& host, const std::string& pat
 
 std::optional<TextEncoding> AskSaveEncoding(Host& host, TextEncoding source) {
   const std::string text = std::string(texts::kSaveEncoding) +
-                           std::string(EncodingDisplayName(source)) + texts::kSaveEncodingQuestion;
+                           std::string(encoding::EncodingDisplayName(source)) +
+                           texts::kSaveEncodingQuestion;
   switch (host.ShowMessage(text, texts::kEncodingCaption, Buttons::YesNoCancel, Icon::None)) {
     case Reply::Yes:
       return source;
@@ -201,7 +203,7 @@ std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
 void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const char* stopped) {
   const TranscodeReport& report = failure.report();
   std::string text =
-      std::string(EncodingDisplayName(failure.to())) + texts::kCannotConvertTo + stopped;
+      std::string(encoding::EncodingDisplayName(failure.to())) + texts::kCannotConvertTo + stopped;
   for (const encoding::TranscodeProblem& p : report.problems) {
     text += std::to_string(p.line) + texts::kLine + std::to_string(p.column) + texts::kColumn;
     if (p.kind == encoding::TranscodeProblem::Kind::Unmappable)
@@ -215,24 +217,6 @@ void ShowTranscodeFailure(Host& host, const TranscodeFailure& failure, const cha
     text += texts::kMoreProblems + std::to_string(report.problem_count - listed) +
             texts::kMoreProblemsEnd;
   host.ShowMessage(text, texts::kConvertCaption, Buttons::Ok, Icon::Stop);
-}
-
-std::string_view EncodingDisplayName(TextEncoding encoding) {
-  switch (encoding.encoding) {
-    case Encoding::ShiftJis:
-      return "Shift-JIS";
-    case Encoding::Utf8:
-      return encoding.bom ? "UTF-8 (BOM 付き)" : "UTF-8";
-    case Encoding::Utf16Le:
-      return "UTF-16LE";
-    case Encoding::Utf16Be:
-      return "UTF-16BE";
-    case Encoding::EucJp:
-      return "EUC-JP";
-    case Encoding::Iso2022Jp:
-      return "ISO-2022-JP";
-  }
-  return "Shift-JIS";
 }
 
 }  // namespace kuvane
