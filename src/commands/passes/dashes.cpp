@@ -63,6 +63,7 @@ ValueWords Words() {
 extern constinit const CommandInfo kDashes = {
     .id = ID_CONVERT_DASHES,
     .prompt = "長音記号・ハイフンの統一",
+    .menu = {.menu = PassMenu::Convert, .caption = "長音・ハイフンの統一(\x1eL)..."},
     .ask = Ask,
     .pass = {.option = "--dashes",
              .value = OptionValue::Optional,

@@ -9,6 +9,7 @@ using namespace pass_options;
 extern constinit const CommandInfo kDeleteBlankLines = {
     .id = ID_DELETE_BLANK_LINES,
     .prompt = "改行･ｽﾍﾟｰｽだけの行を削除",
+    .menu = {.menu = PassMenu::Delete, .caption = "空白行削除(\x1eH)", .on_toolbar = true},
     .ask = AskConfirm<texts::kDeleteBlankLines, texts::kDeleteBlankLinesCaption>,
     .pass = {
         .option = "--delete-blank-lines",

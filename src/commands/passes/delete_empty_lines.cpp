@@ -9,6 +9,10 @@ using namespace pass_options;
 extern constinit const CommandInfo kDeleteEmptyLines = {
     .id = ID_DELETE_EMPTY_LINES,
     .prompt = "改行だけの行を削除",
+    .menu = {.menu = PassMenu::Delete,
+             .caption = "改行行削除(\x1e"
+                        "C)",
+             .on_toolbar = true},
     .ask = AskConfirm<texts::kDeleteEmptyLines, texts::kDeleteEmptyLinesCaption>,
     .pass = {
         .option = "--delete-empty-lines",

@@ -62,8 +62,19 @@ Asked AskList(CommandContext& c, const CommandInfo&) {
 }  // namespace
 
 extern constinit const CommandInfo kDeleteByList1 = {
-    .id = ID_DELETE_BY_LIST1, .prompt = "ﾘｽﾄﾎﾞｯｸｽ1で削除行指定", .ask = AskList<1>};
+    .id = ID_DELETE_BY_LIST1,
+    .prompt = "ﾘｽﾄﾎﾞｯｸｽ1で削除行指定",
+    .menu = {.menu = PassMenu::Delete,
+             .caption = "詳細指定1(\x1eL)...",
+             .group_start = true,
+             .on_toolbar = true},
+    .ask = AskList<1>,
+};
 extern constinit const CommandInfo kDeleteByList2 = {
-    .id = ID_DELETE_BY_LIST2, .prompt = "ﾘｽﾄﾎﾞｯｸｽ2で削除行指定", .ask = AskList<2>};
+    .id = ID_DELETE_BY_LIST2,
+    .prompt = "ﾘｽﾄﾎﾞｯｸｽ2で削除行指定",
+    .menu = {.menu = PassMenu::Delete, .caption = "詳細指定2(\x1eP)...", .on_toolbar = true},
+    .ask = AskList<2>,
+};
 
 }  // namespace kuvane::passes

@@ -40,6 +40,7 @@ PassTransform Make(const PassRequest& request, const PrivateProfile&) {
 extern constinit const CommandInfo kJisX0208 = {
     .id = ID_CONVERT_JIS_X0208,
     .prompt = "機種依存文字をJIS第一・第二水準の文字に変換",
+    .menu = {.menu = PassMenu::Convert, .caption = "JIS第一・第二水準へ(\x1eJ)..."},
     .ask = Ask,
     .pass = {.option = "--jis-x0208",
              .value = OptionValue::Optional,

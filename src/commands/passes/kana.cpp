@@ -17,6 +17,9 @@ constexpr char kWhat[] = "kana";
 extern constinit const CommandInfo kKana = {
     .id = ID_CONVERT_KANA,
     .prompt = "カタカナ←→ひらがな",
+    .menu = {.menu = PassMenu::Convert,
+             .caption = "カタカナ←→ひらがな(\x1eH)...",
+             .on_toolbar = true},
     .ask = AskDialog<&Host::RunKanaDialog, &ConversionSettings::KanaMode>,
     .pass = {.option = "--kana",
              .value = OptionValue::Required,

@@ -16,6 +16,7 @@ constexpr char kWhat[] = "case";
 extern constinit const CommandInfo kLetterCase = {
     .id = ID_CONVERT_CASE,
     .prompt = "大文字・小文字変換",
+    .menu = {.menu = PassMenu::Convert, .caption = "大文字←→小文字(\x1eU)...", .on_toolbar = true},
     .ask = AskDialog<&Host::RunCaseDialog, &ConversionSettings::CaseMode>,
     .pass = {.option = "--case",
              .value = OptionValue::Required,

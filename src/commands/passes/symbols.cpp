@@ -47,6 +47,7 @@ ValueWords Words() {
 extern constinit const CommandInfo kSymbols = {
     .id = ID_CONVERT_SYMBOL,
     .prompt = "半角記号変換",
+    .menu = {.menu = PassMenu::Convert, .caption = "半角記号変換(\x1eG)...", .on_toolbar = true},
     .ask = AskDialog<&Host::RunSymbolDialog, &ConversionSettings::SymbolOptions>,
     .pass = {.option = "--symbols",
              .value = OptionValue::Required,

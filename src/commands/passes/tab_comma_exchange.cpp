@@ -11,6 +11,10 @@ using namespace pass_options;
 extern constinit const CommandInfo kTabsToCommas = {
     .id = ID_TAB_TO_COMMA,
     .prompt = "ﾀﾌﾞをｶﾝﾏに変換",
+    .menu = {.menu = PassMenu::Convert,
+             .caption = "ﾀﾌﾞ→ｶﾝﾏ(\x1eM)",
+             .group_start = true,
+             .on_toolbar = true},
     .ask = AskConfirm<texts::kTabToComma, texts::kTabToCommaCaption>,
     .pass = {.option = "--tabs-to-commas",
              .help = "every tab becomes a comma",
@@ -28,6 +32,7 @@ Turn every tab into a comma.
 extern constinit const CommandInfo kCommasToTabs = {
     .id = ID_COMMA_TO_TAB,
     .prompt = "ｶﾝﾏをﾀﾌﾞに変換",
+    .menu = {.menu = PassMenu::Convert, .caption = "ｶﾝﾏ→ﾀﾌﾞ(\x1eK)", .on_toolbar = true},
     .ask = AskConfirm<texts::kCommaToTab, texts::kCommaToTabCaption>,
     .pass = {.option = "--commas-to-tabs",
              .help = "every comma becomes a tab",

@@ -41,6 +41,10 @@ ValueWords Words() {
 extern constinit const CommandInfo kTabExpansion = {
     .id = ID_TAB_TO_SPACE,
     .prompt = "ﾀﾌﾞ停止位置までｽﾍﾟｰｽ挿入",
+    .menu = {.menu = PassMenu::Convert,
+             .caption = "ﾀﾌﾞ→ｽﾍﾟｰｽ(\x1eT)",
+             .group_start = true,
+             .on_toolbar = true},
     .ask = Ask,
     .pass = {.option = "--expand-tabs",
              .value = OptionValue::Optional,

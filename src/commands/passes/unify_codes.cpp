@@ -17,6 +17,9 @@ Asked Ask(CommandContext& c, const CommandInfo& self) {
 extern constinit const CommandInfo kUnifyCodes = {
     .id = ID_CONVERT_UNIFY_CODES,
     .prompt = "機種依存文字の重複コードを統一",
+    .menu = {.menu = PassMenu::Convert,
+             .caption = "機種依存文字の統一(\x1e"
+                        "D)..."},
     .ask = Ask,
     .pass = {
         .option = "--unify-codes",

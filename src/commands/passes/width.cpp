@@ -65,6 +65,10 @@ ValueWords Words() {
 extern constinit const CommandInfo kWidth = {
     .id = ID_CONVERT_WIDTH,
     .prompt = "全角・半角変換",
+    .menu = {.menu = PassMenu::Convert,
+             .caption = "全角←→半角(\x1e"
+                        "C)...",
+             .on_toolbar = true},
     .ask = AskDialog<&Host::RunWidthDialog, &ConversionSettings::WidthOptions>,
     .pass = {.option = "--width",
              .value = OptionValue::Required,
