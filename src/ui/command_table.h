@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the window shows the program's commands: the menus, the toolbar and the accelerators,
-// each naming its commands by identifier; the commands of the passes stand where their entries
-// of the command registry say. What a command does, and when it is enabled, is the registry's.
+// each naming its commands by identifier. What a command does, and when it is enabled, is the
+// command registry's.
 
 #include <iterator>
 #include <span>
@@ -23,7 +23,7 @@ struct MenuPopup {
 };
 std::span<const MenuPopup> Menus();
 
-// The toolbar entries, left to right; 0 is a separator. Each button shows its command's image.
+// The 27 toolbar entries, left to right; 0 is a separator. Each button shows its command's image.
 std::span<const int> ToolbarEntries();
 
 // The accelerators: key sequence text (Qt's portable form) and command.
