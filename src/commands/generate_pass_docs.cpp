@@ -4,11 +4,11 @@
 // Usage: kuvane-pass-docs MAN_TEMPLATE MAN_OUT COMPLETION_TEMPLATE COMPLETION_OUT
 // A template line that is exactly a marker below is replaced by the text generated for it.
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -108,7 +108,7 @@ struct PassInfo {
   PassCost cost = PassCost::Light;
   // The manual page's entry: its tag line and its text, in the page's markup.
   std::string_view manual = {};
-  // The completion's candidates for the value; none for a pass without a value.
+  // The completion's candidates for the value; none for a free text or a pass without a value.
   ValueWords (*words)() = nullptr;
 };
 
