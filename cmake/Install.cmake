@@ -6,11 +6,13 @@ set(KUVANE_PACKAGE_MAINTAINER "KUVANE maintainers <maintainers@users.noreply.c-s
     CACHE STRING "Maintainer field of the Debian package")
 
 # Manual pages carry the project version; Debian ships them compressed with gzip -9n (no name
-# or time stamp inside, so the package is the same from one build to the next).
+# or time stamp inside, so the package is the same from one build to the next). A page written
+# at build time (kuvane-batch.1, below) is configured before; the others here.
 function(kuvane_man_page page)
-  set(source ${PROJECT_SOURCE_DIR}/man/${page})
   set(page_out ${PROJECT_BINARY_DIR}/man/${page})
-  configure_file(${source} ${page_out} @ONLY)
+  if(NOT page STREQUAL "kuvane-batch.1")
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${page_out} @ONLY)
+  endif()
   add_custom_command(
     OUTPUT ${page_out}.gz
     COMMAND gzip -9n -c ${page_out} > ${page_out}.gz
@@ -36,9 +38,23 @@ endif()
 
 if(TARGET kuvane-batch)
   install(TARGETS kuvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # kuvane-batch's manual page and completion: their templates with the passes' parts written
+  # from the command table.
+  set(man_template ${PROJECT_BINARY_DIR}/man/kuvane-batch.1.in)
+  configure_file(${PROJECT_SOURCE_DIR}/man/kuvane-batch.1.in ${man_template} @ONLY)
+  set(man_page ${PROJECT_BINARY_DIR}/man/kuvane-batch.1)
+  set(completion_template ${PROJECT_SOURCE_DIR}/completion/kuvane-batch.in)
+  set(completion ${PROJECT_BINARY_DIR}/completion/kuvane-batch)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/completion)
+  add_custom_command(
+    OUTPUT ${man_page} ${completion}
+    COMMAND kuvane-pass-docs ${man_template} ${man_page} ${completion_template} ${completion}
+    DEPENDS kuvane-pass-docs ${man_template} ${completion_template}
+    COMMENT "Writing the passes into kuvane-batch's manual page and completion"
+    VERBATIM)
+  add_custom_target(kuvane_batch_docs ALL DEPENDS ${man_page} ${completion})
   kuvane_man_page(kuvane-batch.1)
-  install(FILES ${PROJECT_SOURCE_DIR}/completion/kuvane-batch
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
 # Debian package: cmake --build <build> --target package

@@ -19,8 +19,7 @@ struct Made {
 };
 
 const CharacterConversion* ConversionOf(const Made& made) {
-  if (made.counted) return nullptr;
-  return dynamic_cast<const CharacterConversion*>(made.transform.line.get());
+  return made.counted ? nullptr : made.transform.conversion;
 }
 
 // Whether the two maps' walks are of one kind: both rewrite the text where it lies (every change
@@ -33,7 +32,7 @@ bool SameKindOfWalk(const CharacterMap& a, const CharacterMap& b) {
 // Whether `made` deletes the same lines before `conversion` as after it. The conversion leaves
 // line ends as they are and joins nothing to them (raw runs), so its lines are the lines it read.
 bool DeletesTheSameLinesBefore(const Made& made, const CharacterConversion& conversion) {
-  const auto* deletion = dynamic_cast<const WholeLineDeletion*>(made.transform.line.get());
+  const WholeLineDeletion* deletion = made.transform.deletion;
   if (made.counted || deletion == nullptr || conversion.raw_text() != RawText::Runs) return false;
   switch (deletion->byte_test()) {
     case WholeLineDeletion::ByteTest::Empty:
@@ -61,7 +60,9 @@ std::vector<PassTransform> MakeTransforms(const std::vector<PassRequest>& passes
                                           const PrivateProfile& profile) {
   std::vector<Made> made;
   for (const PassRequest& pass : passes) {
-    made.push_back({pass.pass->make(pass, profile), pass.pass->count.read != nullptr});
+    PassTransform transform = pass.pass->make(pass, profile);
+    const bool counted = transform.count != nullptr;
+    made.push_back({std::move(transform), counted});
   }
   for (std::size_t i = 0; i < made.size();) {
     const CharacterConversion* first = ConversionOf(made[i]);
@@ -80,7 +81,10 @@ std::vector<PassTransform> MakeTransforms(const std::vector<PassRequest>& passes
     std::rotate(made.begin() + static_cast<std::ptrdiff_t>(i),
                 made.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                 made.begin() + static_cast<std::ptrdiff_t>(next));
-    made[next - 1].transform.line = std::make_unique<CharacterConversion>(*both);
+    auto joined = std::make_unique<CharacterConversion>(*both);
+    made[next - 1].transform = {};
+    made[next - 1].transform.conversion = joined.get();
+    made[next - 1].transform.line = std::move(joined);
     made.erase(made.begin() + static_cast<std::ptrdiff_t>(next));
     i = next - 1;
   }

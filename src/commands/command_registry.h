@@ -1,10 +1,10 @@
 #pragma once
 
 // The program's commands, each declared once: its identifier, its status-bar prompt, the rules
-// that enable and check it, and what it does; for a conversion, also how it runs as a pass and
-// how kuvane-batch spells it. The window builds its actions, its dispatch and its enabling
-// from this table, kuvane-batch its options; where a command sits in the menus and on the
-// toolbar is the window's own layout.
+// that enable and check it, and what it does; for a conversion, also how it runs as a pass, how
+// kuvane-batch spells it, and where the window shows it. The window builds its actions, its
+// dispatch and its enabling from this table, kuvane-batch its options; where the other commands
+// sit in the menus and on the toolbar is the window's own layout.
 
 #include <cstdint>
 #include <functional>
@@ -63,9 +63,23 @@ void OpenAfresh(CommandContext& c, const std::function<void()>& open);
 enum class EnableRule { Always, Loaded, Converted };
 enum class CheckRule { None, ShowConverted, ShowSource, ToolBarShown, StatusBarShown };
 
+// The window's menus that hold the commands of passes.
+enum class PassMenu { None, Convert, Delete };
+
+// Where the window shows the command of a pass: in its menu, in the order of the passes, with a
+// separator before it when it starts a group, and on the toolbar among the passes of its menu.
+struct MenuEntry {
+  PassMenu menu = PassMenu::None;
+  // As stored: \x1e before the access letter, \x1f before the kana access key.
+  const char* caption = nullptr;
+  bool group_start = false;
+  bool on_toolbar = false;
+};
+
 struct CommandInfo {
   int id = 0;               // 0 for a pass that only kuvane-batch offers
   const char* prompt = "";  // the status-bar prompt
+  MenuEntry menu = {};      // for the command of a pass
   EnableRule enable = EnableRule::Loaded;
   CheckRule check = CheckRule::None;
   // A command that runs no pass. A failure leaves it as an exception for RunCommand to report.

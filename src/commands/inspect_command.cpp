@@ -23,7 +23,7 @@ std::vector<ReportRow> InspectionRows(const encoding::InspectionReport& r) {
   if (places.empty()) places = "なし";
   const encoding::LineEndCounts& ends = r.line_ends;
   return {
-      {"文字コード", std::string(EncodingDisplayName(r.encoding))},
+      {"文字コード", std::string(encoding::EncodingDisplayName(r.encoding))},
       {"改行 CR LF", Count(ends.crlf)},
       {"改行 LF", Count(ends.lf)},
       {"単独の CR", Count(ends.cr)},

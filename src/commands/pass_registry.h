@@ -1,9 +1,10 @@
 #pragma once
 
 // How a conversion runs as a pass: its option spelling and help, how an option value becomes a
-// PassRequest and a PassRequest its spelling again, and the factory of its transform. Each pass
-// is declared with its command in the one table of command_registry.cpp; kuvane-batch parses,
-// documents and chains passes, and the window runs its conversions, from that table alone.
+// PassRequest and a PassRequest its spelling again, the factory of its transform, and its lines
+// in the manual page and the completion. Each pass is declared with its command in a file of its
+// own under passes/, listed once in passes/all_passes.cpp; kuvane-batch parses, documents and
+// chains passes, and the window runs its conversions, from that table alone.
 
 #include <any>
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace kuvane {
 struct PassInfo;
 
 // One pass with the values its dialog would have ended with. Each pass keeps its own type of
-// values (see the table in command_registry.cpp); Values<T>() throws std::bad_any_cast for
+// values (see its file under passes/); Values<T>() throws std::bad_any_cast for
 // another.
 struct PassRequest {
   const PassInfo* pass = nullptr;
@@ -39,20 +40,44 @@ struct PassRequest {
 // Whether a pass reads chunks (text mode) or changes blocks in place (binary mode).
 enum class PassVariant { Line, Block };
 
-// A pass's transform: the line transform of a line pass, the block transform of a block pass.
+class CharacterConversion;
+class WholeLineDeletion;
+
+// A pass's transform: the line transform of a line pass, the block transform of a block pass,
+// and what its factory knows it to be beside that, for a chain that joins passes or reads counts.
 struct PassTransform {
   std::unique_ptr<LineTransform> line;
   std::unique_ptr<BlockTransform> block;
+  // The line transform, when all it does is apply one character map.
+  const CharacterConversion* conversion = nullptr;
+  // The line transform, when it deletes whole lines.
+  const WholeLineDeletion* deletion = nullptr;
+  // The count the transform keeps as it runs, read once the pass has completed; empty for a
+  // pass that counts nothing.
+  std::function<std::int64_t()> count;
 };
 
 enum class OptionValue { None, Required, Optional };
 
-// A count a pass keeps as it runs, read from its transform once the pass has completed: the
-// window shows it in the status bar, kuvane-batch's statistics name it.
+// How a pass's count (PassTransform::count) is named: the window shows it in the status bar,
+// kuvane-batch's statistics name it.
 struct PassCount {
   std::string_view name = {};  // kuvane-batch's name of the count: "unconverted"
   const char* status = "";     // the window's status text, UTF-8, followed by the count
-  std::int64_t (*read)(const PassTransform& transform) = nullptr;
+};
+
+// How the shell completion offers a pass's value.
+struct ValueWords {
+  enum class Form {
+    Text,   // a free text: nothing is offered
+    Words,  // one of `words`
+    Pairs,  // a list of NAME=MODE, NAME one of `words`, MODE one of its `modes`
+    List,   // a list of `words`, each at most once, or `alone` by itself
+  };
+  Form form = Form::Text;
+  std::vector<std::string> words = {};
+  std::vector<std::vector<std::string>> modes = {};
+  std::string alone = {};
 };
 
 // How much of a worker's time a pass takes beside the reading and the writing of its text, as
@@ -79,8 +104,12 @@ struct PassInfo {
   PassVariant variant = PassVariant::Line;
   // How the window recounts the lines after a line pass.
   Recount recount = Recount::None;
-  PassCount count = {};  // read empty for a pass that counts nothing
+  PassCount count = {};
   PassCost cost = PassCost::Light;
+  // The manual page's entry: its tag line and its text, in the page's markup.
+  std::string_view manual = {};
+  // The completion's candidates for the value; none for a free text or a pass without a value.
+  ValueWords (*words)() = nullptr;
 };
 
 // Every pass, in the order of the help text.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "encoding/encoding_table.h"
+
 namespace kuvane::encoding {
 
 const char* NativeUtf32() {
@@ -18,32 +20,8 @@ const char* NativeWide() {
   return NativeUtf32();
 }
 
-namespace {
-
-const char* IconvName(Encoding encoding, bool reading) {
-  switch (encoding) {
-    case Encoding::ShiftJis:
-      return "CP932";
-    case Encoding::Utf8:
-      return "UTF-8";
-    case Encoding::Utf16Le:
-      return "UTF-16LE";
-    case Encoding::Utf16Be:
-      return "UTF-16BE";
-    case Encoding::EucJp:
-      // The Microsoft variant holds the NEC and IBM rows too, and both forms of the characters
-      // that Unicode maps two ways.
-      return "EUC-JP-MS";
-    case Encoding::Iso2022Jp:
-      return reading ? "ISO-2022-JP-3" : "ISO-2022-JP";
-  }
-  return "CP932";
-}
-
-}  // namespace
-
-const char* DecoderName(Encoding encoding) { return IconvName(encoding, true); }
-const char* EncoderName(Encoding encoding) { return IconvName(encoding, false); }
+const char* DecoderName(Encoding encoding) { return RowOf({encoding, false}).decoder; }
+const char* EncoderName(Encoding encoding) { return RowOf({encoding, false}).encoder; }
 
 IconvCodec::IconvCodec(const char* to, const char* from) : cd_(iconv_open(to, from)) {
   if (cd_ == reinterpret_cast<iconv_t>(-1))

@@ -1,42 +1,17 @@
 #include "encoding/text_encoding.h"
 
+#include "encoding/encoding_table.h"
+
 namespace kuvane::encoding {
 
-std::string_view EncodingName(TextEncoding encoding) {
-  switch (encoding.encoding) {
-    case Encoding::ShiftJis:
-      return "shift-jis";
-    case Encoding::Utf8:
-      return encoding.bom ? "utf-8-bom" : "utf-8";
-    case Encoding::Utf16Le:
-      return "utf-16le";
-    case Encoding::Utf16Be:
-      return "utf-16be";
-    case Encoding::EucJp:
-      return "euc-jp";
-    case Encoding::Iso2022Jp:
-      return "iso-2022-jp";
-  }
-  return "shift-jis";
-}
+std::string_view EncodingName(TextEncoding encoding) { return RowOf(encoding).name; }
+
+std::string_view EncodingDisplayName(TextEncoding encoding) { return RowOf(encoding).display_name; }
 
 std::string_view ByteOrderMark(TextEncoding encoding) {
-  if (!encoding.bom) return {};
-  switch (encoding.encoding) {
-    case Encoding::Utf8:
-      return "\xEF\xBB\xBF";
-    case Encoding::Utf16Le:
-      return "\xFF\xFE";
-    case Encoding::Utf16Be:
-      return "\xFE\xFF";
-    default:
-      return {};
-  }
+  return encoding.bom ? RowOf(encoding).byte_order_mark : std::string_view();
 }
 
-bool IsUnicode(Encoding encoding) {
-  return encoding == Encoding::Utf8 || encoding == Encoding::Utf16Le ||
-         encoding == Encoding::Utf16Be;
-}
+bool IsUnicode(Encoding encoding) { return RowOf({encoding, false}).unicode; }
 
 }  // namespace kuvane::encoding

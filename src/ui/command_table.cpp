@@ -1,5 +1,9 @@
 #include "ui/command_table.h"
 
+#include <vector>
+
+#include "commands/command_registry.h"
+
 namespace kuvane::ui {
 
 namespace {
@@ -29,23 +33,13 @@ constexpr MenuItem kFileMenu[] = {
     {nullptr, 0},
     {"終了(\x1eX\x1fﾘ)", ID_APP_EXIT},
 };
+// Where the commands of the passes of a menu stand, in their order, with the separators their
+// groups start (see MenuEntry).
+constexpr int kConvertPasses = -1;
+constexpr int kDeletePasses = -2;
+
 constexpr MenuItem kConvertMenu[] = {
-    {"全角←→半角(\x1e"
-     "C)...",
-     ID_CONVERT_WIDTH},
-    {"半角記号変換(\x1eG)...", ID_CONVERT_SYMBOL},
-    {"大文字←→小文字(\x1eU)...", ID_CONVERT_CASE},
-    {"カタカナ←→ひらがな(\x1eH)...", ID_CONVERT_KANA},
-    {"機種依存文字の統一(\x1e"
-     "D)...",
-     ID_CONVERT_UNIFY_CODES},
-    {"JIS第一・第二水準へ(\x1eJ)...", ID_CONVERT_JIS_X0208},
-    {"長音・ハイフンの統一(\x1eL)...", ID_CONVERT_DASHES},
-    {nullptr, 0},
-    {"ﾀﾌﾞ→ｽﾍﾟｰｽ(\x1eT)", ID_TAB_TO_SPACE},
-    {nullptr, 0},
-    {"ﾀﾌﾞ→ｶﾝﾏ(\x1eM)", ID_TAB_TO_COMMA},
-    {"ｶﾝﾏ→ﾀﾌﾞ(\x1eK)", ID_COMMA_TO_TAB},
+    {nullptr, kConvertPasses},
     {nullptr, 0},
     {"レシピを実行(\x1eR)...", ID_RUN_RECIPE},
     {nullptr, 0},
@@ -54,13 +48,7 @@ constexpr MenuItem kConvertMenu[] = {
      ID_FILE_CIPHER},
 };
 constexpr MenuItem kDeleteMenu[] = {
-    {"改行行削除(\x1e"
-     "C)",
-     ID_DELETE_EMPTY_LINES},
-    {"空白行削除(\x1eH)", ID_DELETE_BLANK_LINES},
-    {nullptr, 0},
-    {"詳細指定1(\x1eL)...", ID_DELETE_BY_LIST1},
-    {"詳細指定2(\x1eP)...", ID_DELETE_BY_LIST2},
+    {nullptr, kDeletePasses},
 };
 constexpr MenuItem kViewMenu[] = {
     {"変換ファイル表示(\x1e"
@@ -94,49 +82,17 @@ constexpr MenuItem kViewMenu[] = {
      ID_APP_ABOUT},
 };
 
-constexpr MenuPopup kMenus[] = {
-    {"ﾌｧｲﾙ(\x1e"
-     "F\x1fﾌ)",
-     kFileMenu},
-    {"変換(\x1e"
-     "E\x1fｼ)",
-     kConvertMenu},
-    {"削除(\x1e"
-     "D)",
-     kDeleteMenu},
-    {"表示(\x1eV\x1fﾋ)", kViewMenu},
-};
-
 constexpr int kToolbar[] = {
-    ID_FILE_OPEN,
-    ID_FILE_SAVE,
-    ID_FILE_SAVE_AS,
-    0,
-    ID_CONVERT_WIDTH,
-    ID_CONVERT_SYMBOL,
-    ID_CONVERT_CASE,
-    ID_CONVERT_KANA,
-    ID_TAB_TO_SPACE,
-    ID_TAB_TO_COMMA,
-    ID_COMMA_TO_TAB,
-    0,
-    ID_FILE_CIPHER,
-    0,
-    ID_DELETE_EMPTY_LINES,
-    ID_DELETE_BLANK_LINES,
-    ID_DELETE_BY_LIST1,
-    ID_DELETE_BY_LIST2,
-    0,
-    ID_VIEW_CONVERTED,
-    ID_VIEW_SOURCE,
-    ID_GOTO_TOP,
-    ID_GOTO_LAST,
-    ID_TAB_WIDTH,
-    0,
-    ID_APP_ABOUT,
-    ID_APP_EXIT,
+    ID_FILE_OPEN,      ID_FILE_SAVE,
+    ID_FILE_SAVE_AS,   0,
+    kConvertPasses,    0,
+    ID_FILE_CIPHER,    0,
+    kDeletePasses,     0,
+    ID_VIEW_CONVERTED, ID_VIEW_SOURCE,
+    ID_GOTO_TOP,       ID_GOTO_LAST,
+    ID_TAB_WIDTH,      0,
+    ID_APP_ABOUT,      ID_APP_EXIT,
 };
-static_assert(std::size(kToolbar) == 27);
 
 constexpr Accelerator kAccelerators[] = {
     {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},        {"Ctrl+N", ID_FILE_NEW},
@@ -146,10 +102,71 @@ constexpr Accelerator kAccelerators[] = {
     {"Shift+F6", ID_PREV_PANE},
 };
 
+PassMenu PassesOf(int id) {
+  if (id == kConvertPasses) return PassMenu::Convert;
+  if (id == kDeletePasses) return PassMenu::Delete;
+  return PassMenu::None;
+}
+
+// `layout` with the commands of the passes in their places.
+std::vector<MenuItem> WithPasses(std::span<const MenuItem> layout) {
+  std::vector<MenuItem> items;
+  for (const MenuItem& item : layout) {
+    const PassMenu menu = PassesOf(item.id);
+    if (menu == PassMenu::None) {
+      items.push_back(item);
+      continue;
+    }
+    bool first = true;
+    for (const CommandInfo& info : Commands()) {
+      if (info.menu.menu != menu) continue;
+      if (info.menu.group_start && !first) items.push_back({nullptr, 0});
+      items.push_back({info.menu.caption, info.id});
+      first = false;
+    }
+  }
+  return items;
+}
+
 }  // namespace
 
-std::span<const MenuPopup> Menus() { return kMenus; }
-std::span<const int> ToolbarEntries() { return kToolbar; }
+std::span<const MenuPopup> Menus() {
+  static const std::vector<MenuItem> file = WithPasses(kFileMenu);
+  static const std::vector<MenuItem> convert = WithPasses(kConvertMenu);
+  static const std::vector<MenuItem> remove = WithPasses(kDeleteMenu);
+  static const std::vector<MenuItem> view = WithPasses(kViewMenu);
+  static const MenuPopup menus[] = {
+      {"ﾌｧｲﾙ(\x1e"
+       "F\x1fﾌ)",
+       file},
+      {"変換(\x1e"
+       "E\x1fｼ)",
+       convert},
+      {"削除(\x1e"
+       "D)",
+       remove},
+      {"表示(\x1eV\x1fﾋ)", view},
+  };
+  return menus;
+}
+
+std::span<const int> ToolbarEntries() {
+  static const std::vector<int> entries = [] {
+    std::vector<int> ids;
+    for (int id : kToolbar) {
+      const PassMenu menu = PassesOf(id);
+      if (menu == PassMenu::None) {
+        ids.push_back(id);
+        continue;
+      }
+      for (const CommandInfo& info : Commands())
+        if (info.menu.menu == menu && info.menu.on_toolbar) ids.push_back(info.id);
+    }
+    return ids;
+  }();
+  return entries;
+}
+
 std::span<const Accelerator> Accelerators() { return kAccelerators; }
 
 }  // namespace kuvane::ui

@@ -171,22 +171,6 @@ std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
   return text + "bytes" + BytesText(problem.bytes);
 }
 
-std::string_view EncodingDisplayName(TextEncoding encoding) {
-  switch (encoding.encoding) {
-    case Encoding::ShiftJis:
-      return "Shift-JIS";
-    case Encoding::Utf8:
-      return encoding.bom ? "UTF-8 (BOM 付き)" : "UTF-8";
-    case Encoding::Utf16Le:
-      return "UTF-16LE";
-    case Encoding::Utf16Be:
-      return "UTF-16BE";
-    case Encoding::EucJp:
-      return "EUC-JP";
-    case Encoding::Iso2022Jp:
-      return "ISO-2022-JP";
-  }
-  return "Shift-JIS";
 }
 
 }  // namespace kuvane

@@ -91,7 +91,4 @@ std::string BytesText(std::string_view bytes);
 // "N:M: U+2603 ☃" / "N:M: bytes 80 A0": one problem as kuvane-batch reports it.
 std::string DescribeProblem(const encoding::TranscodeProblem& problem);
 
-// The encoding's name as the window shows it: "UTF-8", "UTF-8 (BOM 付き)", "UTF-16LE", ...
-std::string_view EncodingDisplayName(encoding::TextEncoding encoding);
-
 }  // namespace kuvane

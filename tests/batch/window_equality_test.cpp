@@ -136,10 +136,6 @@ const std::map<std::string_view, WindowScript> kWindowScripts = {
        }
        ConfirmAndRun<ID_TAB_TO_SPACE>(w, pass);
      }},
-    {"--tabs-to-commas", ConfirmAndRun<ID_TAB_TO_COMMA>},
-    {"--commas-to-tabs", ConfirmAndRun<ID_COMMA_TO_TAB>},
-    {"--delete-empty-lines", ConfirmAndRun<ID_DELETE_EMPTY_LINES>},
-    {"--delete-blank-lines", ConfirmAndRun<ID_DELETE_BLANK_LINES>},
     {"--delete-prefix",
      [](Window& w, const PassRequest& pass) {
        // The user types the one entry into an empty list 1, leaves the option off, and runs.
@@ -185,11 +181,25 @@ const std::map<std::string_view, WindowScript> kWindowScripts = {
      }},
 };
 
-// Runs one pass in the window with the dialog answered by the values the batch option gives.
+// The window's command of `pass` itself; a pass whose command asks Yes or No needs no script.
+const CommandInfo* CommandOf(const PassInfo& pass) {
+  for (const CommandInfo& info : Commands())
+    if (&info.pass == &pass) return &info;
+  return nullptr;
+}
+
+// Runs one pass in the window with the dialog answered by the values the batch option gives; a
+// pass without a script is its own command answered Yes.
 void RunInWindow(Window& w, const PassRequest& pass) {
   const auto script = kWindowScripts.find(pass.pass->option);
-  ASSERT_NE(script, kWindowScripts.end()) << "no window script for " << pass.pass->option;
-  script->second(w, pass);
+  if (script != kWindowScripts.end()) {
+    script->second(w, pass);
+    return;
+  }
+  const CommandInfo* command = CommandOf(*pass.pass);
+  ASSERT_NE(command, nullptr) << "no window script for " << pass.pass->option;
+  w.host.Answer(Reply::Yes);
+  w.Run(command->id);
 }
 
 // The window's result; `recorded` gets the options that spell the passes the window recorded.
@@ -326,16 +336,19 @@ void ExpectSameAsWindow(const std::string& source) {
 }
 
 TEST(BatchWindowEquality, EveryPassIsComparedWithTheWindow) {
-  // A pass the registry gains is compared once it has a window script and a sequence here.
+  // A pass the registry gains is compared once it has a sequence here, and a window script
+  // unless its own command asks only Yes or No.
   std::set<std::string_view> in_sequences;
   for (const Sequence& seq : kSequences)
     for (const PassRequest& pass : ParseOptions(seq.args, FromUtf8).passes)
       in_sequences.insert(pass.pass->option);
   for (const PassInfo& pass : Passes()) {
-    EXPECT_TRUE(kWindowScripts.contains(pass.option)) << "no window script for " << pass.option;
+    EXPECT_TRUE(kWindowScripts.contains(pass.option) || CommandOf(pass) != nullptr)
+        << "no window script for " << pass.option;
     EXPECT_TRUE(in_sequences.contains(pass.option)) << "no sequence runs " << pass.option;
   }
-  EXPECT_EQ(kWindowScripts.size(), Passes().size()) << "a script for a pass that is gone";
+  for (const auto& [option, script] : kWindowScripts)
+    EXPECT_NE(FindPass(option), nullptr) << "a script for a pass that is gone: " << option;
 }
 
 TEST(BatchWindowEquality, RichFixture) { ExpectSameAsWindow(RichFixture()); }

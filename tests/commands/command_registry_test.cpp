@@ -35,6 +35,9 @@ TEST(CommandTable, EachEntryDeclaresWhatItsKindNeeds) {
     if (command.handler != nullptr) {
       EXPECT_TRUE(command.pass.option.empty());
     }
+    // The window shows a command that runs a pass where its entry says.
+    EXPECT_EQ(command.ask != nullptr, command.menu.menu != PassMenu::None);
+    EXPECT_EQ(command.menu.caption != nullptr, command.menu.menu != PassMenu::None);
   }
   std::set<std::string_view> options;
   for (const PassInfo& pass : Passes()) {
@@ -47,6 +50,11 @@ TEST(CommandTable, EachEntryDeclaresWhatItsKindNeeds) {
     EXPECT_NE(pass.make, nullptr);
     EXPECT_FALSE(pass.help.empty());
     EXPECT_EQ(pass.value_name.empty(), pass.value == OptionValue::None);
+    // The manual page's entry starts with its tag line, which names the option.
+    std::string tag(pass.manual.substr(0, pass.manual.find('\n')));
+    for (std::size_t at = 0; (at = tag.find("\\-", at)) != std::string::npos;) tag.erase(at, 1);
+    EXPECT_NE(tag.find(pass.option), std::string::npos) << "manual tag line " << tag;
+    EXPECT_TRUE(pass.manual.ends_with('\n'));
     if (pass.variant == PassVariant::Block) {
       EXPECT_EQ(pass.recount, Recount::None);
     }

@@ -308,6 +308,74 @@ TEST_F(MainFrameTest, AClientAreaUnderOneRowGivesNoLinesPerPage) {
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=7");
 }
 
+// The passes' commands stand in their menus and on the toolbar where their entries put them:
+// in their order, with a separator before each group, and the window's own commands around them.
+TEST_F(MainFrameTest, TheMenusAndTheToolbarHoldThePassesInTheirGroups) {
+  StartFrame();
+  const auto layout = [&](int id) {
+    std::vector<std::string> items;
+    if (QMenu* menu = MenuOf(id))
+      for (QAction* action : menu->actions())
+        items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return items;
+  };
+  const std::vector<std::string> convert = {
+      "全角←→半角(&C)...",
+      "半角記号変換(&G)...",
+      "大文字←→小文字(&U)...",
+      "カタカナ←→ひらがな(&H)...",
+      "機種依存文字の統一(&D)...",
+      "JIS第一・第二水準へ(&J)...",
+      "長音・ハイフンの統一(&L)...",
+      "-",
+      "ﾀﾌﾞ→ｽﾍﾟｰｽ(&T)",
+      "-",
+      "ﾀﾌﾞ→ｶﾝﾏ(&M)",
+      "ｶﾝﾏ→ﾀﾌﾞ(&K)",
+      "-",
+      "レシピを実行(&R)...",
+      "-",
+      "ﾌｧｲﾙの暗号化(&A)...",
+  };
+  EXPECT_EQ(layout(ID_CONVERT_WIDTH), convert);
+  const std::vector<std::string> remove = {"改行行削除(&C)", "空白行削除(&H)", "-",
+                                           "詳細指定1(&L)...", "詳細指定2(&P)..."};
+  EXPECT_EQ(layout(ID_DELETE_EMPTY_LINES), remove);
+  std::vector<int> buttons;
+  for (QAction* action : frame->toolBar()->actions())
+    buttons.push_back(action->isSeparator() ? 0 : action->objectName().toInt());
+  const std::vector<int> toolbar = {
+      ID_FILE_OPEN,
+      ID_FILE_SAVE,
+      ID_FILE_SAVE_AS,
+      0,
+      ID_CONVERT_WIDTH,
+      ID_CONVERT_SYMBOL,
+      ID_CONVERT_CASE,
+      ID_CONVERT_KANA,
+      ID_TAB_TO_SPACE,
+      ID_TAB_TO_COMMA,
+      ID_COMMA_TO_TAB,
+      0,
+      ID_FILE_CIPHER,
+      0,
+      ID_DELETE_EMPTY_LINES,
+      ID_DELETE_BLANK_LINES,
+      ID_DELETE_BY_LIST1,
+      ID_DELETE_BY_LIST2,
+      0,
+      ID_VIEW_CONVERTED,
+      ID_VIEW_SOURCE,
+      ID_GOTO_TOP,
+      ID_GOTO_LAST,
+      ID_TAB_WIDTH,
+      0,
+      ID_APP_ABOUT,
+      ID_APP_EXIT,
+  };
+  EXPECT_EQ(buttons, toolbar);
+}
+
 TEST_F(MainFrameTest, AccessKeysChooseMenuItemsTheKanaToo) {
   StartFrame();
   QMenu* file_menu = MenuOf(ID_FILE_OPEN);
