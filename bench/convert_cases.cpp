@@ -13,12 +13,12 @@
 
 #include "convert/case_conversion.h"
 #include "convert/symbol_conversion.h"
-#include "workfiles/text_search.h"
 #include "convert/width_conversion.h"
 #include "harness.h"
 #include "pass/transform.h"
 #include "window_pass_of.h"
 #include "workfiles/chunk_reader.h"
+#include "workfiles/text_search.h"
 
 namespace {
 
@@ -225,5 +225,5 @@ KUVANE_BENCH_CASE_WITH_SETUP("convert in place: kana, by turns", "", LoadInput,
 // command's slowest case before an index of rows exists. grep reads the same bytes.
 KUVANE_BENCH_CASE("search: find a missing text", "grep -c 'qzqzqzqz' \"$IN\" > \"$OUT\" || true",
                   [](kuvane::bench::BenchContext& ctx) {
-                    if (kuvane::FindNext(ctx.files.m_strCurrentWork, "qzqzqzqz", {})) std::abort();
+                    if (kuvane::FindNext(ctx.files.current_work, "qzqzqzqz", {})) std::abort();
                   });

@@ -227,7 +227,7 @@ int RunTable(const Options& o, const std::string& dir) {
       kuvane::WorkFileSet files = prepared;
       // Every run writes a new file, as cp does: the cost of dropping the previous run's
       // output is nobody's.
-      std::filesystem::remove(files.m_strOtherWork);
+      std::filesystem::remove(files.other_work);
       std::filesystem::remove(output);
       BenchContext ctx{input, output, files, host, bytes};
       if (c.setup) c.setup(ctx);

@@ -49,10 +49,10 @@ void ShowAt(kuvane::bench::BenchContext& ctx, double share) {
   Viewer& viewer = TheViewer(ctx);
   kuvane::WorkFileSet& files = viewer.view->files();
   files = ctx.files;
-  files.m_bShowConverted = true;
+  files.show_converted = true;
   const std::int64_t last = std::max<std::int64_t>(
-      files.m_nConvertedLines - kViewHeight / kuvane::ui::KuvaneView::RowHeight, 0);
-  files.m_nConvertedTop = static_cast<std::int64_t>(static_cast<double>(last) * share);
+      files.converted_lines - kViewHeight / kuvane::ui::KuvaneView::RowHeight, 0);
+  files.converted_top = static_cast<std::int64_t>(static_cast<double>(last) * share);
 }
 
 void Repaint(kuvane::bench::BenchContext& ctx) {

@@ -8,7 +8,6 @@
 #include "pass/transform.h"
 #include "window_pass_of.h"
 #include "workfiles/chunk_reader.h"
-#include "commands/file_commands.h"
 #include "workfiles/source_encoding.h"
 
 namespace {
@@ -53,8 +52,8 @@ KUVANE_BENCH_CASE("workfiles: save as", "", [](BenchContext& ctx) {
 
 // A repaint of the last page reads the file from its start to the top line.
 KUVANE_BENCH_CASE("workfiles: viewer skip to last page", "", [](BenchContext& ctx) {
-  kuvane::FileReader reader(ctx.files.m_strCurrentWork, kuvane::Mode::Text);
-  kuvane::SkipChunks(reader, ctx.files.m_nConvertedLines - 40);
+  kuvane::FileReader reader(ctx.files.current_work, kuvane::Mode::Text);
+  kuvane::SkipChunks(reader, ctx.files.converted_lines - 40);
   kuvane::Chunk chunk;
   for (int row = 0; row <= 40 && kuvane::ReadChunk(reader, chunk); ++row) {
   }
@@ -107,11 +106,11 @@ KUVANE_BENCH_CASE("workfiles: open, utf-8 converted",
 KUVANE_BENCH_CASE("workfiles: save as utf-8", "", [](BenchContext& ctx) {
   kuvane::bench::NullHost host;
   host.file_choice = kuvane::FileChoice{ctx.output, "bench-output.txt"};
-  const kuvane::encoding::TextEncoding before = ctx.files.m_SourceEncoding;
-  const kuvane::LineEndStyle ends = ctx.files.m_LineEnds;
-  ctx.files.m_SourceEncoding = {kuvane::encoding::Encoding::Utf8, false};
-  ctx.files.m_LineEnds = kuvane::LineEndStyle::Lf;
+  const kuvane::encoding::TextEncoding before = ctx.files.source_encoding;
+  const kuvane::LineEndStyle ends = ctx.files.line_ends;
+  ctx.files.source_encoding = {kuvane::encoding::Encoding::Utf8, false};
+  ctx.files.line_ends = kuvane::LineEndStyle::Lf;
   kuvane::OnFileSaveAs(host, ctx.files);
-  ctx.files.m_SourceEncoding = before;
-  ctx.files.m_LineEnds = ends;
+  ctx.files.source_encoding = before;
+  ctx.files.line_ends = ends;
 });

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_source.h"
 #include "pass/transform.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
-#include "memory_source.h"
 
 namespace kuvane::fuzz {
 

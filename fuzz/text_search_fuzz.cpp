@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "convert/sjis_tables.h"
-#include "workfiles/text_search.h"
 #include "fuzz_support.h"
 #include "workfiles/chunk_reader.h"
+#include "workfiles/text_search.h"
 
 using namespace kuvane;
 using namespace kuvane::fuzz;

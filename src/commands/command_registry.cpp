@@ -21,11 +21,11 @@ namespace {
 using Context = CommandContext;
 
 void Open(Context& c) {
-  OpenAfresh(c, [&] { OnFileOpen(c.host, c.files); });
+  OpenResettingAppliedPasses(c, [&] { OnFileOpen(c.host, c.files); });
 }
 
 void ShowConverted(Context& c, bool converted) {
-  c.files.m_bShowConverted = converted;
+  c.files.show_converted = converted;
   c.host.RequestRepaint(true);
 }
 
@@ -158,13 +158,13 @@ std::vector<std::reference_wrapper<const T>> Select(Keep keep) {
 
 // The list of applied passes starts afresh once an Open has loaded a new file, even when tidying
 // up after that fails; an Open that fails before leaves the file it had, and so its list.
-void OpenAfresh(CommandContext& c, const std::function<void()>& open) {
-  const std::uint64_t opens = c.files.m_nOpens;
+void OpenResettingAppliedPasses(CommandContext& c, const std::function<void()>& open) {
+  const std::uint64_t opens = c.files.opens;
   struct Restart {
     CommandContext& c;
     std::uint64_t opens;
     ~Restart() {
-      if (c.files.m_nOpens != opens) c.applied.clear();
+      if (c.files.opens != opens) c.applied.clear();
     }
   } restart{c, opens};
   open();
@@ -242,20 +242,20 @@ CommandState StateOf(const CommandInfo& info, const WorkFileSet& files, bool too
       state.enabled = true;
       break;
     case EnableRule::Loaded:
-      state.enabled = files.m_bLoaded;
+      state.enabled = files.loaded;
       break;
     case EnableRule::Converted:
-      state.enabled = files.m_bConverted;
+      state.enabled = files.converted;
       break;
   }
   switch (info.check) {
     case CheckRule::None:
       break;
     case CheckRule::ShowConverted:
-      state.checked = files.m_bShowConverted;
+      state.checked = files.show_converted;
       break;
     case CheckRule::ShowSource:
-      state.checked = !files.m_bShowConverted;
+      state.checked = !files.show_converted;
       break;
     case CheckRule::ToolBarShown:
       state.checked = toolbar_shown;

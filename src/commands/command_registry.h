@@ -58,7 +58,7 @@ struct CommandContext {
 };
 
 // Runs `open` (an Open of some kind) and starts c.applied afresh when it loaded a new file.
-void OpenAfresh(CommandContext& c, const std::function<void()>& open);
+void OpenResettingAppliedPasses(CommandContext& c, const std::function<void()>& open);
 
 enum class EnableRule { Always, Loaded, Converted };
 enum class CheckRule { None, ShowConverted, ShowSource, ToolBarShown, StatusBarShown };

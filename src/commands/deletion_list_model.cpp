@@ -17,19 +17,19 @@ DelListModel::DelListModel(Host& host, PrivateProfile& profile, std::string sect
       profile_(profile),
       section_(std::move(section)),
       items_(ReadDeletionList(profile, section_)),
-      m_bDelNull(del_null) {
+      del_null_(del_null) {
   // The list shows its items sorted whatever order a hand-edited profile holds them in.
   std::stable_sort(items_.begin(), items_.end());
 }
 
 void DelListModel::TakeValues(std::string_view entry, std::int16_t del_null) {
-  m_strEntry = entry;
-  m_bDelNull = del_null;
+  entry_ = entry;
+  del_null_ = del_null;
 }
 
 bool DelListModel::AddEntry(std::string_view entry, std::int16_t del_null) {
   TakeValues(entry, del_null);
-  if (const std::optional<EntryRefusal> refusal = CheckDeletionEntry(m_strEntry)) {
+  if (const std::optional<EntryRefusal> refusal = CheckDeletionEntry(entry_)) {
     switch (*refusal) {
       case EntryRefusal::Empty:
         host_.ShowMessage(texts::kEmptyEntry, texts::kInputErrorCaption, Buttons::Ok, Icon::None);
@@ -44,11 +44,11 @@ bool DelListModel::AddEntry(std::string_view entry, std::int16_t del_null) {
     return false;
   }
 
-  items_.insert(std::upper_bound(items_.begin(), items_.end(), m_strEntry), m_strEntry);
-  std::string added = std::move(m_strEntry);
-  m_strEntry.clear();
+  items_.insert(std::upper_bound(items_.begin(), items_.end(), entry_), entry_);
+  std::string added = std::move(entry_);
+  entry_.clear();
   if (Store()) return true;
-  m_strEntry = std::move(added);  // not stored: the text stays in the edit box
+  entry_ = std::move(added);  // not stored: the text stays in the edit box
   return false;
 }
 

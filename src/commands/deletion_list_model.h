@@ -26,8 +26,8 @@ class DelListModel final : public DelListDialogModel {
   bool AddEntry(std::string_view entry, std::int16_t del_null) override;
   bool RemoveEntry(int index) override;
   void TakeValues(std::string_view entry, std::int16_t del_null) override;
-  const std::string& Entry() const override { return m_strEntry; }
-  std::int16_t DelNull() const override { return m_bDelNull; }
+  const std::string& Entry() const override { return entry_; }
+  std::int16_t DelNull() const override { return del_null_; }
 
  private:
   bool Store();
@@ -36,8 +36,8 @@ class DelListModel final : public DelListDialogModel {
   PrivateProfile& profile_;
   std::string section_;
   std::vector<std::string> items_;
-  std::string m_strEntry;   // the edit box's text as last taken from it
-  std::int16_t m_bDelNull;  // the check box's value as last taken from it
+  std::string entry_;      // the edit box's text as last taken from it
+  std::int16_t del_null_;  // the check box's value as last taken from it
 };
 
 }  // namespace kuvane

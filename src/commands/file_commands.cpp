@@ -43,9 +43,9 @@ void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directo
   if (!refused && ::stat(choice.path.c_str(), &source) == 0) {
     for (int n = 1; !refused && n <= 2 * kWorkFilePairs; ++n)
       refused = SameFile(source, directory + "___WORK" + std::to_string(n) + ".TMP");
-    if (files.m_bLoaded)
-      refused = refused || SameFile(source, files.m_strCurrentWork) ||
-                SameFile(source, files.m_strOtherWork);
+    if (files.loaded)
+      refused =
+          refused || SameFile(source, files.current_work) || SameFile(source, files.other_work);
   }
   if (refused) throw FileError(choice.path, "a work file cannot be opened as the source", EINVAL);
 }
@@ -70,8 +70,8 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
                          const FileIdentity* unchanged, encoding::TextEncoding encoding) {
   WaitCursor wait(host);
   // The work file has CR LF; read as text, its line ends become line feeds.
-  const bool lf = files.m_LineEnds == LineEndStyle::Lf;
-  FileReader input(files.m_strCurrentWork, lf ? Mode::Text : Mode::Binary);
+  const bool lf = files.line_ends == LineEndStyle::Lf;
+  FileReader input(files.current_work, lf ? Mode::Text : Mode::Binary);
   FileWriter output(target, Mode::Binary, Create::ReplaceAtomically);
   if (encoding == encoding::kShiftJis)
     Pump(input, output);
@@ -84,14 +84,14 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
 // After the source itself has been written, Save compares with what it wrote.
 void StampSource(WorkFileSet& files) {
   struct stat info {};
-  if (::stat(files.m_strSourcePath.c_str(), &info) == 0) files.m_SourceStamp = IdentityOf(info);
+  if (::stat(files.source_path.c_str(), &info) == 0) files.source_stamp = IdentityOf(info);
 }
 
 // Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
 // The source must be a regular file (a pipe or a device would never end) that does not change
 // while it is read.
 void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
-  const std::string& path = next.m_strSourcePath;
+  const std::string& path = next.source_path;
   // O_NONBLOCK: opening a pipe that no one writes must not wait.
   const FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK, "open");
   struct stat before {};
@@ -100,9 +100,9 @@ void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   ShiftJisText text(file.get(), path, from);
   FileReader& source = text.reader();
-  DropChunkIndex(next.m_strCurrentWork);
-  const FileDescriptor created = CreateWorkFile(next, next.m_strCurrentWork);
-  FileWriter work(created.get(), next.m_strCurrentWork, Mode::Text);
+  DropChunkIndex(next.current_work);
+  const FileDescriptor created = CreateWorkFile(next, next.current_work);
+  FileWriter work(created.get(), next.current_work, Mode::Text);
   // The text copied in pieces on several cores and counted, and where each chunk starts in the
   // work file noted for the viewer, and in the source when the viewer shows its own bytes.
   PieceIo io = FilePieceIo(source, work);
@@ -117,15 +117,15 @@ void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   PieceCounts counts =
       RunPieces(io, std::vector<StageChain>(settings.workers), settings.piece_bytes);
   work.Commit();
-  next.m_nSourceLines = counts.chunks;
-  next.m_LineEnds = text.line_ends().value_or(counts.line_ends());
-  next.m_SourceEncoding = from;
+  next.source_lines = counts.chunks;
+  next.line_ends = text.line_ends().value_or(counts.line_ends());
+  next.source_encoding = from;
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
   if (IdentityOf(after) != IdentityOf(before))
     throw FileError(path, "changed by another program while it was read", EBUSY);
-  next.m_SourceStamp = IdentityOf(after);
-  StoreChunkIndex(next.m_strCurrentWork, std::move(counts.marks));
+  next.source_stamp = IdentityOf(after);
+  StoreChunkIndex(next.current_work, std::move(counts.marks));
   if (converted) {
     DropChunkIndex(path);
   } else {
@@ -139,16 +139,16 @@ namespace {
 
 // Unsaved work is given up only when the user says so; the question defaults to keeping it.
 bool MayDiscardConverted(Host& host, WorkFileSet& files) {
-  if (!files.m_bSaved && files.m_bConverted) {
+  if (!files.saved && files.converted) {
     host.Beep();
     if (host.ShowMessage(texts::kDiscardConverted, texts::kDiscardConvertedCaption,
                          Buttons::YesNoDefaultNo, Icon::None) != Reply::Yes)
       return false;
-    files.m_bConverted = false;
-    files.m_bSaved = false;
+    files.converted = false;
+    files.saved = false;
     // The discarded result's predecessor is never read again: the next pass writes that name
     // anew, and nothing else looks at it.
-    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
+    if (files.claim) files.claim->Remove(files.other_work);
   }
   return true;
 }
@@ -184,22 +184,22 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   std::shared_ptr<WorkFileClaim> claim = ClaimWorkFiles(host, directory);
   if (!claim) return;
   WorkFileSet next = files;
-  ++next.m_nOpens;
-  next.m_nConvertedTop = 0;
-  next.m_nSourceTop = 0;
-  next.m_nConvertedLines = 0;
-  next.m_nSourceLines = 0;
-  next.m_bConverted = false;
-  next.m_bLoaded = true;
-  next.m_bSaved = false;
+  ++next.opens;
+  next.converted_top = 0;
+  next.source_top = 0;
+  next.converted_lines = 0;
+  next.source_lines = 0;
+  next.converted = false;
+  next.loaded = true;
+  next.saved = false;
 
-  next.m_strSourcePath = choice.path;
-  next.m_strSourceTitle = choice.title;
-  next.m_strDirectory = directory;
-  next.m_strCurrentWork = claim->first();
-  next.m_strOtherWork = claim->second();
-  next.m_strCaption = std::string(texts::kCaptionPrefix) + next.m_strSourceTitle;
-  next.m_pClaim = std::move(claim);
+  next.source_path = choice.path;
+  next.source_title = choice.title;
+  next.directory = directory;
+  next.current_work = claim->first();
+  next.other_work = claim->second();
+  next.caption = std::string(texts::kCaptionPrefix) + next.source_title;
+  next.claim = std::move(claim);
 
   WaitCursor wait(host);
   try {
@@ -211,11 +211,11 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
     // Stopped: the file before stays loaded, and the partial copy goes with the new claim.
     return;
   }
-  host.SetCaption(next.m_strCaption);
-  host.SetStatusPane(1, "Bottom Line=" + std::to_string(next.m_nSourceLines));
-  next.m_nConvertedLines = next.m_nSourceLines;
+  host.SetCaption(next.caption);
+  host.SetStatusPane(1, "Bottom Line=" + std::to_string(next.source_lines));
+  next.converted_lines = next.source_lines;
   // The earlier file's work files are no longer current: they go now, not at shut-down.
-  const std::shared_ptr<WorkFileClaim> previous = std::move(files.m_pClaim);
+  const std::shared_ptr<WorkFileClaim> previous = std::move(files.claim);
   files = std::move(next);
   if (previous) previous->RemoveAll();
   host.RequestRepaint(true);
@@ -232,14 +232,13 @@ void OnFileSave(Host& host, WorkFileSet& files) {
 
 bool SaveOverSource(Host& host, WorkFileSet& files) {
   try {
-    CopyCurrentResultTo(host, files, files.m_strSourcePath, &files.m_SourceStamp,
-                        files.m_SourceEncoding);
+    CopyCurrentResultTo(host, files, files.source_path, &files.source_stamp, files.source_encoding);
   } catch (const TranscodeFailure& failure) {
     ShowTranscodeFailure(host, failure, texts::kCannotSave);
     return false;
   }
   StampSource(files);
-  files.m_bSaved = true;
+  files.saved = true;
   return true;
 }
 
@@ -247,14 +246,14 @@ void OnFileSaveAs(Host& host, WorkFileSet& files) {
   const std::optional<FileChoice> choice = host.ChooseFileToSave(kSourceFileFilter);
   if (!choice) return;
   std::optional<encoding::TextEncoding> encoding = encoding::kShiftJis;
-  if (files.m_SourceEncoding != encoding::kShiftJis) {
-    encoding = AskSaveEncoding(host, files.m_SourceEncoding);
+  if (files.source_encoding != encoding::kShiftJis) {
+    encoding = AskSaveEncoding(host, files.source_encoding);
     if (!encoding) return;
   }
   struct stat target {};
   const bool is_source = ::stat(choice->path.c_str(), &target) == 0 &&
-                         target.st_dev == files.m_SourceStamp.device &&
-                         target.st_ino == files.m_SourceStamp.inode;
+                         target.st_dev == files.source_stamp.device &&
+                         target.st_ino == files.source_stamp.inode;
   try {
     CopyCurrentResultTo(host, files, choice->path, nullptr, *encoding);
   } catch (const TranscodeFailure& failure) {
@@ -263,9 +262,9 @@ void OnFileSaveAs(Host& host, WorkFileSet& files) {
   }
   if (is_source) {
     StampSource(files);
-    files.m_SourceEncoding = *encoding;  // what the source now holds
+    files.source_encoding = *encoding;  // what the source now holds
   }
-  files.m_bSaved = true;
+  files.saved = true;
 }
 
 std::shared_ptr<WorkFileClaim> ClaimWorkFiles(Host& host, const std::string& directory) {
@@ -283,7 +282,7 @@ std::shared_ptr<WorkFileClaim> ClaimWorkFiles(Host& host, const std::string& dir
 }
 
 void RemoveWorkFiles(Host& host, const WorkFileSet& files) {
-  if (!files.m_pClaim || files.m_pClaim->RemoveAll() == 0) return;
+  if (!files.claim || files.claim->RemoveAll() == 0) return;
   try {
     ReportFailure(host, texts::kInternalError);
   } catch (...) {

@@ -49,9 +49,9 @@ void OnFileInspect(Host& host, const WorkFileSet& files) {
   std::vector<ReportRow> rows;
   {
     WaitCursor wait(host);
-    rows = InspectionRows(encoding::InspectFile(files.m_strSourcePath));
+    rows = InspectionRows(encoding::InspectFile(files.source_path));
   }
-  host.ShowReport(kCaption, files.m_strSourceTitle, rows);
+  host.ShowReport(kCaption, files.source_title, rows);
 }
 
 }  // namespace kuvane

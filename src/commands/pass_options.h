@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "commands/command_registry.h"
+#include "commands/line_commands.h"
 #include "commands/pass_registry.h"
 #include "convert/character_walk.h"
-#include "commands/line_commands.h"
 #include "lines/line_deletion.h"
 
 namespace kuvane::pass_options {

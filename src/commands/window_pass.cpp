@@ -26,16 +26,16 @@ namespace {
 // file.
 template <typename Pass>
 void ExchangeWhenWritten(WorkFileSet& files, Pass pass) {
-  const std::int64_t lines = files.m_nConvertedLines;
+  const std::int64_t lines = files.converted_lines;
   try {
-    pass(files.m_strCurrentWork, files.m_strOtherWork);
+    pass(files.current_work, files.other_work);
   } catch (...) {
-    DropChunkIndex(files.m_strOtherWork);
-    if (files.m_pClaim) files.m_pClaim->Remove(files.m_strOtherWork);
-    files.m_nConvertedLines = lines;
+    DropChunkIndex(files.other_work);
+    if (files.claim) files.claim->Remove(files.other_work);
+    files.converted_lines = lines;
     throw;
   }
-  std::swap(files.m_strCurrentWork, files.m_strOtherWork);
+  std::swap(files.current_work, files.other_work);
 }
 
 // True when the pass ran to its end; false when the host stopped it.
@@ -68,21 +68,21 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
     DropChunkIndex(to);
     const FileDescriptor created = CreateWorkFile(files, to);
     FileWriter output(created.get(), to, Mode::Text);
-    if (recount != Recount::None) files.m_nConvertedLines = 0;
+    if (recount != Recount::None) files.converted_lines = 0;
     PieceIo io = PassIo(host, input, output, from);
     io.index_chunks = true;
     PieceCounts counts = RunPieces(io, chains, piece_bytes);
     output.Commit();
     StoreChunkIndex(to, std::move(counts.marks));
-    if (recount == Recount::ChunksRead) files.m_nConvertedLines = counts.chunks_read;
-    if (recount == Recount::ChunksWritten) files.m_nConvertedLines = counts.chunks_written;
+    if (recount == Recount::ChunksRead) files.converted_lines = counts.chunks_read;
+    if (recount == Recount::ChunksWritten) files.converted_lines = counts.chunks_written;
   });
   if (!done) return;
   if (recount == Recount::ChunksWritten)
-    files.m_nConvertedTop = std::min(files.m_nConvertedTop, files.m_nConvertedLines);
+    files.converted_top = std::min(files.converted_top, files.converted_lines);
 
-  files.m_bConverted = true;
-  files.m_bSaved = false;
+  files.converted = true;
+  files.saved = false;
   host.RequestRepaint(true);
 }
 
@@ -101,8 +101,8 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
   });
   if (!done) return;
 
-  files.m_bConverted = true;
-  files.m_bSaved = false;
+  files.converted = true;
+  files.saved = false;
   host.RequestRepaint(true);
 }
 

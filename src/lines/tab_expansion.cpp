@@ -81,7 +81,7 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
     return size;
   }
   if (width_ > kSpaces) {
-    RawLinesWide(lines, out);
+    RawLinesWideStops(lines, out);
     return size;
   }
   // Bytes are copied and a tab's spaces stored a fixed number at a time, each store free to run
@@ -192,7 +192,7 @@ std::size_t TabExpansion::RawLines(std::string_view lines, PassOutput& out) {
   return size;
 }
 
-void TabExpansion::RawLinesWide(std::string_view lines, PassOutput& out) {
+void TabExpansion::RawLinesWideStops(std::string_view lines, PassOutput& out) {
   const char* const data = lines.data();
   const std::size_t size = lines.size();
   char* const begin = expanded_.data();

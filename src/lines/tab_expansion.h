@@ -46,7 +46,7 @@ class TabExpansion final : public LineTransform {
   }
   void ExpandShort(std::string_view chunk, PassOutput& out);
   // RawLines for stops wider than kSpaces: each run and each tab's spaces written on their own.
-  void RawLinesWide(std::string_view lines, PassOutput& out);
+  void RawLinesWideStops(std::string_view lines, PassOutput& out);
 
   const LineScanKernel& kernel_;
   std::size_t width_;

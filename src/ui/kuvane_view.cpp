@@ -112,15 +112,15 @@ void KuvaneView::SyncScrollBars() {
   const std::int64_t top = files_.ShownTopLine();
   if (vertical_ != nullptr) {
     const QSignalBlocker quiet(vertical_);
-    bar_rows_ = files_.m_bLoaded ? std::max(LastPageTop(), top) : 0;
+    bar_rows_ = files_.loaded ? std::max(LastPageTop(), top) : 0;
     vertical_->setRange(0, ToBar(bar_rows_, bar_rows_));
     vertical_->setPageStep(std::max<int>(lines_per_page_, 1));
     vertical_->setValue(ToBar(top, bar_rows_));
   }
   if (horizontal_ != nullptr) {
     const QSignalBlocker quiet(horizontal_);
-    const int limit = files_.m_bLoaded ? std::max(widest_row_ - width(), x_offset_) : 0;
-    if (!files_.m_bLoaded) x_offset_ = 0;
+    const int limit = files_.loaded ? std::max(widest_row_ - width(), x_offset_) : 0;
+    if (!files_.loaded) x_offset_ = 0;
     horizontal_->setRange(0, std::max(limit, 0));
     horizontal_->setPageStep(std::max(width(), 1));
     horizontal_->setSingleStep(kColumnPixels);
@@ -131,7 +131,7 @@ void KuvaneView::SyncScrollBars() {
 void KuvaneView::RepaintAll() { host_.RequestRepaint(true); }
 
 const std::string& KuvaneView::ShownPath() const {
-  return files_.m_bShowConverted ? files_.m_strCurrentWork : files_.m_strSourcePath;
+  return files_.show_converted ? files_.current_work : files_.source_path;
 }
 
 std::int64_t KuvaneView::LastPageTop() const {
@@ -146,7 +146,7 @@ void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   const std::int64_t top = files_.ShownTopLine();
   host_.SetStatusPane(1, FormatLine("Bottom Line=%lld", files_.ShownLineCount()));
   host_.SetStatusPane(2, FormatLine("Top Line=%lld", top));
-  if (files_.m_bLoaded) {
+  if (files_.loaded) {
     lines_per_page_ = static_cast<std::int16_t>(std::clamp(height() / RowHeight, 0, 0x7FFF));
     try {
       PaintRows(painter, ShownPath(), top);
@@ -260,8 +260,7 @@ std::int64_t KuvaneView::RowAt(int y) {
 
 void KuvaneView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
-  if (event->button() != Qt::LeftButton || !files_.m_bLoaded || files_.ShownLineCount() == 0)
-    return;
+  if (event->button() != Qt::LeftButton || !files_.loaded || files_.ShownLineCount() == 0) return;
   const std::int64_t row = std::clamp<std::int64_t>(RowAt(event->position().toPoint().y()), 0,
                                                     files_.ShownLineCount() - 1);
   const std::optional<RowRange> selected = Selection();
@@ -285,14 +284,14 @@ void KuvaneView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 std::optional<KuvaneView::RowRange> KuvaneView::Selection() const {
-  if (!selection_ || selection_->converted != files_.m_bShowConverted || !files_.m_bLoaded)
+  if (!selection_ || selection_->converted != files_.show_converted || !files_.loaded)
     return std::nullopt;
   return RowRange{std::min(selection_->anchor, selection_->end),
                   std::max(selection_->anchor, selection_->end)};
 }
 
 void KuvaneView::SelectRows(std::int64_t anchor, std::int64_t end) {
-  selection_ = Selected{files_.m_bShowConverted, anchor, end};
+  selection_ = Selected{files_.show_converted, anchor, end};
   RepaintAll();
 }
 

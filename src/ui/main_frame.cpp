@@ -73,9 +73,8 @@ constexpr const char kIdleText[] = "ﾚﾃﾞｨ";
 // What tells one content of the view from another: when it changes, a selection or a match of
 // the rows before means nothing any more.
 auto ContentKey(const WorkFileSet& files) {
-  return std::make_tuple(files.m_bLoaded, files.m_strSourcePath, files.m_strCurrentWork,
-                         files.m_bShowConverted, files.m_nConvertedLines, files.m_nSourceLines,
-                         files.m_bConverted);
+  return std::make_tuple(files.loaded, files.source_path, files.current_work, files.show_converted,
+                         files.converted_lines, files.source_lines, files.converted);
 }
 
 // A path as a file dialog would have returned it: absolute, with its file name as title.
@@ -355,14 +354,13 @@ void MainFrame::RunWindowCommand(const std::function<void()>& command) {
   const auto before = ContentKey(files);
   if (!RunCommand(host_, command)) {
     // The view and the caption show what the failure left, not what was there before.
-    if (files.m_bLoaded) host_.SetCaption(files.m_strCaption);
+    if (files.loaded) host_.SetCaption(files.caption);
     view_->update();
   }
   if (ContentKey(files) == before) return;
   view_->ClearSelection();
   last_match_.reset();
-  if (files.m_bLoaded && std::get<1>(before) != files.m_strSourcePath)
-    AddRecentFile(files.m_strSourcePath);
+  if (files.loaded && std::get<1>(before) != files.source_path) AddRecentFile(files.source_path);
 }
 
 CommandContext MainFrame::Context() {
@@ -371,8 +369,10 @@ CommandContext MainFrame::Context() {
 
 void MainFrame::OpenPath(const std::string& path) {
   CommandContext context = Context();
-  RunWindowCommand(
-      [&] { OpenAfresh(context, [&] { OnFileOpenPath(host_, view_->files(), ChoiceOf(path)); }); });
+  RunWindowCommand([&] {
+    OpenResettingAppliedPasses(context,
+                               [&] { OnFileOpenPath(host_, view_->files(), ChoiceOf(path)); });
+  });
   UpdateCommands();
 }
 
@@ -433,7 +433,7 @@ void MainFrame::Find(FindStep step) {
     return;
   }
   WorkFileSet& files = view_->files();
-  const std::string& path = files.m_bShowConverted ? files.m_strCurrentWork : files.m_strSourcePath;
+  const std::string& path = files.show_converted ? files.current_work : files.source_path;
   const TextPosition top{files.ShownTopLine(), 0};
   std::optional<TextPosition> found;
   {
@@ -543,7 +543,7 @@ void MainFrame::ShowAppliedPasses() {
     options.push_back(FormatPass(pass, ShiftJisToRecipeText));
   const std::vector<PassRequest> passes = applied_;
   AppliedDialog dialog(
-      this, options, BatchCommandLine(passes, view_->files().m_strSourcePath), [this, passes] {
+      this, options, BatchCommandLine(passes, view_->files().source_path), [this, passes] {
         RunCommand(host_, [&] {
           if (const std::optional<FileChoice> choice = host_.ChooseFileToSave(texts::kRecipeFilter))
             WriteRecipe(choice->path, passes);
@@ -594,7 +594,7 @@ void MainFrame::showEvent(QShowEvent* event) {
 void MainFrame::closeEvent(QCloseEvent* event) {
   if (!destroyed_) {
     WorkFileSet& files = view_->files();
-    if (files.m_bConverted && !files.m_bSaved) {
+    if (files.converted && !files.saved) {
       switch (AskToSave()) {
         case CloseAnswer::Cancel:
           event->ignore();

@@ -18,11 +18,11 @@
 
 #include "app/settings.h"
 #include "commands/command_registry.h"
-#include "workfiles/text_search.h"
 #include "platform/profile.h"
 #include "ui/host_window.h"
 #include "ui/kuvane_doc.h"
 #include "ui/qt_host.h"
+#include "workfiles/text_search.h"
 
 class QAction;
 class QLabel;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 
-#include "simd/scan.h"
 #include "pass/text_mode.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"

@@ -11,7 +11,7 @@
 
 namespace kuvane {
 
-using pieces::Run;
+using pieces::PieceRun;
 using pieces::Worker;
 
 std::size_t UsableWorkers(const PieceIo& io, std::size_t workers, std::size_t piece_bytes) {
@@ -26,7 +26,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
   if (chains.empty()) chains = {&kCopy, 1};
   const std::size_t used = UsableWorkers(io, chains.size(), piece_bytes);
   // With several workers, two pieces each: one being worked on while the other waits its turn.
-  Run run(io, piece_bytes, used, used == 1 ? 1 : 2);
+  PieceRun run(io, piece_bytes, used, used == 1 ? 1 : 2);
   const bool crlf = io.output_mode == Mode::Text;
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t i = 0; i < used; ++i)
@@ -41,7 +41,7 @@ PieceCounts RunPieces(const PieceIo& io, std::span<const StageChain> chains,
     std::vector<std::thread> threads;
     try {
       for (std::size_t i = 0; i < workers.size(); ++i)
-        threads.emplace_back(&Run::Work, &run, std::ref(*workers[i]), static_cast<int>(i));
+        threads.emplace_back(&PieceRun::Work, &run, std::ref(*workers[i]), static_cast<int>(i));
     } catch (...) {
       run.Fail(std::current_exception());
     }

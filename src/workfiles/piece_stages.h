@@ -13,8 +13,8 @@
 
 #include "pass/byte_sink.h"
 #include "pass/chunk.h"
-#include "simd/scan.h"
 #include "pass/transform.h"
+#include "simd/scan.h"
 #include "workfiles/raw_chunk_counter.h"
 
 namespace kuvane::pieces {

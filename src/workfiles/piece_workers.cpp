@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "simd/scan.h"
 #include "pass/text_mode.h"
 #include "simd/line_scan.h"
+#include "simd/scan.h"
 
 namespace kuvane::pieces {
 
@@ -87,7 +87,8 @@ void Worker::CountSource(Slot& slot) {
   slot.source_starts = source_.starts();
 }
 
-Run::Run(const PieceIo& io, std::size_t piece_bytes, std::size_t workers, std::size_t slots_each)
+PieceRun::PieceRun(const PieceIo& io, std::size_t piece_bytes, std::size_t workers,
+                   std::size_t slots_each)
     : io_(io),
       text_(io.mode == Mode::Text),
       // Two bytes at least: a CR held back at a piece's end then never fills the next piece
@@ -107,11 +108,11 @@ Run::Run(const PieceIo& io, std::size_t piece_bytes, std::size_t workers, std::s
   }
 }
 
-void Run::Work(Worker& worker, int index) {
+void PieceRun::Work(Worker& worker, int index) {
   try {
     auto told = std::chrono::steady_clock::now();
     while (Slot* slot = FreeSlot(static_cast<std::size_t>(index))) {
-      if (!Take(index, *slot)) {
+      if (!ReadNextPiece(index, *slot)) {
         Release(slot);
         break;
       }
@@ -133,7 +134,7 @@ void Run::Work(Worker& worker, int index) {
   done_.notify_all();
 }
 
-void Run::Fail(std::exception_ptr failure) {
+void PieceRun::Fail(std::exception_ptr failure) {
   {
     std::lock_guard lock(out_mutex_);
     if (!failure_) failure_ = failure;
@@ -146,7 +147,7 @@ void Run::Fail(std::exception_ptr failure) {
   taken_.notify_all();
 }
 
-std::exception_ptr Run::Wait(int workers) {
+std::exception_ptr PieceRun::Wait(int workers) {
   std::unique_lock lock(out_mutex_);
   const auto over = [&] { return failed_ || finished_ == workers; };
   while (!done_.wait_for(lock, kProgressInterval, over)) {
@@ -159,7 +160,7 @@ std::exception_ptr Run::Wait(int workers) {
   return failure_;
 }
 
-Slot* Run::FreeSlot(std::size_t worker) {
+Slot* PieceRun::FreeSlot(std::size_t worker) {
   std::unique_lock lock(out_mutex_);
   std::vector<Slot*>& free = free_[worker];
   freed_[worker]->wait(lock, [&] { return failed_ || !free.empty(); });
@@ -169,7 +170,7 @@ Slot* Run::FreeSlot(std::size_t worker) {
   return slot;
 }
 
-void Run::Deliver(Slot* slot) {
+void PieceRun::Deliver(Slot* slot) {
   std::unique_lock lock(out_mutex_);
   ring_[slot->piece.seq % ring_.size()] = slot;
   if (writing_) return;
@@ -195,7 +196,7 @@ void Run::Deliver(Slot* slot) {
   writing_ = false;
 }
 
-void Run::Write(Slot& slot) {
+void PieceRun::Write(Slot& slot) {
   std::uint64_t size = slot.piece.size;
   if (slot.unchanged) {
     if (size != 0) io_.write(slot.input.get(), size);
@@ -214,7 +215,7 @@ void Run::Write(Slot& slot) {
   source_base_ += slot.source_starts;
 }
 
-bool Run::Take(int index, Slot& slot) {
+bool PieceRun::ReadNextPiece(int index, Slot& slot) {
   std::unique_lock lock(in_mutex_);
   taken_.wait(lock, [&] { return in_failed_ || reserved_ < 0 || reserved_ == index; });
   if (in_failed_ || ended_) return false;

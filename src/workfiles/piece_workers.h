@@ -85,10 +85,10 @@ class Worker {
   bool continues_line_ = false;  // the last piece ended inside a line, which this one goes on
 };
 
-class Run {
+class PieceRun {
  public:
   // Each worker has `slots_each` slots of its own.
-  Run(const PieceIo& io, std::size_t piece_bytes, std::size_t workers, std::size_t slots_each);
+  PieceRun(const PieceIo& io, std::size_t piece_bytes, std::size_t workers, std::size_t slots_each);
 
   bool text() const { return text_; }
 
@@ -132,7 +132,7 @@ class Run {
   void Write(Slot& slot);
 
   // Reads the worker's next piece into the slot; false when there is none.
-  bool Take(int index, Slot& slot);
+  bool ReadNextPiece(int index, Slot& slot);
 
   const PieceIo& io_;
   bool text_;

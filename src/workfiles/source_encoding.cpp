@@ -171,6 +171,4 @@ std::string DescribeProblem(const encoding::TranscodeProblem& problem) {
   return text + "bytes" + BytesText(problem.bytes);
 }
 
-}
-
 }  // namespace kuvane

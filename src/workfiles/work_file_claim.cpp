@@ -107,8 +107,8 @@ int WorkFileClaim::RemoveAll() noexcept {
 }
 
 FileDescriptor CreateWorkFile(const WorkFileSet& files, const std::string& path) {
-  if (!files.m_pClaim) throw FileError(path, "create: no work files are held", EINVAL);
-  return files.m_pClaim->Create(path);
+  if (!files.claim) throw FileError(path, "create: no work files are held", EINVAL);
+  return files.claim->Create(path);
 }
 
 }  // namespace kuvane

@@ -21,43 +21,41 @@ inline constexpr const char kWorkFile2[] = "___WORK2.TMP";
 class WorkFileClaim;
 
 struct WorkFileSet {
-  std::string m_strSourcePath;   // full path of the source file
-  std::string m_strSourceTitle;  // its file name
-  std::string m_strDirectory;    // the path without the file name, ending with '/'
-  std::string m_strCurrentWork;  // the work file that holds the current result
-  std::string m_strOtherWork;    // the other work file; a pass's input
-  std::string m_strCaption;      // main-window caption set at Open
+  std::string source_path;   // full path of the source file
+  std::string source_title;  // its file name
+  std::string directory;     // the path without the file name, ending with '/'
+  std::string current_work;  // the work file that holds the current result
+  std::string other_work;    // the other work file; a pass's input
+  std::string caption;       // main-window caption set at Open
 
-  bool m_bLoaded = false;     // a source file has been opened
-  bool m_bConverted = false;  // a pass has completed since the last Open
-  bool m_bSaved = false;      // Save or Save As has been confirmed since the last pass
+  bool loaded = false;     // a source file has been opened
+  bool converted = false;  // a pass has completed since the last Open
+  bool saved = false;      // Save or Save As has been confirmed since the last pass
 
   // Counters count chunks; 64 bits wide so that no file can overflow them.
-  std::int64_t m_nSourceLines = 0;
-  std::int64_t m_nConvertedLines = 0;
-  std::int64_t m_nSourceTop = 0;
-  std::int64_t m_nConvertedTop = 0;
+  std::int64_t source_lines = 0;
+  std::int64_t converted_lines = 0;
+  std::int64_t source_top = 0;
+  std::int64_t converted_top = 0;
 
   // Opens that have replaced the source file, so that what is kept beside the set can tell.
-  std::uint64_t m_nOpens = 0;
-  // The pair of work-file names this window holds in m_strDirectory, shared by copies of the
+  std::uint64_t opens = 0;
+  // The pair of work-file names this window holds in directory, shared by copies of the
   // set; empty while nothing is loaded.
-  std::shared_ptr<WorkFileClaim> m_pClaim;
+  std::shared_ptr<WorkFileClaim> claim;
   // The source as Open read it, so that Save never writes over what another writer put there.
-  FileIdentity m_SourceStamp;
+  FileIdentity source_stamp;
   // How the source was written, so that Save writes the result back the same way: its line
   // ends, and the encoding it was converted from at Open (Shift-JIS when it was not converted).
   // The work files are always Shift-JIS with CR LF.
-  encoding::LineEndStyle m_LineEnds = encoding::LineEndStyle::CrLf;
-  encoding::TextEncoding m_SourceEncoding = encoding::kShiftJis;
+  encoding::LineEndStyle line_ends = encoding::LineEndStyle::CrLf;
+  encoding::TextEncoding source_encoding = encoding::kShiftJis;
 
-  bool m_bShowConverted = true;  // the viewer shows the current result (else the source)
+  bool show_converted = true;  // the viewer shows the current result (else the source)
 
   // The top line and the line count of the file on display.
-  std::int64_t& ShownTopLine() { return m_bShowConverted ? m_nConvertedTop : m_nSourceTop; }
-  std::int64_t ShownLineCount() const {
-    return m_bShowConverted ? m_nConvertedLines : m_nSourceLines;
-  }
+  std::int64_t& ShownTopLine() { return show_converted ? converted_top : source_top; }
+  std::int64_t ShownLineCount() const { return show_converted ? converted_lines : source_lines; }
 };
 
 }  // namespace kuvane

@@ -113,7 +113,7 @@ TEST(RecipeInTheWindow, ABadRecipeSaysWhyAndChangesNothing) {
   w.host.ChooseFile(FileChoice{recipe, "bad.recipe"});
   w.Run(ID_RUN_RECIPE);
   EXPECT_TRUE(w.applied.empty());
-  EXPECT_FALSE(w.files.m_bConverted);
+  EXPECT_FALSE(w.files.converted);
   ASSERT_FALSE(w.host.messages.empty());
   EXPECT_NE(w.host.messages.back().text.find("line 2"), std::string::npos);
   EXPECT_EQ(w.host.messages.back().caption, "レシピを実行");

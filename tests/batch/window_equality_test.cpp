@@ -225,7 +225,7 @@ std::string WindowResult(const TempDir& dir, const std::string& source,
   for (const PassRequest& applied : w.applied) recorded.push_back(FormatPass(applied, ToUtf8));
   w.host.Answer(Reply::Yes);
   w.Run(ID_FILE_SAVE);
-  EXPECT_TRUE(w.files.m_bSaved);
+  EXPECT_TRUE(w.files.saved);
   EXPECT_TRUE(w.host.messages.empty() || w.host.messages.back().caption == "上書き保存")
       << "a command failed: " << w.host.messages.back().text;
   return ReadFileBytes(path);

@@ -124,7 +124,7 @@ TEST_F(AppliedPasses, ADeclinedQuestionOrAFailedPassAddsNothing) {
   EXPECT_TRUE(Run(ID_TAB_WIDTH));
   EXPECT_TRUE(applied_.empty());
 
-  std::filesystem::remove(files_.m_strCurrentWork);  // the next pass's input
+  std::filesystem::remove(files_.current_work);  // the next pass's input
   host_.Answer(Reply::Yes);
   EXPECT_FALSE(Run(ID_TAB_TO_COMMA));
   EXPECT_TRUE(applied_.empty());
@@ -142,7 +142,7 @@ TEST_F(AppliedPasses, OpenStartsTheListAfresh) {
   host_.Answer(Reply::Yes).ChooseFile(std::nullopt);
   EXPECT_TRUE(Run(ID_FILE_OPEN));
   EXPECT_EQ(applied_.size(), 1u);
-  host_.ChooseFile(FileChoice{files_.m_strCurrentWork, kWorkFile2});
+  host_.ChooseFile(FileChoice{files_.current_work, kWorkFile2});
   EXPECT_FALSE(Run(ID_FILE_OPEN));
   EXPECT_EQ(Recorded(), std::vector<std::string>{"--delete-empty-lines"});
 
@@ -154,7 +154,7 @@ TEST_F(AppliedPasses, OpenStartsTheListAfresh) {
   ASSERT_TRUE(Run(ID_DELETE_BLANK_LINES));
   host_.Answer(Reply::Yes).ChooseFile(FileChoice{dir_.File("gone.txt"), "gone.txt"});
   EXPECT_FALSE(Run(ID_FILE_OPEN));
-  EXPECT_TRUE(files_.m_bLoaded);
+  EXPECT_TRUE(files_.loaded);
   EXPECT_EQ(Recorded(), std::vector<std::string>{"--delete-blank-lines"});
 }
 
@@ -200,7 +200,7 @@ TEST_F(AppliedPasses, CancellingANormalisingDialogRunsNothingAndKeepsTheChoices)
   for (int id : {ID_CONVERT_UNIFY_CODES, ID_CONVERT_JIS_X0208, ID_CONVERT_DASHES})
     EXPECT_TRUE(Run(id));
   EXPECT_TRUE(applied_.empty());
-  EXPECT_FALSE(files_.m_bConverted);
+  EXPECT_FALSE(files_.converted);
   EXPECT_EQ(settings_.JisWidth, 1);
   EXPECT_EQ(settings_.Dashes, (DashOptions{0, 1, 0}));
 }
@@ -219,7 +219,7 @@ TEST_F(AppliedPasses, TheJisX0208CommandShowsHowManyCharactersStayed) {
   ASSERT_TRUE(Open("v.txt", "\x87\x40\xfa\x5c\xed\x40x\r\n" + kept_at_limit + "\r\n"));
   ASSERT_TRUE(jis(0));
   EXPECT_EQ(host_.panes[0], "JIS第一・第二水準にない文字: 3");
-  EXPECT_EQ(testing::ReadFileBytes(files_.m_strCurrentWork),
+  EXPECT_EQ(testing::ReadFileBytes(files_.current_work),
             "1\xfa\x5c\xed\x40x\r\n" + kept_at_limit + "\r\n");
 
   // Each run counts afresh: a result without vendor characters reports none.
@@ -227,7 +227,7 @@ TEST_F(AppliedPasses, TheJisX0208CommandShowsHowManyCharactersStayed) {
   ASSERT_TRUE(Open("w.txt", "\x87\x40\x87\x8a\r\n"));
   ASSERT_TRUE(jis(1));
   EXPECT_EQ(host_.panes[0], "JIS第一・第二水準にない文字: 0");
-  EXPECT_EQ(testing::ReadFileBytes(files_.m_strCurrentWork), "\x82\x50(\x8a\x94)\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(files_.current_work), "\x82\x50(\x8a\x94)\r\n");
 
   const auto pane0 = std::count(host_.calls.begin(), host_.calls.end(), "pane0");
   host_.unify_codes_dialogs.push_back(ScriptedHost::Ok<std::monostate>([](std::monostate&) {}));
@@ -239,7 +239,7 @@ TEST_F(AppliedPasses, TheJisX0208CommandShowsHowManyCharactersStayed) {
   EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "pane0"), pane0);
 
   // A pass that fails reports nothing.
-  std::filesystem::remove(files_.m_strCurrentWork);
+  std::filesystem::remove(files_.current_work);
   host_.panes[0].clear();
   EXPECT_FALSE(jis(0));
   EXPECT_EQ(host_.panes[0], "");

@@ -35,28 +35,28 @@ std::vector<std::string> Names(const fs::path& dir) {
 using FileOpen = WorkFixture;
 
 TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
-  files.m_bShowConverted = false;
-  files.m_nConvertedTop = 9;
+  files.show_converted = false;
+  files.converted_top = 9;
   Open("src.txt", "one\r\ntwo\nthree\r" + std::string(320, 'x') +
                       "\x1A"
                       "gone\r\n");
-  EXPECT_EQ(files.m_strSourcePath, dir.File("src.txt"));
-  EXPECT_EQ(files.m_strSourceTitle, "src.txt");
-  EXPECT_EQ(files.m_strDirectory, dir.path().string() + "/");
-  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK1.TMP"));
-  EXPECT_EQ(files.m_strOtherWork, dir.File("___WORK2.TMP"));
-  EXPECT_EQ(files.m_strCaption, "KUVANE for Win 3.1  変換ファイル:src.txt");
-  EXPECT_EQ(host.caption, files.m_strCaption);
+  EXPECT_EQ(files.source_path, dir.File("src.txt"));
+  EXPECT_EQ(files.source_title, "src.txt");
+  EXPECT_EQ(files.directory, dir.path().string() + "/");
+  EXPECT_EQ(files.current_work, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(files.other_work, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(files.caption, "KUVANE for Win 3.1  変換ファイル:src.txt");
+  EXPECT_EQ(host.caption, files.caption);
   // LF-only line ends gain their CR; a lone CR stays; nothing after the Ctrl-Z.
   EXPECT_EQ(Current(), "one\r\ntwo\r\nthree\r" + std::string(320, 'x'));
-  EXPECT_EQ(files.m_nSourceLines, 4);  // "three\r" + 312 x is one 318-byte chunk, 8 x the next
-  EXPECT_EQ(files.m_nConvertedLines, 4);
+  EXPECT_EQ(files.source_lines, 4);  // "three\r" + 312 x is one 318-byte chunk, 8 x the next
+  EXPECT_EQ(files.converted_lines, 4);
   EXPECT_EQ(host.panes[1], "Bottom Line=4");
-  EXPECT_EQ(files.m_nConvertedTop, 0);
-  EXPECT_TRUE(files.m_bLoaded);
-  EXPECT_FALSE(files.m_bConverted);
-  EXPECT_FALSE(files.m_bSaved);
-  EXPECT_FALSE(files.m_bShowConverted);  // the display flag survives Open
+  EXPECT_EQ(files.converted_top, 0);
+  EXPECT_TRUE(files.loaded);
+  EXPECT_FALSE(files.converted);
+  EXPECT_FALSE(files.saved);
+  EXPECT_FALSE(files.show_converted);  // the display flag survives Open
   EXPECT_EQ(host.filters, std::vector<std::string>{kSourceFileFilter});
   EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "caption", "pane1",
                                                   "repaint+erase", "wait-"}));
@@ -65,14 +65,14 @@ TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
 TEST_F(FileOpen, EmptyFileAndLargeCounts) {
   Open("empty.txt", "");
   EXPECT_EQ(Current(), "");
-  EXPECT_EQ(files.m_nSourceLines, 0);
+  EXPECT_EQ(files.source_lines, 0);
   EXPECT_EQ(host.panes[1], "Bottom Line=0");
 
   // More chunks than a 16-bit counter holds.
   std::string many;
   for (int i = 0; i < 70000; ++i) many += "\r\n";
   Open("many.txt", many);
-  EXPECT_EQ(files.m_nSourceLines, 70000);
+  EXPECT_EQ(files.source_lines, 70000);
   EXPECT_EQ(host.panes[1], "Bottom Line=70000");
 }
 
@@ -80,7 +80,7 @@ TEST_F(FileOpen, NulBytesReachTheWorkFile) {
   const std::string text("a\0b\r\n\0\r\nc\0", 10);
   Open("nul.txt", text);
   EXPECT_EQ(Current(), text);
-  EXPECT_EQ(files.m_nSourceLines, 3);
+  EXPECT_EQ(files.source_lines, 3);
 }
 
 TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
@@ -104,7 +104,7 @@ TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
     host = {};
     Open("first.txt", "1\r\n");
     IdentityPass();
-    files.m_bSaved = c.saved;
+    files.saved = c.saved;
     const WorkFileSet before = files;
     host.calls.clear();
     if (c.reply) host.Answer(*c.reply);
@@ -128,21 +128,21 @@ TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
       EXPECT_TRUE(host.messages.empty());
     }
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "open-dialog"), c.choose ? 1 : 0);
-    EXPECT_EQ(files.m_bConverted, c.converted_after);
+    EXPECT_EQ(files.converted, c.converted_after);
     if (c.cancel || !c.choose) {
       // The old file stays loaded with its names and counts, and its result on disk.
-      EXPECT_TRUE(files.m_bLoaded);
-      EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
-      EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
+      EXPECT_TRUE(files.loaded);
+      EXPECT_EQ(files.source_path, before.source_path);
+      EXPECT_EQ(files.current_work, before.current_work);
       EXPECT_EQ(Current(), "1\r\n");
       // Once the conversion is discarded, the result before it is no one's any more.
-      EXPECT_EQ(fs::exists(before.m_strOtherWork), c.converted_after);
+      EXPECT_EQ(fs::exists(before.other_work), c.converted_after);
     } else {
-      EXPECT_EQ(files.m_strSourceTitle, "second.txt");
+      EXPECT_EQ(files.source_title, "second.txt");
       EXPECT_EQ(Current(), "2\r\n");
       // The first file's work files went as the second one became current.
-      EXPECT_FALSE(fs::exists(before.m_strCurrentWork));
-      EXPECT_FALSE(fs::exists(before.m_strOtherWork));
+      EXPECT_FALSE(fs::exists(before.current_work));
+      EXPECT_FALSE(fs::exists(before.other_work));
     }
   }
 }
@@ -164,7 +164,7 @@ TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
       {"through a symlink", dir.File("sym.txt"), "sym.txt"},
       {"through a hard link", dir.File("hard.txt"), "hard.txt"},
   };
-  files.m_bSaved = true;  // so that Open asks nothing
+  files.saved = true;  // so that Open asks nothing
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const WorkFileSet before = files;
@@ -173,10 +173,10 @@ TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
     EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "message"}));
     EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
-    EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
-    EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
-    EXPECT_EQ(files.m_nSourceLines, before.m_nSourceLines);
-    EXPECT_TRUE(files.m_bConverted);
+    EXPECT_EQ(files.source_path, before.source_path);
+    EXPECT_EQ(files.current_work, before.current_work);
+    EXPECT_EQ(files.source_lines, before.source_lines);
+    EXPECT_TRUE(files.converted);
     EXPECT_EQ(ReadFileBytes(dir.File("___WORK1.TMP")), work1);
     EXPECT_EQ(ReadFileBytes(dir.File("___WORK2.TMP")), work2);
   }
@@ -192,8 +192,8 @@ TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "wait-", "message"}));
   EXPECT_EQ(host.wait_depth, 0);
   // A failed Open loads nothing and leaves no work file.
-  EXPECT_FALSE(files.m_bLoaded);
-  EXPECT_TRUE(files.m_strSourceTitle.empty());
+  EXPECT_FALSE(files.loaded);
+  EXPECT_TRUE(files.source_title.empty());
   EXPECT_TRUE(Names(dir.path()).empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(FileOpen, OnlyARegularFileIsASource) {
     host.ChooseFile(FileChoice{path, title});
     EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
     EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
-    EXPECT_FALSE(files.m_bLoaded);
+    EXPECT_FALSE(files.loaded);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"pipe"});
   }
 }
@@ -219,10 +219,10 @@ TEST_F(FileOpen, ASourceThatCannotBeReadLeavesTheFileBeforeIt) {
   EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "wait-", "message"}))
       << "no new caption";
-  EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
-  EXPECT_EQ(files.m_strCaption, before.m_strCaption);
-  EXPECT_EQ(files.m_nSourceLines, before.m_nSourceLines);
-  EXPECT_TRUE(files.m_bLoaded);
+  EXPECT_EQ(files.source_path, before.source_path);
+  EXPECT_EQ(files.caption, before.caption);
+  EXPECT_EQ(files.source_lines, before.source_lines);
+  EXPECT_TRUE(files.loaded);
 }
 
 using FileSave = WorkFixture;
@@ -232,21 +232,21 @@ TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {
   dir.Write("___WORK1.TMP", "new\r\n\x1A");
   IdentityBlocks identity;
   testing::RunPassOnOneWorker(host, files, identity);
-  ::chmod(files.m_strSourcePath.c_str(), 0604);
-  files.m_nSourceTop = 1;
+  ::chmod(files.source_path.c_str(), 0604);
+  files.source_top = 1;
   host.calls.clear();
   host.Answer(Reply::Yes);
   OnFileSave(host, files);
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "new\r\n\x1A");  // byte for byte
-  EXPECT_TRUE(files.m_bSaved);
-  EXPECT_TRUE(files.m_bConverted);
-  EXPECT_EQ(files.m_nSourceLines, 1);
-  EXPECT_EQ(files.m_nSourceTop, 1);
+  EXPECT_EQ(ReadFileBytes(files.source_path), "new\r\n\x1A");  // byte for byte
+  EXPECT_TRUE(files.saved);
+  EXPECT_TRUE(files.converted);
+  EXPECT_EQ(files.source_lines, 1);
+  EXPECT_EQ(files.source_top, 1);
   EXPECT_EQ(host.messages[0].text, "変換されたファイルを上書き保存します");
   EXPECT_EQ(host.messages[0].caption, "上書き保存");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"message", "wait+", "wait-"}));  // no repaint
   struct stat info {};
-  ASSERT_EQ(::stat(files.m_strSourcePath.c_str(), &info), 0);
+  ASSERT_EQ(::stat(files.source_path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
 }
@@ -256,8 +256,8 @@ TEST_F(FileSave, NoChangesNothing) {
   IdentityPass();
   host.Answer(Reply::No);
   OnFileSave(host, files);
-  EXPECT_FALSE(files.m_bSaved);
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\n");
+  EXPECT_FALSE(files.saved);
+  EXPECT_EQ(ReadFileBytes(files.source_path), "old\n");
 }
 
 TEST_F(FileSave, SaveAsWritesTheChosenFileAndKeepsTheSource) {
@@ -268,16 +268,16 @@ TEST_F(FileSave, SaveAsWritesTheChosenFileAndKeepsTheSource) {
   host.ChooseFile(FileChoice{other, "other.txt"});
   OnFileSaveAs(host, files);
   EXPECT_EQ(ReadFileBytes(other), "old\r\n");
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), "old\r\n");
-  EXPECT_EQ(files.m_strSourcePath, dir.File("s.txt"));
+  EXPECT_EQ(ReadFileBytes(files.source_path), "old\r\n");
+  EXPECT_EQ(files.source_path, dir.File("s.txt"));
   EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:s.txt");
-  EXPECT_TRUE(files.m_bSaved);
+  EXPECT_TRUE(files.saved);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"save-dialog", "wait+", "wait-"}));
 
   host.ChooseFile(std::nullopt);
-  files.m_bSaved = false;
+  files.saved = false;
   OnFileSaveAs(host, files);
-  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_FALSE(files.saved);
 }
 
 TEST_F(FileSave, FailedSaveLeavesTheTargetAndTheFlag) {
@@ -291,14 +291,14 @@ TEST_F(FileSave, FailedSaveLeavesTheTargetAndTheFlag) {
     host.Answer(Reply::Yes);
     EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
   }
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), big);
-  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_EQ(ReadFileBytes(files.source_path), big);
+  EXPECT_FALSE(files.saved);
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
 
   // Save As into a directory that is not there.
   host.ChooseFile(FileChoice{dir.File("gone/x.txt"), "x.txt"});
   EXPECT_FALSE(RunCommand(host, [&] { OnFileSaveAs(host, files); }));
-  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_FALSE(files.saved);
   EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
   EXPECT_EQ(host.wait_depth, 0);
 }
@@ -334,13 +334,13 @@ TEST_F(FileSave, RefusesASourceChangedSinceOpen) {
     host = {};
     Open("s.txt", "old\r\n");
     IdentityPass();
-    c.change(files.m_strSourcePath);
-    const std::string theirs = ReadFileBytes(files.m_strSourcePath);
+    c.change(files.source_path);
+    const std::string theirs = ReadFileBytes(files.source_path);
     host.Answer(Reply::Yes);
     EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
     EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
-    EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), theirs);
-    EXPECT_FALSE(files.m_bSaved);
+    EXPECT_EQ(ReadFileBytes(files.source_path), theirs);
+    EXPECT_FALSE(files.saved);
     EXPECT_EQ(host.wait_depth, 0);
     EXPECT_EQ(Names(dir.path()),
               (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
@@ -355,7 +355,7 @@ TEST_F(FileSave, RepeatsAfterItsOwnWritesAndThroughALink) {
   host.Answer(Reply::Yes).Answer(Reply::Yes);
   OnFileSave(host, files);
   OnFileSave(host, files);
-  host.ChooseFile(FileChoice{files.m_strSourcePath, "s.txt"});
+  host.ChooseFile(FileChoice{files.source_path, "s.txt"});
   OnFileSaveAs(host, files);
   host.Answer(Reply::Yes);
   EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
@@ -415,23 +415,23 @@ TEST_F(ShutDown, NothingOpenedNothingRemoved) {
 TEST_F(ShutDown, GoneFileIsNoErrorOtherFailuresAreReported) {
   Open("s.txt", "x\r\n");
   IdentityPass();
-  fs::remove(files.m_strOtherWork);
+  fs::remove(files.other_work);
   RemoveWorkFiles(host, files);
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_FALSE(fs::exists(files.m_strCurrentWork));
+  EXPECT_FALSE(fs::exists(files.current_work));
 
   // A directory at the work file's name cannot be unlinked, even by root.
   files = {};
   Open("t.txt", "x\r\n");
   IdentityPass();
-  fs::remove(files.m_strCurrentWork);
-  fs::create_directory(files.m_strCurrentWork);
-  WriteFileBytes(files.m_strCurrentWork + "/inside", "x");
+  fs::remove(files.current_work);
+  fs::create_directory(files.current_work);
+  WriteFileBytes(files.current_work + "/inside", "x");
   RemoveWorkFiles(host, files);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "アプリケーション内部エラー。");
   EXPECT_EQ(host.messages[0].icon, Icon::Stop);
-  EXPECT_FALSE(fs::exists(files.m_strOtherWork));  // the other one was removed all the same
+  EXPECT_FALSE(fs::exists(files.other_work));  // the other one was removed all the same
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(FileInspect, ShowsTheOpenSourceFileAsATable) {
   const std::string path = dir.Write("s.txt", "ab\t\xB1\r\n\x87\x40\xED\x40\x83\x5C\nx\x82\x1A");
   host.ChooseFile(FileChoice{path, "s.txt"});
   OnFileOpen(host, files);
-  ASSERT_TRUE(files.m_bLoaded);
+  ASSERT_TRUE(files.loaded);
   EXPECT_TRUE(StateOf(*FindCommand(ID_FILE_INSPECT), files, true, true).enabled);
   host.calls.clear();
   testing::RunWindowCommand(ID_FILE_INSPECT, host, files, settings, profile);

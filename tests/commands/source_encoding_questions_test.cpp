@@ -46,9 +46,9 @@ class SourceForm : public WorkFixture {
     testing::RunPassOnOneWorker(host, files, blocks);
     host.Answer(Reply::Yes);
     OnFileSave(host, files);
-    ASSERT_TRUE(files.m_bSaved);
+    ASSERT_TRUE(files.saved);
   }
-  std::string Source() const { return ReadFileBytes(files.m_strSourcePath); }
+  std::string Source() const { return ReadFileBytes(files.source_path); }
 };
 
 TEST_F(SourceForm, LineEndsComeBackAsTheSourceHadThem) {
@@ -82,7 +82,7 @@ TEST_F(SourceForm, CancelLoadsNothingAndNoLeavesTheBytesAsTheyAre) {
   const std::string path = dir.Write("u.txt", utf8);
   host.ChooseFile(FileChoice{path, "u.txt"}).Answer(Reply::Cancel);
   OnFileOpen(host, files);
-  EXPECT_FALSE(files.m_bLoaded);
+  EXPECT_FALSE(files.loaded);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "message"}));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].buttons, Buttons::YesNoCancel);
@@ -93,14 +93,14 @@ TEST_F(SourceForm, CancelLoadsNothingAndNoLeavesTheBytesAsTheyAre) {
 
   OpenAnswering("u.txt", utf8, Reply::No);
   EXPECT_EQ(Current(), "日本語\r\nかな\r\n");  // the UTF-8 bytes, as Shift-JIS would be read
-  EXPECT_EQ(files.m_SourceEncoding, encoding::kShiftJis);
+  EXPECT_EQ(files.source_encoding, encoding::kShiftJis);
   PassesAndSave();
   EXPECT_EQ(Source(), utf8);
 
   OpenAnswering("u.txt", utf8, Reply::Yes);
   EXPECT_EQ(Current(), Iconv("日本語\r\nかな\r\n", "CP932"));
-  EXPECT_EQ(files.m_SourceEncoding, (encoding::TextEncoding{encoding::Encoding::Utf8, false}));
-  EXPECT_EQ(files.m_nSourceLines, 2);
+  EXPECT_EQ(files.source_encoding, (encoding::TextEncoding{encoding::Encoding::Utf8, false}));
+  EXPECT_EQ(files.source_lines, 2);
   PassesAndSave();
   EXPECT_EQ(Source(), utf8);
 }
@@ -178,7 +178,7 @@ TEST_F(SourceForm, ACharacterShiftJisCannotHoldStopsOpenWithItsPlace) {
   EXPECT_EQ(shown.find("\n22 行"), std::string::npos);  // the 20th problem is on line 21
   EXPECT_NE(shown.find("\n21 行 1 桁目"), std::string::npos);
   EXPECT_NE(shown.find("ほかに 5 個あります。"), std::string::npos);
-  EXPECT_EQ(files.m_strSourcePath, before.m_strSourcePath);
+  EXPECT_EQ(files.source_path, before.source_path);
   EXPECT_EQ(Current(), "first\r\n");
   EXPECT_EQ(host.wait_depth, 0);
 }
@@ -188,7 +188,7 @@ TEST_F(SourceForm, ACharacterTheSourceEncodingCannotHoldStopsSave) {
   OpenAnswering("j.txt", jis, Reply::Yes);
   // A pass's result with ① (NEC row 13), which ISO-2022-JP does not hold, on line 2.
   IdentityPass();
-  WriteFileBytes(files.m_strCurrentWork, Iconv("かな\r\nx①\r\n", "CP932"));
+  WriteFileBytes(files.current_work, Iconv("かな\r\nx①\r\n", "CP932"));
   host.messages.clear();
   host.Answer(Reply::Yes);
   OnFileSave(host, files);
@@ -197,13 +197,13 @@ TEST_F(SourceForm, ACharacterTheSourceEncodingCannotHoldStopsSave) {
                 "ISO-2022-JP に変換できない文字があります。\nファイルは保存しませんでした。"),
             0u);
   EXPECT_NE(host.messages[1].text.find("2 行 2 桁目: U+2460 ①"), std::string::npos);
-  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_FALSE(files.saved);
   EXPECT_EQ(Source(), jis);
   // The save of the closing window tells its caller, which keeps the window and the work.
   host.messages.clear();
   EXPECT_FALSE(SaveOverSource(host, files));
   EXPECT_EQ(host.messages.size(), 1u);
-  EXPECT_FALSE(files.m_bSaved);
+  EXPECT_FALSE(files.saved);
   EXPECT_EQ(Source(), jis);
   // As Shift-JIS it can be saved.
   const std::string sjis = dir.File("sjis.txt");

@@ -57,15 +57,15 @@ using LinePass = WorkFixture;
 TEST_F(LinePass, WritesTheOtherWorkFileAndSetsTheFlags) {
   const std::string text("a\tb\r\n\0nul\r\nlast", 15);
   Open("s.txt", text);
-  files.m_bSaved = true;  // as after a Save
+  files.saved = true;  // as after a Save
   host.calls.clear();
   IdentityPass();
-  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
-  EXPECT_EQ(files.m_strOtherWork, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(files.current_work, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(files.other_work, dir.File("___WORK1.TMP"));
   EXPECT_EQ(Current(), text);  // NUL bytes and the unterminated last line included
-  EXPECT_TRUE(files.m_bConverted);
-  EXPECT_FALSE(files.m_bSaved);
-  EXPECT_EQ(files.m_nConvertedLines, 3);  // not recounted
+  EXPECT_TRUE(files.converted);
+  EXPECT_FALSE(files.saved);
+  EXPECT_EQ(files.converted_lines, 3);  // not recounted
   EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "repaint+erase", "wait-"}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(LinePass, WorkFilesAlternate) {
   Open("s.txt", "x\r\n");
   for (int pass = 1; pass <= 4; ++pass) {
     IdentityPass();
-    EXPECT_EQ(files.m_strCurrentWork, dir.File(pass % 2 ? "___WORK2.TMP" : "___WORK1.TMP"));
+    EXPECT_EQ(files.current_work, dir.File(pass % 2 ? "___WORK2.TMP" : "___WORK1.TMP"));
     EXPECT_EQ(Current(), "x\r\n");
   }
 }
@@ -95,15 +95,15 @@ TEST_F(LinePass, RecountsAndClampsTheTopLine) {
     SCOPED_TRACE(static_cast<int>(c.recount));
     files = {};
     Open("s.txt", "#1\r\nkeep\r\n#2\r\nkeep\r\n");
-    files.m_nConvertedTop = c.top_before;
-    files.m_nSourceTop = 3;
+    files.converted_top = c.top_before;
+    files.source_top = 3;
     DropComments drop;
     testing::RunPassOnOneWorker(host, files, drop, c.recount);
     EXPECT_EQ(Current(), "keep\r\nkeep\r\n");
-    EXPECT_EQ(files.m_nConvertedLines, c.lines);
-    EXPECT_EQ(files.m_nConvertedTop, c.top_after);
-    EXPECT_EQ(files.m_nSourceTop, 3);
-    EXPECT_EQ(files.m_nSourceLines, 4);
+    EXPECT_EQ(files.converted_lines, c.lines);
+    EXPECT_EQ(files.converted_top, c.top_after);
+    EXPECT_EQ(files.source_top, 3);
+    EXPECT_EQ(files.source_lines, 4);
   }
 }
 
@@ -112,16 +112,16 @@ TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
   IdentityPass();
   const WorkFileSet before = files;
   // The previous result cannot be read: the pass fails before it writes anything.
-  std::filesystem::remove(files.m_strCurrentWork);
+  std::filesystem::remove(files.current_work);
   host.calls.clear();
   EXPECT_FALSE(RunCommand(host, [&] {
     DropComments drop;
     testing::RunPassOnOneWorker(host, files, drop, Recount::ChunksWritten);
   }));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "wait-", "message"}));
-  EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
-  EXPECT_EQ(files.m_nConvertedLines, before.m_nConvertedLines);
-  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_EQ(files.current_work, before.current_work);
+  EXPECT_EQ(files.converted_lines, before.converted_lines);
+  EXPECT_TRUE(files.converted);
 
   // A pass that fails half way through its output: the next Save still writes a whole result.
   dir.Write("___WORK2.TMP", std::string(3 * kStreamBuffer, 'x') + "\r\n");
@@ -129,10 +129,10 @@ TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
     testing::FileSizeLimit full(kStreamBuffer);
     EXPECT_FALSE(RunCommand(host, [&] { IdentityPass(); }));
   }
-  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(files.current_work, dir.File("___WORK2.TMP"));
   host.Answer(Reply::Yes);
   OnFileSave(host, files);
-  EXPECT_EQ(ReadFileBytes(files.m_strSourcePath), std::string(3 * kStreamBuffer, 'x') + "\r\n");
+  EXPECT_EQ(ReadFileBytes(files.source_path), std::string(3 * kStreamBuffer, 'x') + "\r\n");
 }
 
 // A pass that takes its time, so that progress is reported while it runs: every chunk waits.
@@ -178,9 +178,9 @@ TEST_F(LinePass, LongPassesReportProgressAndAStopLeavesTheLastResult) {
     // Stopped, silently: the opened text is current, nothing is marked converted.
     EXPECT_EQ(progress.reports.size(), 2u);
     EXPECT_TRUE(progress.messages.empty());
-    EXPECT_EQ(files.m_strCurrentWork, before.m_strCurrentWork);
-    EXPECT_EQ(files.m_nConvertedLines, before.m_nConvertedLines);
-    EXPECT_FALSE(files.m_bConverted);
+    EXPECT_EQ(files.current_work, before.current_work);
+    EXPECT_EQ(files.converted_lines, before.converted_lines);
+    EXPECT_FALSE(files.converted);
     EXPECT_EQ(Current(), opened);
   }
   // Let run, it reports a growing share of the input and ends converted.
@@ -195,7 +195,7 @@ TEST_F(LinePass, LongPassesReportProgressAndAStopLeavesTheLastResult) {
     EXPECT_LE(progress.reports[i - 1].first, progress.reports[i].first);
     EXPECT_EQ(progress.reports[i].second, opened.size());
   }
-  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_TRUE(files.converted);
   EXPECT_EQ(Current().substr(0, 8), "LINE 0\r\n");
 }
 
@@ -205,7 +205,7 @@ TEST_F(LinePass, SymlinkAtTheOtherWorkFileIsNotFollowed) {
   std::filesystem::create_symlink(victim, dir.File("___WORK2.TMP"));
   EXPECT_THROW(IdentityPass(), FileError);
   EXPECT_EQ(ReadFileBytes(victim), "precious");
-  EXPECT_FALSE(files.m_bConverted);
+  EXPECT_FALSE(files.converted);
 }
 
 TEST_F(LinePass, TransformOutputHeldToTheEndIsWritten) {
@@ -213,7 +213,7 @@ TEST_F(LinePass, TransformOutputHeldToTheEndIsWritten) {
   HoldToEnd hold;
   testing::RunPassOnOneWorker(host, files, hold, Recount::ChunksRead);
   EXPECT_EQ(Current(), "a\r\nb\r\n");
-  EXPECT_EQ(files.m_nConvertedLines, 2);
+  EXPECT_EQ(files.converted_lines, 2);
 }
 
 using BlockPass = WorkFixture;
@@ -221,13 +221,13 @@ using BlockPass = WorkFixture;
 TEST_F(BlockPass, ChangesBytesInBinaryMode) {
   // Binary mode: CR LF pairs and a Ctrl-Z go through untouched.
   Open("s.txt", "a\tb,c\r\nd\x1A");
-  std::filesystem::copy_file(dir.File("s.txt"), files.m_strCurrentWork,
+  std::filesystem::copy_file(dir.File("s.txt"), files.current_work,
                              std::filesystem::copy_options::overwrite_existing);
   SwapTabComma swap;
   testing::RunPassOnOneWorker(host, files, swap);
-  EXPECT_EQ(files.m_strCurrentWork, dir.File("___WORK2.TMP"));
+  EXPECT_EQ(files.current_work, dir.File("___WORK2.TMP"));
   EXPECT_EQ(Current(), "a,b\tc\r\nd\x1A");
-  EXPECT_TRUE(files.m_bConverted);
+  EXPECT_TRUE(files.converted);
   EXPECT_EQ(host.erased_repaints, 2);
 }
 

@@ -28,7 +28,7 @@ class ConvertCommands : public ::testing::Test {
     const std::string source = dir_.Write("text.txt", kSource);
     host_.ChooseFile(FileChoice{source, "text.txt"});
     OnFileOpen(host_, files_);
-    ASSERT_TRUE(files_.m_bLoaded);
+    ASSERT_TRUE(files_.loaded);
     host_.calls.clear();
     host_.repaints = 0;
     host_.erased_repaints = 0;
@@ -39,12 +39,12 @@ class ConvertCommands : public ::testing::Test {
 
   // A completed pass: the result is in the other work file, the previous one is untouched.
   void ExpectConverted(const std::string& result) {
-    EXPECT_EQ(files_.m_strCurrentWork, work2_);
-    EXPECT_EQ(files_.m_strOtherWork, work1_);
+    EXPECT_EQ(files_.current_work, work2_);
+    EXPECT_EQ(files_.other_work, work1_);
     EXPECT_EQ(testing::ReadFileBytes(work1_), kSource);
     EXPECT_EQ(testing::ReadFileBytes(work2_), result);
-    EXPECT_TRUE(files_.m_bConverted);
-    EXPECT_FALSE(files_.m_bSaved);
+    EXPECT_TRUE(files_.converted);
+    EXPECT_FALSE(files_.saved);
     EXPECT_EQ(host_.erased_repaints, 1);
     EXPECT_EQ(host_.wait_depth, 0);
   }
@@ -63,7 +63,7 @@ class ConvertCommands : public ::testing::Test {
 
 TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
   settings_.WidthOptions = {0, 1, 0, 0, 2};
-  files_.m_nConvertedLines = 99;  // a pass that keeps the lines does not recount
+  files_.converted_lines = 99;  // a pass that keeps the lines does not recount
   host_.width_dialogs.push_back(ScriptedHost::Ok<WidthGroupOptions>([](WidthGroupOptions& v) {
     EXPECT_EQ(v.hiragana, 0);
     EXPECT_EQ(v.katakana, 1);
@@ -82,7 +82,7 @@ TEST_F(ConvertCommands, WidthStoresTheChoicesAndConverts) {
   for (int i = 0; i < 400; ++i) wide_q += "\x82\x91";
   ExpectConverted("\x83\x4B \x82\x60\x82\x82\x82\x62 \x83\x41,\xA1\x81\x5B\r\n" + wide_q +
                   "\r\n\xB1\r\n");
-  EXPECT_EQ(files_.m_nConvertedLines, 99);
+  EXPECT_EQ(files_.converted_lines, 99);
 }
 
 TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
@@ -100,7 +100,7 @@ TEST_F(ConvertCommands, SymbolStoresTheChoicesAndConverts) {
 
 TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
   settings_.CaseMode = 1;
-  files_.m_nConvertedLines = 99;
+  files_.converted_lines = 99;
   host_.case_dialogs.push_back(ScriptedHost::Ok<std::int16_t>([](std::int16_t& mode) {
     EXPECT_EQ(mode, 1);
     mode = 0;
@@ -109,7 +109,7 @@ TEST_F(ConvertCommands, CaseStoresTheChoiceConvertsAndRecounts) {
   EXPECT_EQ(settings_.CaseMode, 0);
   ExpectConverted(std::string("\xB6\xDE ABC \x83\x41,\xA1\x81\x5B\r\n") + std::string(400, 'Q') +
                   "\r\n\x82\xA0\r\n");
-  EXPECT_EQ(files_.m_nConvertedLines, 4);  // the long line is two chunks
+  EXPECT_EQ(files_.converted_lines, 4);  // the long line is two chunks
 }
 
 TEST_F(ConvertCommands, KanaStoresTheChoiceAndConverts) {
@@ -160,9 +160,9 @@ TEST_F(ConvertCommands, CancelChangesNothing) {
   }
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"dialog-width", "dialog-symbols", "dialog-case",
                                                    "dialog-kana"}));
-  EXPECT_EQ(files_.m_strCurrentWork, work1_);
+  EXPECT_EQ(files_.current_work, work1_);
   EXPECT_FALSE(std::filesystem::exists(work2_));
-  EXPECT_FALSE(files_.m_bConverted);
+  EXPECT_FALSE(files_.converted);
   EXPECT_EQ(host_.repaints, 0);
   EXPECT_EQ(testing::ReadFileBytes(work1_), kSource);
 }

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "hex_bytes.h"
+#include "memory_source.h"
 #include "pass/transform.h"
 #include "workfiles/chunk_reader.h"
-#include "memory_source.h"
 
 namespace kuvane::testing {
 

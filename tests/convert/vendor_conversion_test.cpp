@@ -20,7 +20,6 @@
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_pass_runner.h"
-#include "commands/file_commands.h"
 
 namespace kuvane {
 namespace {
@@ -366,11 +365,11 @@ TEST(VendorConversions, RunAsALinePassOnTheWorkFiles) {
   host.ChooseFile(FileChoice{path, "text.txt"});
   WorkFileSet files;
   OnFileOpen(host, files);
-  ASSERT_TRUE(files.m_bLoaded);
+  ASSERT_TRUE(files.loaded);
   JisX0208Conversion jis(AlnumWidth::Half);
   testing::RunPassOnOneWorker(host, files, jis, Recount::None);
   EXPECT_EQ(
-      Hex(testing::ReadFileBytes(files.m_strCurrentWork)),
+      Hex(testing::ReadFileBytes(files.current_work)),
       Hex(std::string(317, 'q') + S({'(', 0x8A94, ')', '\r', '\n', 'I', 'V', 0xFA5C, '\r', '\n'})));
   EXPECT_EQ(jis.unconverted(), 1);
 }

@@ -89,10 +89,10 @@ TEST_P(LongLineTest, ChunksOfOneLineGoTogether) {
   const LongLineCase& c = GetParam();
   PassFixture empty;
   EXPECT_EQ(Delete(Which::Empty, c.input, empty), c.by_empty);
-  EXPECT_EQ(empty.files.m_nConvertedLines, c.chunks_by_empty);
+  EXPECT_EQ(empty.files.converted_lines, c.chunks_by_empty);
   PassFixture blank;
   EXPECT_EQ(Delete(Which::Blank, c.input, blank), c.by_blank);
-  EXPECT_EQ(blank.files.m_nConvertedLines, c.chunks_by_blank);
+  EXPECT_EQ(blank.files.converted_lines, c.chunks_by_blank);
 }
 
 const std::string kX318 = std::string(318, 'x');
@@ -127,14 +127,14 @@ TEST(LineDeletionCount, TopLineIsClampedToTheNewCount) {
   };
   for (Case c : {Case{10, 3}, Case{3, 3}, Case{1, 1}}) {
     PassFixture f;
-    f.files.m_nConvertedTop = c.top_before;
-    f.files.m_nSourceTop = 9;
+    f.files.converted_top = c.top_before;
+    f.files.source_top = 9;
     Delete(Which::Empty, "a\r\n\r\nb\r\n\r\n\r\nc\r\n", f);
-    EXPECT_EQ(f.files.m_nConvertedLines, 3);
-    EXPECT_EQ(f.files.m_nConvertedTop, c.top_after) << "top line was " << c.top_before;
-    EXPECT_EQ(f.files.m_nSourceTop, 9);
-    EXPECT_TRUE(f.files.m_bConverted);
-    EXPECT_FALSE(f.files.m_bSaved);
+    EXPECT_EQ(f.files.converted_lines, 3);
+    EXPECT_EQ(f.files.converted_top, c.top_after) << "top line was " << c.top_before;
+    EXPECT_EQ(f.files.source_top, 9);
+    EXPECT_TRUE(f.files.converted);
+    EXPECT_FALSE(f.files.saved);
     EXPECT_EQ(f.host.erased_repaints, 1);
   }
 }

@@ -43,7 +43,7 @@ TEST_P(ListPassTest, DeletesLinesBeginningWithAnEntry) {
   f.Run(ID_DELETE_BY_LIST1);
 
   EXPECT_EQ(f.Result(), c.expected);
-  EXPECT_TRUE(f.files.m_bConverted);
+  EXPECT_TRUE(f.files.converted);
 }
 
 const std::string kLong(400, 'x');
@@ -122,13 +122,13 @@ TEST(ListPass, RecountsTheChunksWrittenAndClampsTheTopLine) {
   PassFixture f;
   f.Load("a1\r\nb\r\n" + std::string(318, 'b') + "\r\na2\r\n");
   StoreDeletionList(f.profile, "DEL_LIST2", {"a"});
-  f.files.m_nConvertedLines = 5;
-  f.files.m_nConvertedTop = 4;
+  f.files.converted_lines = 5;
+  f.files.converted_top = 4;
   f.host.del_list_dialogs.push_back(PressOk);
   f.Run(ID_DELETE_BY_LIST2);
-  EXPECT_EQ(f.files.m_nConvertedLines, 3);
-  EXPECT_EQ(f.files.m_nConvertedTop, 3);
-  EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile2));
+  EXPECT_EQ(f.files.converted_lines, 3);
+  EXPECT_EQ(f.files.converted_top, 3);
+  EXPECT_EQ(f.files.current_work, f.dir.File(kWorkFile2));
   EXPECT_EQ(f.host.erased_repaints, 1);
 }
 
@@ -192,8 +192,8 @@ TEST(ListCommand, CancelKeepsTheListAndStoresTheOption) {
     EXPECT_EQ(ReadDeletionList(f.profile, "DEL_LIST"), c.list) << c.name;
     EXPECT_EQ(f.settings.DelNullOption1, c.option) << c.name;
     EXPECT_EQ(f.profile.GetInt("DEL_LIST", "DEL_NULL", -1), c.option) << c.name;
-    EXPECT_FALSE(f.files.m_bConverted) << c.name;
-    EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile1)) << c.name;
+    EXPECT_FALSE(f.files.converted) << c.name;
+    EXPECT_EQ(f.files.current_work, f.dir.File(kWorkFile1)) << c.name;
     EXPECT_EQ(f.host.repaints, 0) << c.name;
   }
 }
@@ -225,7 +225,7 @@ TEST(ListCommand, ListsOneAndTwoAreSeparate) {
 TEST(ListCommand, OptionStoredWhenThePassFails) {
   PassFixture f;
   f.Load("a\r\n");
-  std::filesystem::remove(f.files.m_strCurrentWork);
+  std::filesystem::remove(f.files.current_work);
   f.host.del_list_dialogs.push_back([](DelListDialogModel& m) {
     m.TakeValues("", 1);
     return true;
@@ -233,7 +233,7 @@ TEST(ListCommand, OptionStoredWhenThePassFails) {
   EXPECT_THROW(f.Run(ID_DELETE_BY_LIST1), FileError);
   EXPECT_EQ(f.settings.DelNullOption1, 1);
   EXPECT_EQ(f.profile.GetInt("DEL_LIST", "DEL_NULL", -1), 1);
-  EXPECT_FALSE(f.files.m_bConverted);
+  EXPECT_FALSE(f.files.converted);
 }
 
 }  // namespace
@@ -313,7 +313,7 @@ TEST_P(ListModelTest, DeletesExactlyTheLinesThatBeginWithAnEntry) {
   f.host.del_list_dialogs.push_back(PressOk);
   f.Run(ID_DELETE_BY_LIST1);
   EXPECT_TRUE(f.Result() == expected);
-  EXPECT_EQ(f.files.m_nConvertedLines, expected_chunks);
+  EXPECT_EQ(f.files.converted_lines, expected_chunks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ListModelTest, ::testing::Values(1, 2, 7, 300, 32767));

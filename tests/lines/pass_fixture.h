@@ -30,16 +30,16 @@ struct PassFixture {
   // The state right after Open: `bytes` (CR LF line ends, as work files hold them) are the
   // current result in ___WORK1.TMP, a work file of the set's own claim.
   void Load(std::string_view bytes) {
-    files.m_strDirectory = dir.path().string() + "/";
-    if (!files.m_pClaim) files.m_pClaim = ClaimWorkFiles(host, files.m_strDirectory);
-    ASSERT_TRUE(files.m_pClaim);
-    files.m_strCurrentWork = files.m_pClaim->first();
-    files.m_strOtherWork = files.m_pClaim->second();
-    files.m_bLoaded = true;
-    const FileDescriptor work = files.m_pClaim->Create(files.m_strCurrentWork);
-    WriteAll(work.get(), bytes.data(), bytes.size(), files.m_strCurrentWork);
+    files.directory = dir.path().string() + "/";
+    if (!files.claim) files.claim = ClaimWorkFiles(host, files.directory);
+    ASSERT_TRUE(files.claim);
+    files.current_work = files.claim->first();
+    files.other_work = files.claim->second();
+    files.loaded = true;
+    const FileDescriptor work = files.claim->Create(files.current_work);
+    WriteAll(work.get(), bytes.data(), bytes.size(), files.current_work);
   }
-  std::string Result() const { return ReadFileBytes(files.m_strCurrentWork); }
+  std::string Result() const { return ReadFileBytes(files.current_work); }
   // Runs command `id` as the window does.
   void Run(int id) { RunWindowCommand(id, host, files, settings, profile); }
 };

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "memory_source.h"
 #include "pass/transform.h"
 #include "simd/scan.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
-#include "memory_source.h"
 
 namespace kuvane::testing {
 

@@ -32,13 +32,13 @@ TEST_P(TabExpansionTest, ExpandsEachTabToTheNextStop) {
   PassFixture f;
   f.Load(c.input);
   f.settings.TabWidth = c.tab_width;
-  f.files.m_nConvertedLines = 7;
+  f.files.converted_lines = 7;
   f.host.Answer(Reply::Yes);
 
   f.Run(ID_TAB_TO_SPACE);
 
   EXPECT_EQ(f.Result(), c.expected);
-  EXPECT_EQ(f.files.m_nConvertedLines, 7) << "tab expansion does not recount";
+  EXPECT_EQ(f.files.converted_lines, 7) << "tab expansion does not recount";
   EXPECT_EQ(f.settings.TabWidth, c.tab_width) << "the stored width is kept as it stands";
 }
 
@@ -82,8 +82,8 @@ TEST(TabExpansionPass, EmptyFileStillCountsAsConverted) {
   f.settings.TabWidth = 4;
   f.host.Answer(Reply::Yes);
   f.Run(ID_TAB_TO_SPACE);
-  EXPECT_TRUE(f.files.m_bConverted);
-  EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile2));
+  EXPECT_TRUE(f.files.converted);
+  EXPECT_EQ(f.files.current_work, f.dir.File(kWorkFile2));
 }
 
 // Chunks of every length up to a whole line and beyond, the tabs anywhere (in a 16-byte block,
@@ -137,7 +137,7 @@ TEST(TabCommaExchange, ReplacesOnlyTheOneByteValue) {
   EXPECT_EQ(f.Result(), "a,b,c\r\n\"x,y\",\r\nlone\rcr\x1a\x81\x43\xa4,,\r\n");
   f.Run(ID_COMMA_TO_TAB);
   EXPECT_EQ(f.Result(), tabs) << "the file's own commas became tabs too";
-  EXPECT_EQ(f.files.m_strCurrentWork, f.dir.File(kWorkFile1));
+  EXPECT_EQ(f.files.current_work, f.dir.File(kWorkFile1));
 }
 
 // Every byte of a file larger than the pass's buffers, in any position of a block.
@@ -176,8 +176,8 @@ TEST_P(DeclinedQuestion, AsksThenChangesNothing) {
   for (Reply reply : {Reply::No, Reply::Cancel}) {
     PassFixture f;
     f.Load("a\tb,c\r\n\r\n  \r\n");
-    f.files.m_nConvertedLines = 3;
-    f.files.m_nConvertedTop = 2;
+    f.files.converted_lines = 3;
+    f.files.converted_top = 2;
     const WorkFileSet before = f.files;
     f.host.Answer(reply);
 
@@ -189,10 +189,10 @@ TEST_P(DeclinedQuestion, AsksThenChangesNothing) {
     EXPECT_EQ(f.host.messages[0].buttons, Buttons::YesNo);
     EXPECT_EQ(f.host.messages[0].icon, Icon::None);
     EXPECT_EQ(f.host.calls, std::vector<std::string>{"message"});
-    EXPECT_EQ(f.files.m_strCurrentWork, before.m_strCurrentWork);
-    EXPECT_FALSE(f.files.m_bConverted);
-    EXPECT_EQ(f.files.m_nConvertedLines, 3);
-    EXPECT_EQ(f.files.m_nConvertedTop, 2);
+    EXPECT_EQ(f.files.current_work, before.current_work);
+    EXPECT_FALSE(f.files.converted);
+    EXPECT_EQ(f.files.converted_lines, 3);
+    EXPECT_EQ(f.files.converted_top, 2);
     EXPECT_FALSE(std::filesystem::exists(f.dir.File(kWorkFile2)));
   }
 }

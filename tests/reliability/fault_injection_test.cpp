@@ -72,7 +72,7 @@ struct Snapshot {
 };
 
 Snapshot Take(const WorkSpace& w) {
-  return {w.files, ReadFileBytes(w.files.m_strSourcePath), ReadFileBytes(w.files.m_strCurrentWork)};
+  return {w.files, ReadFileBytes(w.files.source_path), ReadFileBytes(w.files.current_work)};
 }
 
 // After a failed pass: reported, the wait cursor gone, the flags as they were, and the previous
@@ -80,10 +80,10 @@ Snapshot Take(const WorkSpace& w) {
 void ExpectFailedPassLeftEverything(const WorkSpace& w, const Snapshot& before) {
   EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
   EXPECT_EQ(w.host.wait_depth, 0);
-  EXPECT_EQ(w.files.m_bConverted, before.files.m_bConverted);
-  EXPECT_EQ(w.files.m_bSaved, before.files.m_bSaved);
-  EXPECT_EQ(ReadFileBytes(w.files.m_strSourcePath), before.source);
-  EXPECT_EQ(ReadFileBytes(before.files.m_strCurrentWork), before.current);
+  EXPECT_EQ(w.files.converted, before.files.converted);
+  EXPECT_EQ(w.files.saved, before.files.saved);
+  EXPECT_EQ(ReadFileBytes(w.files.source_path), before.source);
+  EXPECT_EQ(ReadFileBytes(before.files.current_work), before.current);
 }
 
 class FaultTest : public ::testing::Test {
@@ -102,7 +102,7 @@ TEST_F(FaultTest, EveryPassThatCannotWriteFailsAndLeavesThePreviousResult) {
     dir.Write("src.txt", TypicalSource(3000));
     ASSERT_TRUE(w.Open("src.txt"));
     command.run(w, profile);  // a first pass, so a previous result exists and Save is enabled
-    ASSERT_TRUE(w.files.m_bConverted);
+    ASSERT_TRUE(w.files.converted);
     const Snapshot before = Take(w);
     bool ok = true;
     {
@@ -133,9 +133,9 @@ TEST_F(FaultTest, SaveAfterAFailedPassNeverWritesAPartialResult) {
       EXPECT_FALSE(RunCommand(w.host, [&] { command.run(w, profile); }));
     }
     // Save is still enabled: what it writes is the last complete result, whole.
-    ASSERT_TRUE(w.files.m_bConverted);
+    ASSERT_TRUE(w.files.converted);
     ASSERT_TRUE(w.Save());
-    const std::string saved = ReadFileBytes(w.files.m_strSourcePath);
+    const std::string saved = ReadFileBytes(w.files.source_path);
     EXPECT_EQ(saved.size(), before.current.size());
     EXPECT_TRUE(saved == before.current) << "the source does not hold the last complete result";
   }
@@ -170,17 +170,17 @@ TEST_F(FaultTest, FailedOpenKeepsThePreviousFileAndLeavesNoPartialCopy) {
     EXPECT_FALSE(failing_open());
     EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
     EXPECT_EQ(w.host.wait_depth, 0);
-    EXPECT_EQ(w.files.m_strSourcePath, before.files.m_strSourcePath);
-    EXPECT_EQ(w.files.m_strCurrentWork, before.files.m_strCurrentWork);
-    EXPECT_EQ(w.files.m_nSourceLines, before.files.m_nSourceLines);
-    EXPECT_TRUE(w.files.m_bConverted);
+    EXPECT_EQ(w.files.source_path, before.files.source_path);
+    EXPECT_EQ(w.files.current_work, before.files.current_work);
+    EXPECT_EQ(w.files.source_lines, before.files.source_lines);
+    EXPECT_TRUE(w.files.converted);
     for (const auto& entry : fs::directory_iterator(w.dir)) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == "first.txt" || name == "second.txt" || name == "filler" ||
                   name == "filler2" || name == kWorkFile1 || name == kWorkFile2)
           << name << " left behind";
     }
-    EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), before.current);
+    EXPECT_EQ(ReadFileBytes(w.files.current_work), before.current);
     fs::remove(w.Path("first.txt"));  // so that Save writes it anew, whole
     ASSERT_TRUE(w.Save());
     EXPECT_EQ(ReadFileBytes(w.Path("first.txt")), before.current);
@@ -229,7 +229,7 @@ TEST_F(FaultTest, SaveThatCannotWriteLeavesTheSourceAndIsNotCountedAsSaved) {
   }
   EXPECT_FALSE(ok);
   EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
-  EXPECT_FALSE(w.files.m_bSaved);
+  EXPECT_FALSE(w.files.saved);
   EXPECT_EQ(dir.Read("src.txt"), source);
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
@@ -247,13 +247,13 @@ TEST_F(FaultTest, FullFileSystemFailsEachCommandAndLosesNothing) {
   WorkSpace w(small.path());
   WriteFileBytes(w.Path("src.txt"), source);
   ASSERT_TRUE(w.Open("src.txt"));
-  const std::string copy = ReadFileBytes(w.files.m_strCurrentWork);
+  const std::string copy = ReadFileBytes(w.files.current_work);
 
   // The widened result does not fit beside the source and its copy.
   std::vector<PassCommand> commands = AllPassCommands();
   EXPECT_FALSE(RunCommand(w.host, [&] { commands[0].run(w, profile); }));
   EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
-  EXPECT_FALSE(w.files.m_bConverted);
+  EXPECT_FALSE(w.files.converted);
   EXPECT_EQ(ReadFileBytes(w.Path("src.txt")), source);
   EXPECT_EQ(ReadFileBytes(w.Path(kWorkFile1)), copy);
 
@@ -265,13 +265,13 @@ TEST_F(FaultTest, FullFileSystemFailsEachCommandAndLosesNothing) {
   WorkSpace again(small.path());
   ASSERT_TRUE(again.Open("src.txt"));
   ASSERT_TRUE(RunCommand(again.host, [&] { commands[8].run(again, profile); }));  // blank lines
-  const std::string result = ReadFileBytes(again.files.m_strCurrentWork);
+  const std::string result = ReadFileBytes(again.files.current_work);
   FillUp(small.path());
   EXPECT_FALSE(again.Save());
   EXPECT_TRUE(again.LastMessageIs(texts::kCommandFailed));
-  EXPECT_FALSE(again.files.m_bSaved);
+  EXPECT_FALSE(again.files.saved);
   EXPECT_EQ(ReadFileBytes(again.Path("src.txt")), source);
-  EXPECT_EQ(ReadFileBytes(again.files.m_strCurrentWork), result);
+  EXPECT_EQ(ReadFileBytes(again.files.current_work), result);
 
   // A profile on the full file system: the write fails and the stored profile stays.
   PrivateProfile full_profile(w.Path("KUVANE.INI"));
@@ -294,7 +294,7 @@ TEST_F(FaultTest, SaveAsOntoDevFullFailsAtOnceAndIsNotCountedAsSaved) {
   AllPassCommands()[0].run(w, profile);
   EXPECT_FALSE(w.SaveAs("/dev/full", "full"));
   EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
-  EXPECT_FALSE(w.files.m_bSaved);
+  EXPECT_FALSE(w.files.saved);
   struct stat info {};
   ASSERT_EQ(::stat("/dev/full", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device must not be replaced by a file";
@@ -315,8 +315,8 @@ TEST_F(FaultTest, PassAfterTheDirectoryIsGoneFailsAndKeepsTheFlags) {
     EXPECT_FALSE(RunCommand(w.host, [&] { command.run(w, profile); }));
     EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
     EXPECT_EQ(w.host.wait_depth, 0);
-    EXPECT_FALSE(w.files.m_bConverted);
-    EXPECT_EQ(w.files.m_nSourceLines, before.m_nSourceLines);
+    EXPECT_FALSE(w.files.converted);
+    EXPECT_EQ(w.files.source_lines, before.source_lines);
   }
   EXPECT_FALSE(fs::exists(dir)) << "a failed pass must not create the directory again";
 }
@@ -332,7 +332,7 @@ TEST_F(FaultTest, SaveAsIntoAMissingOrFakeDirectoryFails) {
     SCOPED_TRACE(target);
     EXPECT_FALSE(w.SaveAs(target, "out.txt"));
     EXPECT_TRUE(w.LastMessageIs(texts::kCommandFailed));
-    EXPECT_FALSE(w.files.m_bSaved);
+    EXPECT_FALSE(w.files.saved);
   }
   EXPECT_EQ(dir.Read("plain-file"), "not a directory");
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
@@ -367,7 +367,7 @@ TEST_F(FaultTest, SourceRemovedOrReplacedAfterOpenLeavesTheWorkCopyInCharge) {
     }
     AllPassCommands()[2].run(w, profile);  // case: to lower case
     // The pass works on the copy taken at Open, never on what now stands at the source's name.
-    EXPECT_EQ(ReadFileBytes(w.files.m_strCurrentWork), "abc\r\n");
+    EXPECT_EQ(ReadFileBytes(w.files.current_work), "abc\r\n");
     // A source that is gone is written anew; one that another program put in its place stays.
     EXPECT_EQ(w.Save(), !replace);
     EXPECT_EQ(dir.Read("src.txt"), replace ? "someone else's file\r\n" : "abc\r\n");
@@ -397,12 +397,12 @@ TEST_F(FaultTest, WorkFileThatCannotBeRemovedIsAnInternalErrorAndTheOtherStillGo
   ASSERT_TRUE(w.Open("src.txt"));
   AllPassCommands()[0].run(w, profile);
   // A directory standing at the work file's name cannot be unlinked, by root either.
-  const std::string current = w.files.m_strCurrentWork;
+  const std::string current = w.files.current_work;
   fs::remove(current);
   fs::create_directories(fs::path(current) / "inside");
   RemoveWorkFiles(w.host, w.files);
   EXPECT_TRUE(w.LastMessageIs(texts::kInternalError));
-  EXPECT_FALSE(fs::exists(w.files.m_strOtherWork));
+  EXPECT_FALSE(fs::exists(w.files.other_work));
   EXPECT_EQ(dir.Read("src.txt"), "abc\r\n");
 }
 

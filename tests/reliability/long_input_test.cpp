@@ -40,15 +40,15 @@ TEST(LongInput, LineCountsPastSixteenBitsAreExact) {
   for (int i = 0; i < 70000; ++i) text += i % 3 == 0 ? "\r\n" : "line\r\n";
   dir.Write("src.txt", text);
   ASSERT_TRUE(w.Open("src.txt"));
-  EXPECT_EQ(w.files.m_nSourceLines, 70000);
+  EXPECT_EQ(w.files.source_lines, 70000);
   EXPECT_EQ(w.host.panes[1], "Bottom Line=70000");
   const std::vector<PassCommand> commands = AllPassCommands();
   commands[2].run(w, profile);  // letter case counts every chunk read
-  EXPECT_EQ(w.files.m_nConvertedLines, 70000);
-  w.files.m_nConvertedTop = 69000;
+  EXPECT_EQ(w.files.converted_lines, 70000);
+  w.files.converted_top = 69000;
   commands[7].run(w, profile);  // empty lines: counts what it keeps, and pulls the top line back
-  EXPECT_EQ(w.files.m_nConvertedLines, 46666);
-  EXPECT_EQ(w.files.m_nConvertedTop, 46666);
+  EXPECT_EQ(w.files.converted_lines, 46666);
+  EXPECT_EQ(w.files.converted_top, 46666);
 }
 
 std::string LongLineWithoutNewline(std::string_view unit) {
@@ -71,11 +71,11 @@ TEST(LongInput, MillionByteLineGoesThroughEveryPassInConstantMemory) {
   }
   for (const PassCommand& command : AllPassCommands()) {
     SCOPED_TRACE(command.name);
-    const std::size_t before = fs::file_size(w.files.m_strCurrentWork);
+    const std::size_t before = fs::file_size(w.files.current_work);
     HeapPeak peak;
     ASSERT_TRUE(RunCommand(w.host, [&] { command.run(w, profile); }));
     EXPECT_LT(peak.Growth(), kConstantMemory);
-    EXPECT_GT(fs::file_size(w.files.m_strCurrentWork), before / 2) << "the line must stay";
+    EXPECT_GT(fs::file_size(w.files.current_work), before / 2) << "the line must stay";
   }
 }
 
@@ -117,13 +117,13 @@ TEST(LongInput, BlankLineDeletionHoldsNoLine) {
     HeapPeak peak;
     ASSERT_TRUE(RunCommand(w.host, [&] { AllPassCommands()[8].run(w, profile); }));
     EXPECT_LT(peak.Growth(), kConstantMemory);
-    const std::string result = ReadFileBytes(w.files.m_strCurrentWork);
+    const std::string result = ReadFileBytes(w.files.current_work);
     EXPECT_TRUE(result == "a\r\n" + (c.deleted ? "" : c.line) + after);
     // Every chunk of a kept line is counted as one line, as when it is written at once.
     const std::int64_t line_chunks =
         c.deleted ? 0
                   : static_cast<std::int64_t>((c.line.size() - 1 + kChunkLimit - 1) / kChunkLimit);
-    EXPECT_EQ(w.files.m_nConvertedLines, 1 + line_chunks + (after.empty() ? 0 : 1));
+    EXPECT_EQ(w.files.converted_lines, 1 + line_chunks + (after.empty() ? 0 : 1));
   }
 }
 
@@ -139,7 +139,7 @@ TEST(LongInput, WidestTabStopsExpandInConstantMemory) {
   HeapPeak peak;
   ASSERT_TRUE(RunCommand(w.host, [&] { AllPassCommands()[4].run(w, profile); }));
   EXPECT_LT(peak.Growth(), kConstantMemory);
-  const std::string result = ReadFileBytes(w.files.m_strCurrentWork);
+  const std::string result = ReadFileBytes(w.files.current_work);
   EXPECT_EQ(result.size(), 2 * kChunkLimit * 32767 + 3);
   EXPECT_EQ(result.find_first_not_of(' '), 2 * kChunkLimit * 32767);
 }

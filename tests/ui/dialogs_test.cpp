@@ -121,7 +121,7 @@ TEST_F(DialogTest, WidthDialogShowsTheStoredChoicesAndStoresThemOnlyOnOk) {
   }
   EXPECT_EQ(settings.WidthOptions.katakana, 2);
   EXPECT_EQ(settings.WidthOptions.alpha, 7);
-  EXPECT_FALSE(view().files().m_bConverted);
+  EXPECT_FALSE(view().files().converted);
   {
     ModalScript script;
     script.Then([](QDialog& dialog) {
@@ -135,8 +135,8 @@ TEST_F(DialogTest, WidthDialogShowsTheStoredChoicesAndStoresThemOnlyOnOk) {
   EXPECT_EQ(settings.WidthOptions.katakana, 1);
   EXPECT_EQ(settings.WidthOptions.alpha, 2);
   EXPECT_EQ(settings.WidthOptions.digit, 1);
-  EXPECT_TRUE(view().files().m_bConverted);
-  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "abc\r\n" + Sjis("カナ") + "\r\n");
+  EXPECT_TRUE(view().files().converted);
+  EXPECT_EQ(ReadFileBytes(view().files().current_work), "abc\r\n" + Sjis("カナ") + "\r\n");
 }
 
 // Every group starts from a value of its own and ends with another, so a group bound to the wrong
@@ -288,7 +288,7 @@ class NormalisingDialogTest : public DialogTest {
     // ≒ (NEC 8790), ① and 纊 (NEC-selected ED40); カ-ド, ｶｰｰﾄﾞ and 1ー2.
     Open(files.Write("v.txt", kSample));
   }
-  std::string Result() { return ReadFileBytes(view().files().m_strCurrentWork); }
+  std::string Result() { return ReadFileBytes(view().files().current_work); }
   static constexpr char kSample[] =
       "\x87\x90\x87\x40\xed\x40\r\n\x83\x4a-\x83\x68 \xb6\xb0\xb0\xc4\xde 1\x81\x5b"
       "2\r\n";
@@ -304,13 +304,13 @@ TEST_F(NormalisingDialogTest, UnifyCodesRunsOnlyOnOk) {
     });
     Trigger(ID_CONVERT_UNIFY_CODES);
   }
-  EXPECT_FALSE(view().files().m_bConverted);
+  EXPECT_FALSE(view().files().converted);
   {
     ModalScript script;
     script.Then([](QDialog& dialog) { Click(dialog, "1"); });
     Trigger(ID_CONVERT_UNIFY_CODES);
   }
-  EXPECT_TRUE(view().files().m_bConverted);
+  EXPECT_TRUE(view().files().converted);
   EXPECT_EQ(Result(),
             "\x81\xe0\x87\x40\xfa\x5c\r\n\x83\x4a-\x83\x68 \xb6\xb0\xb0\xc4\xde 1\x81\x5b"
             "2\r\n");
@@ -331,7 +331,7 @@ TEST_F(NormalisingDialogTest, JisX0208DialogShowsTheStoredWidthAndStoresItOnlyOn
     Trigger(ID_CONVERT_JIS_X0208);
   }
   EXPECT_EQ(settings.JisWidth, 7);
-  EXPECT_FALSE(view().files().m_bConverted);
+  EXPECT_FALSE(view().files().converted);
   {
     ModalScript script;
     script.Then([](QDialog& dialog) { Click(dialog, "1"); });
@@ -369,7 +369,7 @@ TEST_F(NormalisingDialogTest, DashDialogBindsEachRuleToItsOwnBox) {
     Trigger(ID_CONVERT_DASHES);
   }
   EXPECT_EQ(settings.Dashes, (DashOptions{1, 0, -3}));
-  EXPECT_FALSE(view().files().m_bConverted);
+  EXPECT_FALSE(view().files().converted);
   {
     ModalScript script;
     script.Then([](QDialog& dialog) {
@@ -693,7 +693,7 @@ TEST_F(DelListTest, AddingStoresTheSortedListAndRefusesBadEntries) {
   Trigger(ID_DELETE_BY_LIST1);
   // Cancel keeps the additions and runs no pass; the option is stored however the dialog ends.
   EXPECT_EQ(Count(), 3);
-  EXPECT_FALSE(view().files().m_bConverted);
+  EXPECT_FALSE(view().files().converted);
   EXPECT_EQ(profile->GetInt("DEL_LIST", "DEL_NULL", -1), 0);
   EXPECT_EQ(Count("DEL_LIST2"), -1) << "list 2 untouched";
 }
@@ -742,7 +742,7 @@ TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
     QTest::keyClick(Control<QLineEdit>(dialog, "120"), Qt::Key_Return);
   });
   Trigger(ID_DELETE_BY_LIST1);
-  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
+  EXPECT_EQ(ReadFileBytes(view().files().current_work), "keep\r\n");
   EXPECT_EQ(Count(), 2) << "text left in the box is not added";
   EXPECT_EQ(profile->GetInt("DEL_LIST", "DEL_NULL", -1), 1);
   EXPECT_EQ(view().settings().DelNullOption1, 1);
@@ -810,7 +810,7 @@ TEST_F(DialogTest, EnterOnTheAddButtonAddsAndEnterInTheBoxRunsTheDefault) {
     PressEnterOn(entry);  // the focus on no button: the default button 実行
   });
   Trigger(ID_DELETE_BY_LIST1);
-  EXPECT_EQ(ReadFileBytes(view().files().m_strCurrentWork), "keep\r\n");
+  EXPECT_EQ(ReadFileBytes(view().files().current_work), "keep\r\n");
 }
 
 }  // namespace

@@ -116,14 +116,14 @@ TEST_F(MainFrameTest, EnablingAndChecksFollowTheWorkFileState) {
 TEST_F(MainFrameTest, OpeningAMenuAppliesTheRules) {
   StartFrame();
   // A state the actions have not been told about yet: the menu's opening brings them up to it.
-  view().files().m_bLoaded = true;
+  view().files().loaded = true;
   QMenu* menu = MenuOf(ID_CONVERT_WIDTH);
   ASSERT_NE(menu, nullptr);
   menu->popup(QPoint(0, 0));
   Settle();
   EXPECT_TRUE(frame->Action(ID_CONVERT_WIDTH)->isEnabled());
   menu->close();
-  view().files().m_bLoaded = false;
+  view().files().loaded = false;
 }
 
 TEST_F(MainFrameTest, ADisabledCommandDoesNothingFromAnySource) {
@@ -145,7 +145,7 @@ TEST_F(MainFrameTest, ADisabledCommandDoesNothingFromAnySource) {
     QTest::keyClick(frame.get(), key, modifiers);
   Settle();
   EXPECT_TRUE(script.shown.empty());
-  EXPECT_FALSE(view().files().m_bLoaded);
+  EXPECT_FALSE(view().files().loaded);
   // The keys do reach the window: an enabled command's key runs it.
   script.CancelDialog();
   QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
@@ -181,7 +181,7 @@ TEST_F(MainFrameTest, OpenAfterAPassBeepsAndAsksBeforeDiscarding) {
   }
   EXPECT_FALSE(frame->Action(ID_FILE_SAVE)->isEnabled());
   EXPECT_TRUE(frame->Action(ID_CONVERT_WIDTH)->isEnabled());
-  EXPECT_EQ(view().files().m_strSourcePath, first);
+  EXPECT_EQ(view().files().source_path, first);
   // After Save nothing is asked.
   TabToComma();
   Save();
@@ -237,7 +237,7 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
   QTest::keyClick(&view(), Qt::Key_PageUp);
   QTest::keyClick(&view(), Qt::Key_PageDown);
   EXPECT_EQ(frame->host().beeps(), 2);
-  EXPECT_EQ(view().files().m_nConvertedTop, 0);
+  EXPECT_EQ(view().files().converted_top, 0);
 
   Open(files.Write("a.txt", Lines(100)));
   const int per_page = view().height() / KuvaneView::RowHeight;
@@ -247,23 +247,23 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
 
   QTest::keyClick(&view(), Qt::Key_Up);
   EXPECT_EQ(frame->host().beeps(), 3);
-  EXPECT_EQ(set.m_nConvertedTop, 0);
+  EXPECT_EQ(set.converted_top, 0);
 
   QTest::keyClick(&view(), Qt::Key_PageUp);  // to the last page
-  EXPECT_EQ(set.m_nConvertedTop, 100 - per_page);
+  EXPECT_EQ(set.converted_top, 100 - per_page);
   QTest::keyClick(&view(), Qt::Key_PageDown);  // to the first row
-  EXPECT_EQ(set.m_nConvertedTop, 0);
+  EXPECT_EQ(set.converted_top, 0);
 
-  set.m_nConvertedTop = 99;
+  set.converted_top = 99;
   QTest::keyClick(&view(), Qt::Key_Down);  // the top line may equal the line count
-  EXPECT_EQ(set.m_nConvertedTop, 100);
+  EXPECT_EQ(set.converted_top, 100);
   EXPECT_EQ(frame->host().beeps(), 3);
   QTest::keyClick(&view(), Qt::Key_Down);
-  EXPECT_EQ(set.m_nConvertedTop, 100);
+  EXPECT_EQ(set.converted_top, 100);
   EXPECT_EQ(frame->host().beeps(), 4);
   // The side arrows change nothing.
   for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) QTest::keyClick(&view(), key);
-  EXPECT_EQ(set.m_nConvertedTop, 100);
+  EXPECT_EQ(set.converted_top, 100);
   // Home and End, with or without Ctrl, go to the first row and the last page.
   struct Jump {
     Qt::Key key;
@@ -275,15 +275,15 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
         Jump{Qt::Key_Home, Qt::ControlModifier, 0},
         Jump{Qt::Key_End, Qt::ControlModifier, 100 - per_page}}) {
     QTest::keyClick(&view(), jump.key, jump.modifiers);
-    EXPECT_EQ(set.m_nConvertedTop, jump.top) << jump.key << " " << jump.modifiers;
+    EXPECT_EQ(set.converted_top, jump.top) << jump.key << " " << jump.modifiers;
   }
-  set.m_nConvertedTop = 100;
+  set.converted_top = 100;
 
   // Each display keeps its own top line.
   Trigger(ID_VIEW_SOURCE);
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
   QTest::keyClick(&view(), Qt::Key_Down);
-  EXPECT_EQ(set.m_nSourceTop, 1);
+  EXPECT_EQ(set.source_top, 1);
   Trigger(ID_VIEW_CONVERTED);
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=100");
 
@@ -443,9 +443,9 @@ TEST_F(MainFrameTest, AFailingWindowCommandIsReportedAndTheWindowGoesOn) {
   StartFrame();
   Open(files.Write("a.txt", "a\tb\r\n"));
   // The work files are gone: the pass fails, and the failure comes back as the one box.
-  std::filesystem::remove(view().files().m_strCurrentWork);
-  std::filesystem::remove(view().files().m_strOtherWork);
-  std::filesystem::create_directories(view().files().m_strCurrentWork);
+  std::filesystem::remove(view().files().current_work);
+  std::filesystem::remove(view().files().other_work);
+  std::filesystem::create_directories(view().files().current_work);
   {
     ModalScript script;
     script.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
@@ -458,7 +458,7 @@ TEST_F(MainFrameTest, AFailingWindowCommandIsReportedAndTheWindowGoesOn) {
   // The window still runs commands.
   Trigger(ID_VIEW_SOURCE);
   EXPECT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
-  std::filesystem::remove(view().files().m_strCurrentWork);
+  std::filesystem::remove(view().files().current_work);
 }
 
 TEST(RetitledCaption, KeepsTheCaptionUpToItsFirstHyphen) {
@@ -488,7 +488,7 @@ TEST_F(MainFrameTest, CtrlNRetitlesTheWindowAndLeavesTheFileAlone) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:a - Kuvane");
-  EXPECT_TRUE(view().files().m_bLoaded);
+  EXPECT_TRUE(view().files().loaded);
   EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
 }
 
@@ -519,8 +519,8 @@ TEST_F(MainFrameTest, ShutDownRemovesTheWorkFilesBeforeWritingTheSettings) {
   }
   // The current result cannot be deleted (a directory stands in its place): the report of that
   // failure comes before any setting is written.
-  const std::string current = view().files().m_strCurrentWork;
-  const std::string other = view().files().m_strOtherWork;
+  const std::string current = view().files().current_work;
+  const std::string other = view().files().other_work;
   std::filesystem::remove(current);
   std::filesystem::create_directories(std::filesystem::path(current) / "keep");
   ModalScript script;
@@ -599,7 +599,7 @@ TEST_F(MainFrameTest, ClosingKeepsTheWindowWhenTheResultCannotGoBackInTheSourceE
     Trigger(ID_TAB_TO_COMMA);
   }
   // The result holds ①, which ISO-2022-JP does not.
-  WriteFileBytes(view().files().m_strCurrentWork, "\x82\xa9\x82\xc8\r\n\x87\x40\r\n");
+  WriteFileBytes(view().files().current_work, "\x82\xa9\x82\xc8\r\n\x87\x40\r\n");
   {
     ModalScript script;
     script.Then([](QDialog& dialog) { Click(dialog, "save"); });
@@ -665,7 +665,7 @@ TEST_F(MainFrameTest, TheDiscardQuestionOfOpenDefaultsToNo) {
   });
   Trigger(ID_FILE_OPEN);
   EXPECT_EQ(script.shown.size(), 1u) << "Enter keeps the work: no file dialog";
-  EXPECT_TRUE(view().files().m_bConverted);
+  EXPECT_TRUE(view().files().converted);
 }
 
 }  // namespace
@@ -691,14 +691,14 @@ TEST_F(MainFrameTest, AnotherEncodingIsAskedAboutAndTheFileReportIsATable) {
     EXPECT_EQ(script.shown[1].title.toStdString(), "文字コードの確認");
     EXPECT_TRUE(script.shown[1].text.startsWith(QStringLiteral("このファイルは UTF-8 で")));
   }
-  EXPECT_FALSE(view().files().m_bLoaded);
+  EXPECT_FALSE(view().files().loaded);
   EXPECT_FALSE(frame->Action(ID_FILE_INSPECT)->isEnabled());
   {
     ModalScript script;
     script.PickFile(path).Press(QMessageBox::Yes);
     Trigger(ID_FILE_OPEN);
   }
-  ASSERT_TRUE(view().files().m_bLoaded);
+  ASSERT_TRUE(view().files().loaded);
   EXPECT_TRUE(frame->Action(ID_FILE_INSPECT)->isEnabled());
   QStringList items;
   QStringList values;

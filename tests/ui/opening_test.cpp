@@ -56,7 +56,7 @@ TEST_F(OpeningTest, ADroppedFileOpensAsOpenWouldTheQuestionIncluded) {
   StartFrame();
   const std::string first = files.Write("a.txt", "a\tb\r\n");
   Drop(first);
-  EXPECT_EQ(view().files().m_strSourcePath, first);
+  EXPECT_EQ(view().files().source_path, first);
   EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:a.txt");
   TabToComma();
   const std::string second = files.Write("b.txt", "b\r\n");
@@ -66,13 +66,13 @@ TEST_F(OpeningTest, ADroppedFileOpensAsOpenWouldTheQuestionIncluded) {
     Drop(second);
     EXPECT_EQ(script.shown.size(), 1u);
   }
-  EXPECT_EQ(view().files().m_strSourcePath, first) << "No keeps the work";
+  EXPECT_EQ(view().files().source_path, first) << "No keeps the work";
   {
     ModalScript script;
     script.Press(QMessageBox::Yes);
     Drop(second);
   }
-  EXPECT_EQ(view().files().m_strSourcePath, second);
+  EXPECT_EQ(view().files().source_path, second);
   EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
   // Not a file: refused at the door.
   QMimeData data;
@@ -98,7 +98,7 @@ TEST_F(OpeningTest, TheLastFourFilesOpenedAreInTheFileMenuAndKeptInTheProfile) {
   }
   // The third entry opens 3.txt and comes first.
   Trigger(ID_FILE_MRU_FILE3);
-  EXPECT_EQ(view().files().m_strSourcePath, paths[2]);
+  EXPECT_EQ(view().files().source_path, paths[2]);
   EXPECT_TRUE(Recent(0)->text().endsWith(QString::fromStdString(paths[2])));
   EXPECT_TRUE(Recent(1)->text().endsWith(QString::fromStdString(paths[4])));
   frame->close();
@@ -143,7 +143,7 @@ TEST_F(OpeningTest, AMissingRecentFileFailsAsOpenDoesAndTheViewShowsWhatIsLeft) 
   EXPECT_EQ(script.shown[0].text.toStdString(), "コマンドは失敗しました。");
   // A source that cannot be read leaves b.txt loaded: its text under its own caption.
   EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:b.txt");
-  EXPECT_EQ(view().files().m_strSourcePath, files.File("b.txt"));
+  EXPECT_EQ(view().files().source_path, files.File("b.txt"));
   EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
 }
 

@@ -70,27 +70,27 @@ TEST_F(PassProgressTest, EscStopsALongPassAndLeavesTheLastResult) {
   std::string shown_file;
   QTimer::singleShot(650, [&] {
     shown = Pane(0);
-    shown_file = view().files().m_strCurrentWork;
+    shown_file = view().files().current_work;
   });
   testing::RunPassOnOneWorker(frame->host(), work, slow, Recount::None);
   Settle();
 
   EXPECT_TRUE(shown.startsWith(QStringLiteral("変換中 "))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QLatin1Char('%'))) << shown.toStdString();
-  EXPECT_EQ(shown_file, before.m_strCurrentWork);
+  EXPECT_EQ(shown_file, before.current_work);
   EXPECT_LT(slow.chunks(), 200) << "the pass ran to its end";
-  EXPECT_EQ(work.m_strCurrentWork, before.m_strCurrentWork);
-  EXPECT_FALSE(work.m_bConverted);
-  EXPECT_EQ(ReadFileBytes(work.m_strCurrentWork), text);
+  EXPECT_EQ(work.current_work, before.current_work);
+  EXPECT_FALSE(work.converted);
+  EXPECT_EQ(ReadFileBytes(work.current_work), text);
   EXPECT_EQ(Pane(0), prompt);
 
   // A short pass shows nothing and runs to its end.
   SlowPass quick(&view(), -1, 0);
-  work.m_nConvertedLines = 20;
+  work.converted_lines = 20;
   testing::RunPassOnOneWorker(frame->host(), work, quick, Recount::None);
   ::unsetenv("KUVANE_PIECE_BYTES");
   EXPECT_EQ(quick.chunks(), 200);
-  EXPECT_TRUE(work.m_bConverted);
+  EXPECT_TRUE(work.converted);
   EXPECT_EQ(Pane(0), prompt);
 }
 

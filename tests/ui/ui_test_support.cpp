@@ -138,7 +138,7 @@ void FrameTest::TearDown() {
   if (frame) {
     // Unsaved work brings the question at closing; a test that leaves some gives it up.
     const WorkFileSet& state = frame->view()->files();
-    if (frame->isVisible() && state.m_bConverted && !state.m_bSaved) {
+    if (frame->isVisible() && state.converted && !state.saved) {
       ModalScript script;
       script.Then([](QDialog& dialog) { Click(dialog, "discard"); });
       frame->close();

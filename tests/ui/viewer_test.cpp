@@ -114,7 +114,7 @@ TEST_F(ViewerTest, ATopLineAtTheLineCountShowsNoRow) {
 TEST_F(ViewerTest, ARepaintThatFindsItsFileRemovedEndsQuietly) {
   StartFrame();
   Open(files.Write("a.txt", "abc\r\n"));
-  std::filesystem::remove(view().files().m_strCurrentWork);
+  std::filesystem::remove(view().files().current_work);
   ModalScript script;  // no message
   const QImage image = Shot();
   EXPECT_EQ(FirstInk(image, 0), -1);

@@ -85,9 +85,9 @@ class ViewerIndex : public WorkFixture {};
 
 TEST_F(ViewerIndex, OpenIndexesTheWorkFileAndTheSource) {
   Open("src.txt", ManyChunks());
-  ASSERT_GT(files.m_nSourceLines, 4 * kIndexEvery);
-  ExpectSamePages(files.m_strCurrentWork, files.m_nSourceLines);
-  ExpectSamePages(files.m_strSourcePath, files.m_nSourceLines);
+  ASSERT_GT(files.source_lines, 4 * kIndexEvery);
+  ExpectSamePages(files.current_work, files.source_lines);
+  ExpectSamePages(files.source_path, files.source_lines);
 }
 
 TEST_F(ViewerIndex, PassesIndexWhatTheyWriteInPiecesOfAnySize) {
@@ -98,12 +98,12 @@ TEST_F(ViewerIndex, PassesIndexWhatTheyWriteInPiecesOfAnySize) {
     files = {};
     Open("src.txt", ManyChunks());
     testing::RunPassOnDefaultWorkers<testing::IdentityLines>(host, files, Recount::ChunksRead);
-    ExpectSamePages(files.m_strCurrentWork, files.m_nConvertedLines);
+    ExpectSamePages(files.current_work, files.converted_lines);
     testing::RunPassOnDefaultWorkers<IdentityBlocks>(host, files, Recount::None);
-    ExpectSamePages(files.m_strCurrentWork, files.m_nConvertedLines);
+    ExpectSamePages(files.current_work, files.converted_lines);
     WriteInThrees threes;
     testing::RunPassOnOneWorker(host, files, threes, Recount::None);
-    ExpectSamePages(files.m_strCurrentWork, files.m_nConvertedLines);
+    ExpectSamePages(files.current_work, files.converted_lines);
   }
   ::unsetenv("KUVANE_PIECE_BYTES");
   ::unsetenv("KUVANE_WORKERS");
@@ -111,7 +111,7 @@ TEST_F(ViewerIndex, PassesIndexWhatTheyWriteInPiecesOfAnySize) {
 
 TEST_F(ViewerIndex, AChangedFileIsReadFromItsStart) {
   Open("src.txt", ManyChunks());
-  const std::string source = files.m_strSourcePath;
+  const std::string source = files.source_path;
   // The same size, other bytes, another time: the marks no longer fit the file.
   std::string changed = ReadFileBytes(source);
   changed.insert(0, "\n\n\n\n\n\n\n\n\n\n");

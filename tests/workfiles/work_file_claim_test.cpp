@@ -90,9 +90,9 @@ TEST(TwoWindows, InOneDirectoryNeverShareWorkFiles) {
   Window second;
   ASSERT_TRUE(first.Open(a));
   ASSERT_TRUE(second.Open(b));
-  EXPECT_EQ(first.files.m_strCurrentWork, dir.File("___WORK1.TMP"));
-  EXPECT_EQ(second.files.m_strCurrentWork, dir.File("___WORK3.TMP"));
-  EXPECT_EQ(second.files.m_strOtherWork, dir.File("___WORK4.TMP"));
+  EXPECT_EQ(first.files.current_work, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(second.files.current_work, dir.File("___WORK3.TMP"));
+  EXPECT_EQ(second.files.other_work, dir.File("___WORK4.TMP"));
 
   ASSERT_TRUE(first.Pass());
   ASSERT_TRUE(second.Pass());
@@ -109,7 +109,7 @@ TEST(TwoWindows, InOneDirectoryNeverShareWorkFiles) {
   // The pair the first window let go is free again for the next one.
   Window third;
   ASSERT_TRUE(third.Open(a));
-  EXPECT_EQ(third.files.m_strCurrentWork, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(third.files.current_work, dir.File("___WORK1.TMP"));
   EXPECT_TRUE(third.host.messages.empty());
 }
 
@@ -140,7 +140,7 @@ TEST(TwoWindows, InTwoProcessesNeverShareAndAKilledOnesFilesAreLeftovers) {
 
   Window window;
   ASSERT_TRUE(window.Open(b));
-  EXPECT_EQ(window.files.m_strCurrentWork, dir.File("___WORK3.TMP"));
+  EXPECT_EQ(window.files.current_work, dir.File("___WORK3.TMP"));
   EXPECT_TRUE(window.host.messages.empty()) << "a running window's files are no leftovers";
   EXPECT_EQ(ReadFileBytes(dir.File("___WORK1.TMP")), "text of a\r\n");
 
@@ -153,7 +153,7 @@ TEST(TwoWindows, InTwoProcessesNeverShareAndAKilledOnesFilesAreLeftovers) {
   Window next;
   next.host.Answer(Reply::Yes);
   ASSERT_TRUE(next.Open(a));
-  EXPECT_EQ(next.files.m_strCurrentWork, dir.File("___WORK1.TMP"));
+  EXPECT_EQ(next.files.current_work, dir.File("___WORK1.TMP"));
   ASSERT_EQ(next.host.messages.size(), 1u);
   EXPECT_NE(next.host.messages[0].text.find(dir.File("___WORK1.TMP")), std::string::npos);
 }
@@ -173,7 +173,7 @@ TEST(TwoWindows, AWindowFindingEveryPairHeldIsToldSoAndLoadsNothing) {
   EXPECT_EQ(window.host.messages[0].text, texts::kWorkFilesAllInUse);
   EXPECT_EQ(window.host.messages[0].caption, texts::kWorkFileCaption);
   EXPECT_EQ(window.host.messages[0].icon, Icon::Stop);
-  EXPECT_FALSE(window.files.m_bLoaded);
+  EXPECT_FALSE(window.files.loaded);
   EXPECT_TRUE(WorkNames(dir.path()).empty());
 }
 
@@ -227,7 +227,7 @@ TEST(Leftovers, AreNeverOpenedAndGoOnlyWithTheUsersLeave) {
         EXPECT_EQ(asked.buttons, Buttons::YesNo);
         EXPECT_EQ(asked.icon, Icon::Exclamation);
         // Run a pass and close, so that the second name is written and removed too.
-        if (window.files.m_bLoaded) {
+        if (window.files.loaded) {
           EXPECT_TRUE(window.Pass());
           window.Close();
         }
@@ -236,14 +236,14 @@ TEST(Leftovers, AreNeverOpenedAndGoOnlyWithTheUsersLeave) {
         struct stat now {};
         if (reply == Reply::No) {
           EXPECT_TRUE(opened);  // the command ends as cancelled, not failed
-          EXPECT_FALSE(window.files.m_bLoaded);
+          EXPECT_FALSE(window.files.loaded);
           ASSERT_EQ(::lstat(at.c_str(), &now), 0) << "kept, so it must still be there";
           EXPECT_EQ(now.st_ino, was.st_ino);
           EXPECT_EQ(now.st_mode, was.st_mode);
           EXPECT_EQ(now.st_size, was.st_size);
         } else {
           EXPECT_TRUE(opened);
-          EXPECT_TRUE(window.files.m_bLoaded);
+          EXPECT_TRUE(window.files.loaded);
           EXPECT_NE(::lstat(at.c_str(), &now), 0) << "the window's own file went at shut-down";
         }
       }
@@ -293,7 +293,7 @@ TEST(Leftovers, ADirectoryInTheWayFailsTheOpenAndStays) {
   window.host.Answer(Reply::Yes);
   EXPECT_FALSE(window.Open(source));
   EXPECT_EQ(window.host.messages.back().text, texts::kCommandFailed);
-  EXPECT_FALSE(window.files.m_bLoaded);
+  EXPECT_FALSE(window.files.loaded);
   EXPECT_TRUE(fs::exists(dir.path() / "___WORK2.TMP" / "inside"));
   EXPECT_FALSE(fs::exists(dir.File("___WORK1.TMP")));
 }
@@ -309,8 +309,8 @@ TEST(Leftovers, AFileThatAppearsAfterOpenIsNeverWrittenByAPass) {
   fs::create_hard_link(victim, dir.File("___WORK2.TMP"));
   EXPECT_FALSE(window.Pass());
   EXPECT_EQ(ReadFileBytes(victim), "precious");
-  EXPECT_EQ(window.files.m_strCurrentWork, dir.File("___WORK1.TMP"));
-  EXPECT_FALSE(window.files.m_bConverted);
+  EXPECT_EQ(window.files.current_work, dir.File("___WORK1.TMP"));
+  EXPECT_FALSE(window.files.converted);
   window.Close();
   EXPECT_TRUE(fs::exists(dir.File("___WORK2.TMP"))) << "not the window's to remove";
 }
@@ -326,7 +326,7 @@ TEST(WorkFileModes, AreTheOwnersAloneWhateverTheUmaskAndTheSource) {
   ::umask(saved);
   ASSERT_TRUE(opened);
   ASSERT_TRUE(passed);
-  for (const std::string& path : {window.files.m_strCurrentWork, window.files.m_strOtherWork}) {
+  for (const std::string& path : {window.files.current_work, window.files.other_work}) {
     struct stat info {};
     ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -368,7 +368,7 @@ TEST(WorkFileModes, AnotherUsersFileIsNeverUsedAndTheirsAreClosedToThem) {
   Window kept;
   kept.host.Answer(Reply::No);
   kept.Open(source);
-  EXPECT_FALSE(kept.files.m_bLoaded);
+  EXPECT_FALSE(kept.files.loaded);
   EXPECT_EQ(ReadFileBytes(planted), "bait");
 
   Window removed;
@@ -395,7 +395,7 @@ TEST(EarlierWorkFiles, GoWhenAFileInAnotherDirectoryIsOpened) {
   // And the first directory's pair is free: another window there gets it without a question.
   Window other;
   ASSERT_TRUE(other.Open(first_dir.File("a.txt")));
-  EXPECT_EQ(other.files.m_strCurrentWork, first_dir.File("___WORK1.TMP"));
+  EXPECT_EQ(other.files.current_work, first_dir.File("___WORK1.TMP"));
   EXPECT_TRUE(other.host.messages.empty());
 }
 

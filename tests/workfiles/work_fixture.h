@@ -13,7 +13,6 @@
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_pass_runner.h"
-#include "commands/file_commands.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::testing {
@@ -53,13 +52,13 @@ class WorkFixture : public ::testing::Test {
     const std::string path = dir.Write(name, bytes);
     host.ChooseFile(FileChoice{path, name});
     OnFileOpen(host, files);
-    ASSERT_TRUE(files.m_bLoaded);
+    ASSERT_TRUE(files.loaded);
   }
   void IdentityPass() {
     IdentityLines identity;
     testing::RunPassOnOneWorker(host, files, identity, Recount::None);
   }
-  std::string Current() const { return ReadFileBytes(files.m_strCurrentWork); }
+  std::string Current() const { return ReadFileBytes(files.current_work); }
 
   TempDir dir;
   ScriptedHost host;
