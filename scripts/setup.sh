@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   desktop-file-utils mandoc dpkg-dev file
   clang libclang-rt-14-dev
-  libicu-dev parallel
+  libicu-dev parallel strace
   xvfb xauth
   "$@"
 )
