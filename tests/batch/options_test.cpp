@@ -128,6 +128,29 @@ TEST(BatchOptions, FilesAndTargets) {
   EXPECT_EQ(o.action, Action::Encrypt);
 }
 
+TEST(BatchOptions, JobsAreANumberFromOneTo1024) {
+  EXPECT_EQ(Parse({"a.txt", "b.txt", "-O", "out"}).jobs, 0u) << "unset: one per core";
+  struct Accepted {
+    std::vector<std::string_view> args;
+    unsigned jobs;
+  };
+  for (const Accepted& c : {Accepted{{"--jobs=1"}, 1}, Accepted{{"--jobs", "1024"}, 1024},
+                            Accepted{{"-j", "8"}, 8}, Accepted{{"-j", "1023"}, 1023}}) {
+    std::vector<std::string_view> args = c.args;
+    args.insert(args.end(), {"a.txt", "b.txt", "-O", "out"});
+    EXPECT_EQ(Parse(args).jobs, c.jobs) << c.args.back();
+  }
+  for (const std::string_view value : {"0", "1025", "-1", "8x", "", "99999999999999999999"}) {
+    try {
+      Parse({"-j", value, "a.txt", "b.txt", "-O", "out"});
+      ADD_FAILURE() << "accepted: -j " << value;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string_view(e.what()).find("from 1 to 1024"), std::string_view::npos)
+          << e.what();
+    }
+  }
+}
+
 TEST(BatchOptions, HelpAndVersionEndTheParse) {
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, Action::Help);
   EXPECT_EQ(Parse({"--case=upper", "--version", "x", "y"}).action, Action::Version);
