@@ -209,6 +209,8 @@ TEST(BatchOptions, UsageErrors) {
       {{"--encrypt", "--case=upper", "a.txt"}, "cannot be combined with conversions"},
       {{"--restore", "-o", "x", "a.txt"}, "cannot be combined with -o"},
       {{"--encrypt", "--restore", "a.txt"}, "only once"},
+      {{"--encrypt", "a.txt", "b.txt"}, "takes one FILE"},
+      {{"--restore", "a.txt", "b.txt", "c.txt"}, "takes one FILE"},
   };
   for (const Case& c : cases) {
     try {
