@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -124,8 +125,21 @@ Result RunBatch(const TempDir& dir, Child child) {
   if (child.input_is_pipe) {
     ::close(pipe_fds[0]);
     // The inputs are small enough for the pipe's buffer, so this does not wait for the child.
-    EXPECT_EQ(::write(pipe_fds[1], child.input.data(), child.input.size()),
-              static_cast<ssize_t>(child.input.size()));
+    // A child that refuses its call may end before this write: the write then fails with
+    // EPIPE, and the signal that would end this test process is held off meanwhile.
+    sigset_t pipe_signal;
+    sigset_t saved;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+    const ssize_t written = ::write(pipe_fds[1], child.input.data(), child.input.size());
+    if (written < 0 && errno == EPIPE) {
+      const timespec none{0, 0};
+      (void)::sigtimedwait(&pipe_signal, nullptr, &none);  // the pending signal goes with it
+    } else {
+      EXPECT_EQ(written, static_cast<ssize_t>(child.input.size()));
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     ::close(pipe_fds[1]);
   }
   int wait_status = 0;
