@@ -318,5 +318,26 @@ TEST(BatchOptions, HelpNamesEveryOptionAndAnExample) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
+// The defaults the help text names are those the parser gives an option without its value.
+TEST(BatchOptions, HelpNamesTheDefaultsTheParserGives) {
+  std::string help;  // wrapped lines joined, so that a phrase cut by a line end is found
+  for (const char c : UsageText()) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!help.empty() && help.back() != ' ')) help += blank ? ' ' : c;
+  }
+  const auto value_of = [](std::string_view option) {
+    const std::string spelled = FormatPass(Parse({option}).passes.at(0), ToUtf8);
+    return spelled.substr(spelled.find('=') + 1);
+  };
+  const std::string phrases[] = {
+      "(default " + value_of("--expand-tabs") + ")",
+      "; default " + value_of("--dashes") + " ",
+      " " + value_of("--jis-x0208") + " (default) ",
+      "(default " + Parse({"--backup", "--in-place", "a.txt"}).backup_suffix.value() + ")",
+  };
+  for (const std::string& phrase : phrases)
+    EXPECT_NE(help.find(phrase), std::string::npos) << phrase << "\n" << help;
+}
+
 }  // namespace
 }  // namespace kuvane::batch
