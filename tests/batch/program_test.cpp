@@ -452,6 +452,24 @@ TEST(BatchProgram, PinFromStandardInput) {
   }
 }
 
+// The PIN's line is held in 64 bytes: blanks around the digits fill it, and one byte more
+// makes a line no PIN.
+TEST(BatchProgram, APinLineOfSixtyFourBytesIsReadAndALongerOneRefused) {
+  TempDir dir;
+  WriteProfile(dir);
+  const std::string plain = "line\r\n";
+  const std::string file = dir.Write("secret.txt", plain);
+  const std::string pin = std::string(30, ' ') + "4321" + std::string(30, '\t');
+  ASSERT_EQ(pin.size(), 64u);
+  Result r = RunBatch(dir, {{"--encrypt", file}, pin + "\n"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(file), Encrypted(plain, 4321));
+  r = RunBatch(dir, {{"--restore", file}, " " + pin + "\n"});
+  EXPECT_EQ(r.status, 2);
+  ExpectOneErrorLine(r, file + ": the PIN must be");
+  EXPECT_EQ(ReadFileBytes(file), Encrypted(plain, 4321));
+}
+
 TEST(BatchProgram, CipherRefusesAFileTooLargeForIt) {
   TempDir dir;
   const std::string big(kCipherMaxFileSize + 1, 'x');
