@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   desktop-file-utils mandoc dpkg-dev file
   clang clang-format libclang-rt-14-dev
-  libicu-dev libgit2-dev parallel
+  libicu-dev libgit2-dev parallel strace
   xvfb xauth
   "$@"
 )

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::batch {
@@ -156,8 +157,7 @@ struct Walker {
   }
 
   bool Chooses(const std::string& name, const std::string& relative) {
-    if (name == kWorkFile1 || name == kWorkFile2 || AtomicReplace::IsTemporaryName(name))
-      return false;
+    if (IsWorkFileName(name) || AtomicReplace::IsTemporaryName(name)) return false;
     // A submodule's .git is a file that names its repository.
     if (IsVersionControl(name)) return false;
     if (name.starts_with('.') && !options.hidden) return false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,34 @@ TEST(BatchManyFiles, InspectWalksTreesAndWritesNothing) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "out"));
   EXPECT_FALSE(fs::exists(dir.path() / "r.txt"));
+}
+
+// Without filters, and with the hidden names taken, a walk still passes by the work files of every
+// window (a second window in the directory has the next pair) and the temporary files of another
+// run's replacements, but takes the files whose names only look like them.
+TEST(BatchManyFiles, AWalkPassesByWorkFilesAndTemporariesWithoutFilters) {
+  TempDir dir;
+  const fs::path root = dir.path() / "tree";
+  Put(root / "a.txt", "a\r\n");
+  Put(root / "___WORK1.TMP", "work\r\n");
+  Put(root / "sub" / "___WORK2.TMP", "work\r\n");
+  Put(root / "___WORK3.TMP", "second window's work\r\n");
+  Put(root / "sub" / "___WORK100.TMP", "last window's work\r\n");
+  Put(root / ".kuvane-ab12cd34ef56", "being written\r\n");
+  Put(root / "sub" / ".kuvane-0000000000zz", "being written\r\n");
+  const std::set<std::string> taken = {".kuvane-ab12cd34ef5", ".kuvane-AB12CD34EF56",
+                                       ".kuvane-ab12cd34ef567", "___WORK.TMP", "___WORK1.TXT"};
+  for (const std::string& name : taken) Put(root / name, "a user's file\r\n");
+  const Result r = RunBatch(dir, {"--inspect", "--json", "--hidden", "-r", root.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::set<std::string> files;
+  for (std::size_t at = 0; (at = r.out.find("{\"file\":\"", at)) != std::string::npos;) {
+    at += 9;
+    files.insert(fs::path(r.out.substr(at, r.out.find('"', at) - at)).filename().string());
+  }
+  std::set<std::string> expected = taken;
+  expected.insert("a.txt");
+  EXPECT_EQ(files, expected) << r.out;
 }
 
 TEST(BatchManyFiles, OutputsThatWouldCollideAreRefused) {

@@ -128,6 +128,29 @@ TEST(BatchOptions, FilesAndTargets) {
   EXPECT_EQ(o.action, Action::Encrypt);
 }
 
+TEST(BatchOptions, JobsAreANumberFromOneTo1024) {
+  EXPECT_EQ(Parse({"a.txt", "b.txt", "-O", "out"}).jobs, 0u) << "unset: one per core";
+  struct Accepted {
+    std::vector<std::string_view> args;
+    unsigned jobs;
+  };
+  for (const Accepted& c : {Accepted{{"--jobs=1"}, 1}, Accepted{{"--jobs", "1024"}, 1024},
+                            Accepted{{"-j", "8"}, 8}, Accepted{{"-j", "1023"}, 1023}}) {
+    std::vector<std::string_view> args = c.args;
+    args.insert(args.end(), {"a.txt", "b.txt", "-O", "out"});
+    EXPECT_EQ(Parse(args).jobs, c.jobs) << c.args.back();
+  }
+  for (const std::string_view value : {"0", "1025", "-1", "8x", "", "99999999999999999999"}) {
+    try {
+      Parse({"-j", value, "a.txt", "b.txt", "-O", "out"});
+      ADD_FAILURE() << "accepted: -j " << value;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string_view(e.what()).find("from 1 to 1024"), std::string_view::npos)
+          << e.what();
+    }
+  }
+}
+
 TEST(BatchOptions, HelpAndVersionEndTheParse) {
   EXPECT_EQ(Parse({"--help", "--bogus"}).action, Action::Help);
   EXPECT_EQ(Parse({"--case=upper", "--version", "x", "y"}).action, Action::Version);
@@ -186,6 +209,8 @@ TEST(BatchOptions, UsageErrors) {
       {{"--encrypt", "--case=upper", "a.txt"}, "cannot be combined with conversions"},
       {{"--restore", "-o", "x", "a.txt"}, "cannot be combined with -o"},
       {{"--encrypt", "--restore", "a.txt"}, "only once"},
+      {{"--encrypt", "a.txt", "b.txt"}, "takes one FILE"},
+      {{"--restore", "a.txt", "b.txt", "c.txt"}, "takes one FILE"},
   };
   for (const Case& c : cases) {
     try {
@@ -291,6 +316,27 @@ TEST(BatchOptions, HelpNamesEveryOptionAndAnExample) {
                                 "--version",
                                 "Example:"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+// The defaults the help text names are those the parser gives an option without its value.
+TEST(BatchOptions, HelpNamesTheDefaultsTheParserGives) {
+  std::string help;  // wrapped lines joined, so that a phrase cut by a line end is found
+  for (const char c : UsageText()) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!help.empty() && help.back() != ' ')) help += blank ? ' ' : c;
+  }
+  const auto value_of = [](std::string_view option) {
+    const std::string spelled = FormatPass(Parse({option}).passes.at(0), ToUtf8);
+    return spelled.substr(spelled.find('=') + 1);
+  };
+  const std::string phrases[] = {
+      "(default " + value_of("--expand-tabs") + ")",
+      "; default " + value_of("--dashes") + " ",
+      " " + value_of("--jis-x0208") + " (default) ",
+      "(default " + Parse({"--backup", "--in-place", "a.txt"}).backup_suffix.value() + ")",
+  };
+  for (const std::string& phrase : phrases)
+    EXPECT_NE(help.find(phrase), std::string::npos) << phrase << "\n" << help;
 }
 
 }  // namespace

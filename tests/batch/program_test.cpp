@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,7 @@ struct Child {
   std::string program = KUVANE_BATCH_PROGRAM;  // a copy, for a run as nobody
   std::optional<rlim_t> process_limit;
   std::vector<std::string> environment;  // added to the usual environment
+  std::vector<std::string> wrapper;      // a program that runs the batch program (a tracer)
 };
 
 std::vector<std::string> Environment(const TempDir& dir) {
@@ -86,6 +89,12 @@ Result RunBatch(const TempDir& dir, Child child) {
   if (child.input_is_pipe && ::pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe";
 
   Command command{child.program, child.args, Environment(dir)};
+  if (!child.wrapper.empty()) {
+    // The tracer runs the program: it comes first, the program becomes its first argument.
+    command.args.insert(command.args.begin(), command.program);
+    command.args.insert(command.args.begin(), child.wrapper.begin() + 1, child.wrapper.end());
+    command.program = child.wrapper.front();
+  }
   // A sanitizer build's leak check runs on a thread of its own, which the limit forbids too.
   if (child.process_limit) command.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   command.environment.insert(command.environment.end(), child.environment.begin(),
@@ -198,6 +207,56 @@ TEST(BatchProgram, InPlaceRewritesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(dir.Read("notes.txt"), "a\tb\r\n");
   EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"notes.txt"});
+}
+
+// The system calls of `trace` (strace's output, one call a line) that name `call`, in order, with
+// their first argument.
+std::vector<std::pair<std::string, std::string>> TracedCalls(const std::string& trace) {
+  std::vector<std::pair<std::string, std::string>> calls;
+  static const std::regex kCall(R"(^(?:\d+ +)?(\w+)\((\w+)(.*)$)");
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, kCall)) calls.emplace_back(m[1], m[2].str() + m[3].str());
+  }
+  return calls;
+}
+
+TEST(BatchProgram, InPlaceSyncsTheNewFileBeforeItTakesTheNameAndTheDirectoryAfter) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string file = dir.Write("notes.txt", "a,b\r\n");
+  const std::string trace = dir.File(".trace");
+  Child child({"--commas-to-tabs", "--in-place", file});
+  child.wrapper = {"/usr/bin/strace",
+                   "-f",
+                   "-qq",
+                   "-o",
+                   trace,
+                   "-e",
+                   "trace=/^(fsync|fdatasync|rename.*|linkat)$"};
+  const Result r = RunBatch(dir, child);
+  if (r.err.starts_with("strace:")) GTEST_SKIP() << "strace cannot trace here: " << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("notes.txt"), "a\tb\r\n");
+
+  // The rename that gives the new file the name, and the directory it renames in.
+  const auto calls = TracedCalls(ReadFileBytes(trace));
+  const auto rename = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
+    return c.first.starts_with("rename") && c.second.find("\"notes.txt\"") != std::string::npos;
+  });
+  ASSERT_NE(rename, calls.end()) << ReadFileBytes(trace);
+  const std::string directory = rename->second.substr(0, rename->second.find(','));
+  const auto is_sync = [](const auto& c) { return c.first == "fsync" || c.first == "fdatasync"; };
+  const auto data_synced = std::find_if(calls.begin(), rename, [&](const auto& c) {
+    return is_sync(c) && c.second.substr(0, c.second.find(')')) != directory;
+  });
+  EXPECT_NE(data_synced, rename) << "the new contents are not synced before the rename\n"
+                                 << ReadFileBytes(trace);
+  const auto directory_synced = std::find_if(rename, calls.end(), [&](const auto& c) {
+    return is_sync(c) && c.second.substr(0, c.second.find(')')) == directory;
+  });
+  EXPECT_NE(directory_synced, calls.end()) << "the rename is not synced\n" << ReadFileBytes(trace);
 }
 
 TEST(BatchProgram, ExitStatusesAndMessages) {
@@ -447,6 +506,24 @@ TEST(BatchProgram, PinFromStandardInput) {
     }
     EXPECT_EQ(ReadFileBytes(file), plain);
   }
+}
+
+// The PIN's line is held in 64 bytes: blanks around the digits fill it, and one byte more
+// makes a line no PIN.
+TEST(BatchProgram, APinLineOfSixtyFourBytesIsReadAndALongerOneRefused) {
+  TempDir dir;
+  WriteProfile(dir);
+  const std::string plain = "line\r\n";
+  const std::string file = dir.Write("secret.txt", plain);
+  const std::string pin = std::string(30, ' ') + "4321" + std::string(30, '\t');
+  ASSERT_EQ(pin.size(), 64u);
+  Result r = RunBatch(dir, {{"--encrypt", file}, pin + "\n"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(file), Encrypted(plain, 4321));
+  r = RunBatch(dir, {{"--restore", file}, " " + pin + "\n"});
+  EXPECT_EQ(r.status, 2);
+  ExpectOneErrorLine(r, file + ": the PIN must be");
+  EXPECT_EQ(ReadFileBytes(file), Encrypted(plain, 4321));
 }
 
 TEST(BatchProgram, CipherRefusesAFileTooLargeForIt) {

@@ -127,6 +127,37 @@ TEST_F(CipherCommandTest, TransformsTheChosenPathNotTheDialogsFileBox) {
   EXPECT_EQ(dir_.Read("other.txt"), kPlain);
 }
 
+TEST_F(CipherCommandTest, TheLargestFileIsEncryptedAndOneByteMoreIsRefusedBeforeThePin) {
+  struct Case {
+    std::size_t size;
+    bool refused;
+  };
+  for (const Case c : {Case{kCipherMaxFileSize - 1, false}, Case{kCipherMaxFileSize, false},
+                       Case{kCipherMaxFileSize + 1, true}}) {
+    SCOPED_TRACE(c.size);
+    const std::string plain(c.size, 'p');
+    dir_.Write("a.txt", plain);
+    ScriptedHost host;
+    host.Answer(Reply::Yes).ChooseFile(FileChoice{path_, "a.txt"});
+    if (!c.refused) {
+      host.cipher_dialogs.push_back(
+          ScriptedHost::Ok<CipherDialogValues>([](CipherDialogValues& v) { v.pin = 77; }));
+    }
+    OnFileCipher(host, kAddend);
+    ASSERT_EQ(host.messages.size(), 2u);
+    if (c.refused) {
+      EXPECT_EQ(host.calls, (Calls{"message", "open-dialog", "beep", "message"}));
+      EXPECT_EQ(host.messages[1].text,
+                "ﾌｧｲﾙが大きすぎます。暗号化・復元できるのは 64,512 ﾊﾞｲﾄまでのﾌｧｲﾙです。");
+      EXPECT_EQ(host.messages[1].icon, Icon::Exclamation);
+      EXPECT_EQ(dir_.Read("a.txt"), plain);
+    } else {
+      EXPECT_EQ(host.messages[1].text, "ﾌｧｲﾙは暗号化されました");
+      EXPECT_EQ(dir_.Read("a.txt"), Encrypted(plain, 77));
+    }
+  }
+}
+
 TEST_F(CipherCommandTest, FailureIsReportedWithoutCompletionMessage) {
   // The file goes away between the choice and the transform.
   ChooseOurFile().cipher_dialogs.push_back(ScriptedHost::Ok<CipherDialogValues>(

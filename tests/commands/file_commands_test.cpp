@@ -225,6 +225,54 @@ TEST_F(FileOpen, ASourceThatCannotBeReadLeavesTheFileBeforeIt) {
   EXPECT_TRUE(files.loaded);
 }
 
+// A window that, told how far the copy of a source has come, has another program append a line
+// to that source once: the source changes while Open reads it.
+class AppendingHost final : public testing::ScriptedHost {
+ public:
+  bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override {
+    if (!appended && done < total) {
+      const int fd = ::open(source.c_str(), O_WRONLY | O_APPEND);
+      EXPECT_EQ(::write(fd, "late\r\n", 6), 6);
+      ::close(fd);
+      appended = true;
+    }
+    return true;
+  }
+  std::string source;
+  bool appended = false;
+};
+
+TEST_F(FileOpen, ASourceChangedWhileItIsReadIsRefusedAndTheFileBeforeItStays) {
+  Open("first.txt", "1\r\n");
+  AppendingHost writer;
+  writer.source = dir.File("big.txt");
+  // Long enough that the copy lasts past a progress report; longer again if it did not.
+  const std::string line = std::string(78, 'x') + "\r\n";
+  WorkFileSet previous;
+  std::string previous_work;
+  bool opened = false;
+  for (std::size_t size = 16 << 20; !writer.appended && size <= (256u << 20); size *= 4) {
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) text += line;
+    dir.Write("big.txt", text);
+    text = {};
+    previous = files;
+    previous_work = Current();
+    writer.ChooseFile(FileChoice{writer.source, "big.txt"});
+    opened = RunCommand(writer, [&] { OnFileOpen(writer, files); });
+  }
+  ASSERT_TRUE(writer.appended) << "no progress report came while the source was read";
+  ASSERT_FALSE(opened) << "a source that changed while it was read was opened";
+  EXPECT_EQ(writer.messages.back().text, texts::kCommandFailed);
+  EXPECT_EQ(writer.wait_depth, 0);
+  EXPECT_EQ(files.source_path, previous.source_path);
+  EXPECT_EQ(files.source_lines, previous.source_lines);
+  EXPECT_EQ(files.current_work, previous.current_work);
+  EXPECT_TRUE(Current() == previous_work) << "the work file of the file before changed";
+  EXPECT_TRUE(files.loaded);
+}
+
 using FileSave = WorkFixture;
 
 TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {

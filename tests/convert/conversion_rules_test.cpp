@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -183,6 +184,48 @@ TEST(SymbolConversion, Groups) {
   ExpectCases(Symbols({2, 2, 2, 2, 2, 2, 0}),
               {{"ー and ＠ stay", S({0x815B, 0x8197}), S({0x815B, 0x8197})},
                {"￥ ＿ ｜ ・ ．", S({0x818F, 0x8151, 0x8162, 0x8145, 0x8144}), "\\_|\xA5."}});
+}
+
+// Every character each symbol group turns, by each group alone: widened, it takes the form the
+// width conversion gives it (but for the command's own pairs); narrowed, it comes back; and no
+// other group's characters move either way.
+TEST(SymbolConversion, EachGroupTurnsItsOwnCharactersBothWaysAndNoOthers) {
+  const std::string kMembers[7] = {"\xA4,.\xA1", "\"'`",         ";:\xA5", "<>(){}[]\xA2\xA3",
+                                   "+-*/=",      "!#$%&^\\?|_~", "\xB0"};
+  const std::map<char, std::string> kOwnPairs = {{'`', S({0x814D})}, {'\xB0', S({0x815B})}};
+  std::string halves;
+  for (unsigned b = 0x20; b <= 0xDF; ++b)
+    if (b < 0x7F || b >= 0xA1) halves.push_back(static_cast<char>(b));
+  const auto widened = [](char half) {
+    auto width = Width(0, 0, 0, 0, 1)();
+    return Convert(*width, {std::string(1, half)});
+  };
+  for (std::size_t g = 0; g < 7; ++g) {
+    SCOPED_TRACE("group " + std::to_string(g + 1));
+    std::array<std::int16_t, 7> widen{};
+    std::array<std::int16_t, 7> narrow{};
+    widen[g] = 1;
+    narrow[g] = 2;
+    for (const char half : halves) {
+      SCOPED_TRACE(Hex(std::string(1, half)));
+      const bool member = kMembers[g].find(half) != std::string::npos;
+      auto widening = Symbols(widen)();
+      const std::string wide = Convert(*widening, {std::string(1, half)});
+      if (!member) {
+        EXPECT_EQ(Hex(wide), Hex(std::string(1, half)));
+        continue;
+      }
+      const auto own = kOwnPairs.find(half);
+      EXPECT_EQ(Hex(wide), Hex(own != kOwnPairs.end() ? own->second : widened(half)));
+      for (std::size_t other = 0; other < 7; ++other) {
+        std::array<std::int16_t, 7> narrow_other{};
+        narrow_other[other] = 2;
+        auto narrowing = Symbols(narrow_other)();
+        EXPECT_EQ(Hex(Convert(*narrowing, {wide})), Hex(other == g ? std::string(1, half) : wide))
+            << "narrowed by group " << other + 1;
+      }
+    }
+  }
 }
 
 TEST(SymbolConversion, LeavesWhatNoSelectedGroupCovers) {

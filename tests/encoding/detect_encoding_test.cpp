@@ -86,5 +86,44 @@ TEST(DetectEncoding, ShiftJisWithBytesUtf8WouldTakeStaysShiftJis) {
   EXPECT_EQ(DetectEncoding(Iconv("陝魍槇", "EUC-JP")), (TextEncoding{Encoding::EucJp, false}));
 }
 
+TEST(DetectEncoding, ASequenceUtf8ForbidsMakesATextNoUtf8) {
+  const std::string japanese = Iconv("日本語の文章", "UTF-8");
+  ASSERT_EQ(DetectEncoding(japanese), (TextEncoding{Encoding::Utf8, false}));
+  struct Case {
+    const char* what;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"a surrogate half", "\xED\xA0\x80"},
+      {"the last surrogate half", "\xED\xBF\xBF"},
+      {"an overlong three-byte form", "\xE0\x81\x81"},
+      {"an overlong four-byte form", "\xF0\x8F\xBF\xBF"},
+      {"a code point beyond Unicode", "\xF4\x90\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(DetectEncoding(japanese + std::string(c.bytes) + japanese).encoding, Encoding::Utf8)
+        << c.what;
+  }
+}
+
+TEST(DetectEncoding, TextBothReadIsEucJpWhenAThirdOfItsPairsAreKana) {
+  // 亜 in EUC-JP reads as two half-width katakana in Shift-JIS, ほ as two more: both readings
+  // are clean, and the share of kana-row pairs decides.
+  struct Case {
+    const char* text;
+    TextEncoding expected;
+  };
+  const Case cases[] = {
+      {"ほ亜亜", {Encoding::EucJp, false}},  // one kana pair in three
+      {"ほ亜亜亜", kShiftJis},               // one in four
+      {"ほほ亜亜亜亜", {Encoding::EucJp, false}},
+      {"ほほ亜亜亜亜亜", kShiftJis},
+  };
+  for (const Case& c : cases) {
+    const std::string euc = Iconv(c.text, "EUC-JP");
+    EXPECT_EQ(DetectEncoding(euc), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace kuvane::encoding

@@ -180,6 +180,26 @@ TEST(PrivateProfileTest, NamesIgnoreAsciiCaseButNotDoubleByteCharacters) {
             "[\x83\x61X]\r\nk=3\r\n");
 }
 
+TEST(PrivateProfileTest, NamesThatDifferOnlyInTrailBytesStayApartEvenWhenTheirHashesMeet) {
+  // ァイミク and ァスラヮ: the same lead bytes, other trail bytes, and the same 32-bit name
+  // hash, so only comparing the trail bytes tells them apart.
+  constexpr char kFirst[] = "\x83\x40\x83\x43\x83\x7E\x83\x4E";
+  constexpr char kSecond[] = "\x83\x40\x83\x59\x83\x89\x83\x8E";
+  TempDir dir;
+  PrivateProfile profile(dir.File("KUVANE.INI"));
+  profile.WriteInt("S", kFirst, 1);
+  profile.WriteInt("S", kSecond, 2);
+  profile.WriteInt(kFirst, "K", 3);
+  profile.WriteInt(kSecond, "K", 4);
+  EXPECT_EQ(ReadFileBytes(dir.File("KUVANE.INI")), std::string("[S]\r\n") + kFirst + "=1\r\n" +
+                                                       kSecond + "=2\r\n[" + kFirst +
+                                                       "]\r\nK=3\r\n[" + kSecond + "]\r\nK=4\r\n");
+  EXPECT_EQ(profile.GetInt("S", kFirst, 0), 1);
+  EXPECT_EQ(profile.GetInt("S", kSecond, 0), 2);
+  EXPECT_EQ(profile.GetInt(kFirst, "K", 0), 3);
+  EXPECT_EQ(profile.GetInt(kSecond, "K", 0), 4);
+}
+
 TEST(PrivateProfileTest, SectionNameMayHoldABracketAsTrailByte) {
   TempDir dir;
   // "\x83\x5D" is a katakana whose trail byte is "]".

@@ -584,6 +584,34 @@ TEST_F(MainFrameTest, ClosingWithUnsavedWorkAsksWhetherToSave) {
   EXPECT_FALSE(std::filesystem::exists(files.File("___WORK2.TMP")));
 }
 
+// Esc, or closing the question itself, is キャンセル: nothing is saved and nothing is lost.
+TEST_F(MainFrameTest, EscOrClosingTheSaveQuestionKeepsTheWindowAndItsWork) {
+  StartFrame();
+  const std::string source = files.Write("a.txt", "a\tb\r\n");
+  Open(source);
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  const std::string work = ReadFileBytes(view().files().current_work);
+  const std::pair<const char*, void (*)(QDialog&)> ways[] = {
+      {"Esc", [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+      {"closed", [](QDialog& dialog) { dialog.close(); }},
+  };
+  for (const auto& [way, answer] : ways) {
+    SCOPED_TRACE(way);
+    ModalScript script;
+    script.Then(answer);
+    frame->close();
+    ASSERT_EQ(script.shown.size(), 1u);
+    ASSERT_TRUE(frame->isVisible()) << "the window closed and its work went";
+    EXPECT_EQ(files.Read("a.txt"), "a\tb\r\n");
+    EXPECT_EQ(ReadFileBytes(view().files().current_work), work);
+    EXPECT_FALSE(view().files().saved);
+  }
+}
+
 TEST_F(MainFrameTest, ClosingKeepsTheWindowWhenTheResultCannotGoBackInTheSourceEncoding) {
   StartFrame();
   const std::string jis = "\x1b$B$+$J\x1b(B\n";  // かな in ISO-2022-JP

@@ -192,6 +192,42 @@ TEST_F(NavigationTest, FindGoesForwardAndBackAndMarksTheRow) {
   EXPECT_EQ(frame->Action(ID_EDIT_FIND)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
 }
 
+// F3 goes on right after the last match, in its row too; a new text is sought from the top
+// line, even where it stands before the last match of the old one.
+TEST_F(NavigationTest, FindGoesOnWithinARowAndANewTextStartsAtTheTopLine) {
+  StartFrame();
+  std::string text = Lines(20);
+  text += Sjis("前に検索語、後にも検索語\r\n");  // row 20
+  text += Lines(3);
+  Open(files.Write("a.txt", text));
+  const auto find = [&](const QString& needle) {
+    ModalScript script;
+    script.Then(Answer(needle));
+    Trigger(ID_EDIT_FIND);
+  };
+  find(QStringLiteral("検索語"));
+  ASSERT_TRUE(view().Selection().has_value());
+  EXPECT_EQ(view().Selection()->first, 20);
+  const std::int64_t top = Top();
+  Trigger(ID_EDIT_REPEAT);  // the second in the same row
+  EXPECT_EQ(view().Selection()->first, 20);
+  {
+    ModalScript script;  // no third
+    script.Press(QMessageBox::Ok);
+    Trigger(ID_EDIT_REPEAT);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text.toStdString(), "「検索語」は見つかりません。");
+  }
+  ASSERT_EQ(Top(), top);
+  {
+    ModalScript script;
+    script.Then(Answer(QStringLiteral("前に")));
+    Trigger(ID_EDIT_FIND);
+    EXPECT_TRUE(script.shown.size() == 1u) << "not found: sought from the old text's match on";
+  }
+  EXPECT_EQ(view().Selection()->first, 20);
+}
+
 TEST_F(NavigationTest, FindRefusesATextShiftJisCannotHold) {
   StartFrame();
   Open(files.Write("a.txt", "abc\r\n"));

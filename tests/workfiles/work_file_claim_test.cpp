@@ -11,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command.h"
@@ -156,6 +159,34 @@ TEST(TwoWindows, InTwoProcessesNeverShareAndAKilledOnesFilesAreLeftovers) {
   EXPECT_EQ(next.files.current_work, dir.File("___WORK1.TMP"));
   ASSERT_EQ(next.host.messages.size(), 1u);
   EXPECT_NE(next.host.messages[0].text.find(dir.File("___WORK1.TMP")), std::string::npos);
+}
+
+// Windows that look for a pair at the same moment: each sees the pairs free, and two may lock
+// the same one before either sees the other's lock. However they meet, no pair is held twice.
+TEST(TwoWindows, TakingAtTheSameMomentNeverShareAPair) {
+  TempDir dir;
+  const std::string directory = dir.path().string() + "/";
+  constexpr int kWindows = 8;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::shared_ptr<WorkFileClaim>> claims(kWindows);
+    std::atomic<int> waiting{kWindows};
+    std::vector<std::thread> windows;
+    for (int w = 0; w < kWindows; ++w) {
+      windows.emplace_back([&, w] {
+        ScriptedHost host;
+        waiting.fetch_sub(1);
+        while (waiting.load() != 0) {
+        }
+        claims[static_cast<std::size_t>(w)] = ClaimWorkFiles(host, directory);
+      });
+    }
+    for (std::thread& window : windows) window.join();
+    std::set<std::string> held;
+    for (const auto& claim : claims) {
+      if (claim == nullptr) continue;  // gave up after meeting others at every pair
+      ASSERT_TRUE(held.insert(claim->first()).second) << claim->first() << ", round " << round;
+    }
+  }
 }
 
 TEST(TwoWindows, AWindowFindingEveryPairHeldIsToldSoAndLoadsNothing) {
