@@ -31,4 +31,15 @@ const EncodingRow& RowOf(TextEncoding encoding) {
   return same != nullptr ? *same : kRows[0];
 }
 
+// What text_encoding.h says of each encoding, read off its row.
+std::string_view EncodingName(TextEncoding encoding) { return RowOf(encoding).name; }
+
+std::string_view EncodingDisplayName(TextEncoding encoding) { return RowOf(encoding).display_name; }
+
+std::string_view ByteOrderMark(TextEncoding encoding) {
+  return encoding.bom ? RowOf(encoding).byte_order_mark : std::string_view();
+}
+
+bool IsUnicode(Encoding encoding) { return RowOf({encoding, false}).unicode; }
+
 }  // namespace kuvane::encoding

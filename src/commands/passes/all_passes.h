@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "commands/command_registry.h"
+#include "commands/command_info.h"
 
 namespace kuvane::passes {
 
