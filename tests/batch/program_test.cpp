@@ -235,6 +235,8 @@ TEST(BatchProgram, InPlaceSyncsTheNewFileBeforeItTakesTheNameAndTheDirectoryAfte
                    trace,
                    "-e",
                    "trace=/^(fsync|fdatasync|rename.*|linkat)$"};
+  // A sanitizer build's leak check cannot run under a tracer.
+  child.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   const Result r = RunBatch(dir, child);
   if (r.err.starts_with("strace:")) GTEST_SKIP() << "strace cannot trace here: " << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
