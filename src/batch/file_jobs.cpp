@@ -254,15 +254,23 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
         outcome.unchanged = true;
         return outcome;
       }
-      if (turn) {
+      std::string kept;  // the backup made for this replace
+      if (s.in_place) {
         output->BeforeRename([&] {
-          turn->CheckUnchanged();
+          if (turn) turn->CheckUnchanged();
           // Its second name changes the file's change time: only the lease is asked after it.
-          if (s.backup_suffix) KeepBackup(job.OpenPath(), *s.backup_suffix);
-          turn->CheckLeaseKept();
+          if (s.backup_suffix) kept = KeepBackup(job.OpenPath(), *s.backup_suffix);
+          if (turn) turn->CheckLeaseKept();
         });
       }
-      output->Commit();
+      try {
+        output->Commit();
+      } catch (...) {
+        // The file stays as it is, so its backup goes: a second name left behind would have
+        // the next run refuse the file for its hard links.
+        if (!kept.empty()) ::unlink(kept.c_str());
+        throw;
+      }
       if (!in_memory)
         note(ReplacedLine(target_name, output->report(), encoding::EncodingName(form.encoding)));
     }

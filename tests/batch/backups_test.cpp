@@ -240,7 +240,7 @@ bool LeaseShown(ino_t inode, const std::string& state) {
 
 // Another program opens the file for writing while it is converted: the run is held still with
 // SIGSTOP while it holds the file, the writer's open breaks the lease, and once the run goes on
-// it fails the file and leaves the writer's bytes.
+// it fails the file and leaves the writer's bytes, without a backup.
 TEST(BatchBackups, AWriteByAnotherProgramDuringTheRunFailsTheFile) {
   TempDir dir;
   const std::string file = dir.File("big.txt");
@@ -252,7 +252,7 @@ TEST(BatchBackups, AWriteByAnotherProgramDuringTheRunFailsTheFile) {
     WriteFileBytes(file, text);
     const ino_t inode = StatOf(file).st_ino;
     const pid_t run = kuvane::testing::Start(
-        BatchCommand(dir, {"--case=upper", "--in-place", "-j", "1", file}), [&] {
+        BatchCommand(dir, {"--case=upper", "--in-place", "--backup", "-j", "1", file}), [&] {
           ::dup2(::open("/dev/null", O_RDWR), 0);
           ::dup2(::open("/dev/null", O_RDWR), 1);
           ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
@@ -282,6 +282,9 @@ TEST(BatchBackups, AWriteByAnotherProgramDuringTheRunFailsTheFile) {
     EXPECT_NE(message.find("changed by another program"), std::string::npos) << message;
     EXPECT_EQ(StatOf(file).st_ino, inode);
     EXPECT_EQ(ReadFileBytes(file), text + "appended\r\n");
+    // No backup is left as a second name of the file kept.
+    EXPECT_FALSE(fs::exists(file + "~"));
+    EXPECT_EQ(StatOf(file).st_nlink, 1u);
     seen = true;
   }
   EXPECT_TRUE(seen) << "no run was caught holding the file";
