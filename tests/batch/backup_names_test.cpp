@@ -4,11 +4,15 @@
 
 #include "batch/backup_names.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -78,6 +82,42 @@ TEST(BackupNames, KeepBackupPassesByEveryTakenName) {
   EXPECT_TRUE(fs::is_directory(a + ".~2~"));
   // Taken in turn: the next call goes one further.
   EXPECT_EQ(KeepBackup(a, "~"), a + ".~7~");
+}
+
+// A user may not give a second name to another user's file (protected hard links): the
+// original is copied then, with its mode, and the copy too takes only a free name.
+TEST(BackupNames, AnotherUsersFileIsCopiedToAFreeName) {
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the backup as the user nobody";
+  std::ifstream protection("/proc/sys/fs/protected_hardlinks");
+  int protected_links = 0;
+  if (!(protection >> protected_links) || protected_links != 1)
+    GTEST_SKIP() << "hard links to another user's file are allowed here: no copy is made";
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0777));
+  const std::string a = dir.Write("a", "original");
+  ::chmod(a.c_str(), 0640);
+  ::chown(a.c_str(), 0, kNobody);  // nobody may read it through the group
+  dir.Write("a~", "older backup");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(2);
+    try {
+      ::_exit(KeepBackup(a, "~") == a + ".~1~" ? 0 : 3);
+    } catch (...) {
+      ::_exit(4);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(InodeOf(a + ".~1~"), InodeOf(a));
+  EXPECT_EQ(ReadFileBytes(a + ".~1~"), "original");
+  EXPECT_EQ(fs::status(a + ".~1~").permissions(), fs::perms(0640));
+  EXPECT_EQ(ReadFileBytes(a + "~"), "older backup");
 }
 
 }  // namespace
