@@ -144,7 +144,8 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
         }
         if (!outcome.out.empty()) WriteText(streams.out, outcome.out);
         if (options.stats && !outcome.failed && !outcome.skipped) {
-          stats += StatsLine(jobs[index].path, outcome.figures);
+          stats += outcome.unchanged ? jobs[index].path + ": unchanged\n"
+                                     : StatsLine(jobs[index].path, outcome.figures);
           total.lines_read += outcome.figures.lines_read;
           total.lines_written += outcome.figures.lines_written;
           total.lines_deleted += outcome.figures.lines_deleted;

@@ -11,12 +11,14 @@
 #include <new>
 #include <system_error>
 
+#include "batch/backup_names.h"
 #include "batch/exit_status.h"
 #include "batch/locale_text.h"
 #include "batch/passes_in_pieces.h"
 #include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/file_piece_io.h"
 #include "workfiles/piece_pipeline.h"
@@ -82,34 +84,6 @@ std::string CurrentFailure(const std::string& subject) {
   }
 }
 
-// Keeps the original of `path` as `backup` before the result replaces it: a second name for the
-// same file where the file system allows, else a copy with the original's permission bits.
-// An older backup of that name is replaced.
-void KeepBackup(const std::string& path, const std::string& backup) {
-  // The file a link names is what is replaced, so that is what is kept.
-  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-  if (errno == EEXIST) {
-    struct stat info {};
-    if (::lstat(backup.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      errno = EISDIR;
-      ThrowFileError(backup, "keep the original");
-    }
-    if (::unlink(backup.c_str()) != 0) ThrowFileError(backup, "replace the older backup");
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-  }
-  if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK)
-    ThrowFileError(backup, "keep the original");
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) ThrowFileError(path, "open");
-  FileReader original(path, Mode::Binary);
-  AtomicReplace copy(backup, AtomicReplace::NewFile::kOwnerOnly);
-  if (::fchmod(copy.fd(), info.st_mode & 07777) != 0) ThrowFileError(backup, "set permissions");
-  const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
-  while (const std::size_t n = original.Read(buffer.get(), kStreamBuffer))
-    copy.Write(buffer.get(), n);
-  copy.Commit();
-}
-
 // The file a written result goes to; empty for standard output.
 std::string TargetOf(const FileJob& job, const JobSettings& s) {
   if (s.output) return *s.output;
@@ -163,7 +137,12 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   };
   if (!job.failure.empty()) return fail(ErrorLine(job.path, job.failure));
   try {
+    // A file rewritten in place waits for any other run rewriting it, and is held until its
+    // result is in place.
+    std::optional<RewriteTurn> turn;
+    if (s.in_place && !job.path.empty()) turn = RewriteTurn::Take(job.OpenPath(), job.path);
     ConversionInput input(job.OpenPath(), s.in_place, s.stdin_fd, s.from, s.transcode);
+    if (turn) turn->ExpectSameFile(input.identity());
     // Text mode would end it at its first Ctrl-Z: nothing of it is converted or replaced.
     if (!s.text && input.LooksBinary()) {
       const std::string line =
@@ -257,6 +236,10 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
         while (name.starts_with('/')) name.remove_prefix(1);
         outcome.out = UnifiedDiff(name, original, formed, s.decode);
       }
+      if (s.in_place && !outcome.changed) {
+        outcome.unchanged = true;
+        return outcome;
+      }
       if (writes) {
         output.emplace(target, s.in_place, input, s.stdout_fd, std::nullopt);
         output->sink().Write(formed.data(), formed.size());
@@ -264,9 +247,30 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       }
     }
     if (output) {
-      if (s.in_place && s.backup_suffix)
-        KeepBackup(job.OpenPath(), job.OpenPath() + *s.backup_suffix);
-      output->Commit();
+      output->Finish();
+      // A result that is the file itself leaves it as it is: no write, no backup.
+      if (turn && output->SameAs(turn->fd())) {
+        output->Abandon();
+        outcome.unchanged = true;
+        return outcome;
+      }
+      std::string kept;  // the backup made for this replace
+      if (s.in_place) {
+        output->BeforeRename([&] {
+          if (turn) turn->CheckUnchanged();
+          // Its second name changes the file's change time: only the lease is asked after it.
+          if (s.backup_suffix) kept = KeepBackup(job.OpenPath(), *s.backup_suffix);
+          if (turn) turn->CheckLeaseKept();
+        });
+      }
+      try {
+        output->Commit();
+      } catch (...) {
+        // The file stays as it is, so its backup goes: a second name left behind would have
+        // the next run refuse the file for its hard links.
+        if (!kept.empty()) ::unlink(kept.c_str());
+        throw;
+      }
       if (!in_memory)
         note(ReplacedLine(target_name, output->report(), encoding::EncodingName(form.encoding)));
     }

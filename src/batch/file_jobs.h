@@ -63,6 +63,9 @@ struct JobSettings {
 struct FileOutcome {
   bool failed = false;
   bool changed = false;  // the result differs from the file (known when compared or counted)
+  // --in-place: the result is the file as it is, so it was left untouched (not written, no
+  // backup).
+  bool unchanged = false;
   bool skipped = false;  // found below a directory, it looks binary: not converted, no failure
   std::string out;       // for standard output: the name of --check, the diff of --diff
   std::string err;       // the error lines and notes, when not written at once

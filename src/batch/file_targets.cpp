@@ -214,7 +214,8 @@ OutputTarget::OutputTarget(const std::string& target, bool in_place, const Conve
 
 OutputTarget::~OutputTarget() = default;
 
-void OutputTarget::Commit() {
+void OutputTarget::Finish() {
+  if (finished_) return;
   if (staged_) {
     staged_->Commit();
     scratch_->Rewind();
@@ -222,6 +223,19 @@ void OutputTarget::Commit() {
     report_ = WriteInEncoding(staged, form_->encoding, form_->transcode, *writer_, name_);
   }
   writer_->Commit();
+  finished_ = true;
+}
+
+bool OutputTarget::SameAs(int fd) const {
+  return replace_ && SameContents(replace_->fd(), fd, name_);
+}
+
+void OutputTarget::BeforeRename(std::function<void()> step) {
+  if (replace_) replace_->BeforeRename(std::move(step));
+}
+
+void OutputTarget::Commit() {
+  Finish();
   if (replace_) replace_->Commit();
 }
 

@@ -9,6 +9,7 @@
 // is turned into that on its way in, and the result back into the input's encoding and line
 // ends, or those the options ask for, on its way out.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -106,6 +107,14 @@ class OutputTarget {
   // FileError, and TranscodeFailure when a character has no form in the target encoding,
   // leaving a file target as it was, or as another program left it.
   void Commit();
+  // The part of Commit before the result is put in place: what was written converted and
+  // flushed to the temporary file. Commit does it when it was not done.
+  void Finish();
+  // Whether the finished result holds the bytes of the regular file open at `fd`: a file
+  // target only.
+  bool SameAs(int fd) const;
+  // A file target: `step` runs in Commit right before the rename (AtomicReplace::BeforeRename).
+  void BeforeRename(std::function<void()> step);
   // Drops the result now, its temporary file with it.
   void Abandon();
   // What the conversion replaced with the geta mark, after Commit.
@@ -119,6 +128,7 @@ class OutputTarget {
   std::unique_ptr<ScratchFile> scratch_;  // the text before its conversion, when it needs one
   std::unique_ptr<FileWriter> staged_;    // into the scratch file
   FileWriter* text_ = nullptr;            // where the sink's bytes go
+  bool finished_ = false;
   encoding::TranscodeReport report_;
 };
 

@@ -204,7 +204,10 @@ const OptionDef kOptions[] = {
     {"--encrypt", V::None, "", "encrypt FILE in place; the PIN is asked for", ApplyCipher},
     {"--restore", V::None, "", "restore FILE in place; the PIN is asked for", ApplyCipher},
     {"-o", V::Required, "FILE", "write the result to FILE", ApplyOutput},
-    {"--in-place", V::None, "", "write each result back over its FILE", ApplyInPlace},
+    {"--in-place", V::None, "",
+     "write each result back over its FILE; a FILE the result equals is not touched, runs on one "
+     "FILE take turns, and a FILE another program writes meanwhile fails and keeps its bytes",
+     ApplyInPlace},
     {"--output-dir", V::Required, "DIR",
      "write each result under DIR, at the FILE's path below the directory it was found in (a "
      "FILE named itself: its name)",
@@ -247,7 +250,10 @@ const OptionDef kOptions[] = {
     {"--diff", V::None, "",
      "write nothing; show a unified diff of every FILE the conversions would change", ApplyCompare},
     {"--backup", V::Optional, "SUFFIX",
-     "with --in-place, keep each original as FILE followed by SUFFIX (default ~)", ApplyBackup},
+     "with --in-place, keep each original as FILE followed by SUFFIX (default ~), or as the next "
+     "free FILE.~N~ when that name is taken (no file is replaced); -r passes by names ending in "
+     ".~N~ and, given SUFFIX, those ending in it beside the file they back up",
+     ApplyBackup},
     {"--stats", V::None, "",
      "after the run, one line per file and a total on standard error: lines read, written and "
      "deleted, bytes of the lines changed or deleted",

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/backup_names.h"
 #include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
@@ -156,8 +157,11 @@ struct Walker {
     return !Ignored(relative, true);
   }
 
-  bool Chooses(const std::string& name, const std::string& relative) {
+  bool Chooses(const std::string& name, const std::string& relative,
+               const std::set<std::string, std::less<>>& siblings) {
     if (IsWorkFileName(name) || AtomicReplace::IsTemporaryName(name)) return false;
+    // The originals --backup kept, by this run or an earlier one, are not converted again.
+    if (IsBackupName(name, siblings, options.backup_suffix.value_or(""))) return false;
     // A submodule's .git is a file that names its repository.
     if (IsVersionControl(name)) return false;
     if (name.starts_with('.') && !options.hidden) return false;
@@ -190,6 +194,7 @@ struct Walker {
       if (name != "." && name != "..") names.emplace_back(name);
     }
     std::sort(names.begin(), names.end());
+    const std::set<std::string, std::less<>> siblings(names.begin(), names.end());
     std::shared_ptr<const FileDescriptor> held;  // for the files too deep to open by path
     for (const std::string& name : names) {
       const std::string entry_path = Joined(path, name);
@@ -223,7 +228,7 @@ struct Walker {
         } else {
           Walk(sub, entry_path, below);
         }
-      } else if (S_ISREG(info.st_mode) && Chooses(name, below)) {
+      } else if (S_ISREG(info.st_mode) && Chooses(name, below, siblings)) {
         FileJob job;
         job.path = entry_path;
         job.relative = below;
@@ -245,6 +250,26 @@ struct Walker {
     }
   }
 };
+
+// A file where --backup keeps another input's original is not converted: its own text would be
+// lost or kept depending on which of the two came first.
+void RefuseBackupTargets(const Options& options, std::vector<FileJob>& jobs) {
+  if (!options.in_place || !options.backup_suffix) return;
+  std::map<Identity, std::string> targets;  // the file at a backup name, to the input kept there
+  for (const FileJob& job : jobs) {
+    struct stat info {};
+    if (job.failure.empty() &&
+        ::stat((job.OpenPath() + *options.backup_suffix).c_str(), &info) == 0)
+      targets.emplace(Identity{info.st_dev, info.st_ino}, job.path);
+  }
+  for (FileJob& job : jobs) {
+    struct stat info {};
+    if (!job.failure.empty() || ::stat(job.OpenPath().c_str(), &info) != 0) continue;
+    const auto it = targets.find(Identity{info.st_dev, info.st_ino});
+    if (it != targets.end())
+      job.failure = "the backup name of " + Quoted(it->second) + ", not converted";
+  }
+}
 
 }  // namespace
 
@@ -309,6 +334,7 @@ std::vector<FileJob> CollectJobs(const Options& options) {
     }
     jobs.push_back(std::move(job));
   }
+  RefuseBackupTargets(options, jobs);
   return jobs;
 }
 

@@ -87,6 +87,31 @@ std::size_t ReadSome(int fd, void* dst, std::size_t max, const std::string& name
   return static_cast<std::size_t>(n);
 }
 
+bool SameContents(int a, int b, const std::string& name) {
+  struct stat first {};
+  struct stat second {};
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) ThrowFileError(name, "stat");
+  if (first.st_size != second.st_size) return false;
+  constexpr std::size_t kBlock = 1 << 16;
+  std::vector<char> left(kBlock);
+  std::vector<char> right(kBlock);
+  for (off_t at = 0;;) {
+    const ssize_t got = TryReadSomeAt(a, left.data(), kBlock, at);
+    if (got < 0) ThrowFileError(name, "read");
+    if (got == 0) return TryReadSomeAt(b, right.data(), 1, at) == 0;
+    std::size_t have = 0;
+    while (have < static_cast<std::size_t>(got)) {
+      const ssize_t n = TryReadSomeAt(b, right.data() + have, static_cast<std::size_t>(got) - have,
+                                      at + static_cast<off_t>(have));
+      if (n < 0) ThrowFileError(name, "read");
+      if (n == 0) return false;
+      have += static_cast<std::size_t>(n);
+    }
+    if (std::memcmp(left.data(), right.data(), have) != 0) return false;
+    at += got;
+  }
+}
+
 int TryReadWholeFile(const std::filesystem::path& path, std::string& out) {
   const int fd = OpenDescriptor(path, O_RDONLY, 0);
   if (fd < 0) return errno;
@@ -304,7 +329,8 @@ void AtomicReplace::Create(NewFile new_file) {
   // Linking an unnamed file into place goes through /proc; without it, a named temporary.
   if (::access("/proc/self/fd", X_OK) == 0) {
     do {
-      fd = ::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      // Readable too, so that a result can be compared with the file it would replace.
+      fd = ::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
   }
   if (fd >= 0) {
@@ -314,7 +340,7 @@ void AtomicReplace::Create(NewFile new_file) {
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
       temporary_ = TemporaryName();
       fd = ::openat(directory_.get(), temporary_.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd < 0 && errno != EEXIST && errno != EINTR) break;
     }
     if (fd < 0) {
@@ -441,6 +467,7 @@ void AtomicReplace::Commit() {
     if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
   }
   CheckUnchanged();
+  if (before_rename_) before_rename_();
   // An unnamed temporary gets its name only now, right before the rename, so that the moment in
   // which a kill (no signal handler sees it) would leave it behind is as short as can be.
   if (unnamed_) Link();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,10 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Whether the regular files open at `a` and `b` (for reading) hold the same bytes; read from
+// their starts, with no read at all when their sizes differ. Throws FileError(name, "read").
+bool SameContents(int a, int b, const std::string& name);
 
 // Opens `path` with the flags of open(2), O_CLOEXEC added, trying again when a signal interrupts
 // the call. Throws FileError(path, action).
@@ -150,6 +155,9 @@ class AtomicReplace {
   // `identity`: for a file rewritten from its own contents, taken when reading began, so that
   // what another writer did meanwhile is not overwritten.
   void ExpectUnchanged(const FileIdentity& identity) { expected_ = identity; }
+  // Runs `step` in Commit after that check and right before the rename; what it throws fails
+  // the commit, leaving the target as it then is.
+  void BeforeRename(std::function<void()> step) { before_rename_ = std::move(step); }
 
   // Flushes, closes and renames into place; then makes the rename itself durable. Throws
   // FileError; the target is then as it was.
@@ -172,6 +180,7 @@ class AtomicReplace {
   bool unnamed_ = false;                  // the temporary has no name yet (O_TMPFILE)
   FileDescriptor file_;
   std::optional<FileIdentity> expected_;
+  std::function<void()> before_rename_;
   bool committed_ = false;
 };
 

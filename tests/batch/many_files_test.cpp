@@ -220,8 +220,10 @@ TEST(BatchManyFiles, InPlaceKeepsBackupsAndLeavesAFailedFileAlone) {
   EXPECT_EQ(ReadFileBytes(a), "a,b\r\n");
   EXPECT_EQ(ReadFileBytes(b), "c,d\r\n");
   EXPECT_EQ(ReadFileBytes(a + "~"), "a\tb\r\n");
-  EXPECT_EQ(ReadFileBytes(b + "~"), "c\td\r\n");  // the older backup replaced
-  EXPECT_EQ(fs::status(b + "~").permissions(), fs::perms(0600));
+  // The older backup is kept; the original goes to the next numbered name.
+  EXPECT_EQ(ReadFileBytes(b + "~"), "an older backup\r\n");
+  EXPECT_EQ(ReadFileBytes(b + ".~1~"), "c\td\r\n");
+  EXPECT_EQ(fs::status(b + ".~1~").permissions(), fs::perms(0600));
   EXPECT_TRUE(fs::is_directory(dir.path() / "not-a-file"));
   EXPECT_FALSE(fs::exists(dir.path() / "not-a-file~"));
 
