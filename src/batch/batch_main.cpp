@@ -191,7 +191,7 @@ int Inspect(const Options& options, const StandardStreams& streams) {
       continue;
     }
     try {
-      encoding::InspectionReport report = encoding::InspectFile(job.OpenPath());
+      encoding::InspectionReport report = encoding::InspectFile(OpenJobFile(job, false), job.path);
       report.file = job.path;  // named by its path, however it was opened
       WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
                                           : encoding::FormatInspectionText(report));

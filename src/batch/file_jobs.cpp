@@ -84,46 +84,69 @@ std::string CurrentFailure(const std::string& subject) {
 
 // Keeps the original of `path` as `backup` before the result replaces it: a second name for the
 // same file where the file system allows, else a copy with the original's permission bits.
-// An older backup of that name is replaced.
-void KeepBackup(const std::string& path, const std::string& backup) {
-  // The file a link names is what is replaced, so that is what is kept.
-  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+// An older backup of that name is replaced. With `in`, both are the entries of that directory
+// (`path` the original's name there, `backup` the backup's), reached without following a link;
+// else they are paths, and the file a link at `path` names is what is replaced, so that is what
+// is kept. `shown` and `shown_backup` name them in failures.
+void KeepBackup(const std::optional<TargetIn>& in, const std::string& path,
+                const std::string& backup, const std::string& shown,
+                const std::string& shown_backup) {
+  const int dir = in ? in->directory : AT_FDCWD;
+  const int follow = in ? 0 : AT_SYMLINK_FOLLOW;
+  if (::linkat(dir, path.c_str(), dir, backup.c_str(), follow) == 0) return;
   if (errno == EEXIST) {
     struct stat info {};
-    if (::lstat(backup.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstatat(dir, backup.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
       errno = EISDIR;
-      ThrowFileError(backup, "keep the original");
+      ThrowFileError(shown_backup, "keep the original");
     }
-    if (::unlink(backup.c_str()) != 0) ThrowFileError(backup, "replace the older backup");
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    if (::unlinkat(dir, backup.c_str(), 0) != 0)
+      ThrowFileError(shown_backup, "replace the older backup");
+    if (::linkat(dir, path.c_str(), dir, backup.c_str(), follow) == 0) return;
   }
   if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK)
-    ThrowFileError(backup, "keep the original");
+    ThrowFileError(shown_backup, "keep the original");
+  const FileDescriptor file =
+      in ? OpenRegularFileAt(dir, path, shown, "open") : OpenFile(path, O_RDONLY, "open");
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) ThrowFileError(path, "open");
-  FileReader original(path, Mode::Binary);
-  AtomicReplace copy(backup, AtomicReplace::NewFile::kOwnerOnly);
-  if (::fchmod(copy.fd(), info.st_mode & 07777) != 0) ThrowFileError(backup, "set permissions");
+  if (::fstat(file.get(), &info) != 0) ThrowFileError(shown, "open");
+  FileReader original(file.get(), shown, Mode::Binary);
+  std::optional<AtomicReplace> copy;
+  if (in)
+    copy.emplace(dir, backup, shown_backup, AtomicReplace::NewFile::kOwnerOnly);
+  else
+    copy.emplace(backup, AtomicReplace::NewFile::kOwnerOnly);
+  if (::fchmod(copy->fd(), info.st_mode & 07777) != 0)
+    ThrowFileError(shown_backup, "set permissions");
   const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
   while (const std::size_t n = original.Read(buffer.get(), kStreamBuffer))
-    copy.Write(buffer.get(), n);
-  copy.Commit();
+    copy->Write(buffer.get(), n);
+  copy->Commit();
 }
 
 // The file a written result goes to; empty for standard output.
 std::string TargetOf(const FileJob& job, const JobSettings& s) {
   if (s.output) return *s.output;
-  if (s.in_place) return job.OpenPath();
+  if (s.in_place) return job.path;
   if (s.output_dir) return (fs::path(*s.output_dir) / job.relative).string();
   return {};
 }
 
-void MakeParents(const std::string& target, const JobSettings& s) {
-  if (!s.output_dir) return;
-  const fs::path parent = fs::path(target).parent_path();
+// The directory a result of `job` is written in when it is reached without a path: the one the
+// walk found the file in, for --in-place, or the one below the -O directory, made where
+// missing, with no link followed on the way there from the -O directory. Not open for any
+// other target.
+FileDescriptor TargetDirectory(const FileJob& job, const JobSettings& s) {
+  if (s.output) return {};
+  if (s.in_place) return job.directory ? job.directory->Open() : FileDescriptor();
+  if (!s.output_dir) return {};
+  // The -O directory itself is where the user said, links and all.
   std::error_code error;
-  fs::create_directories(parent, error);
-  if (error) throw FileError(parent.string(), "create: " + error.message(), error.value());
+  fs::create_directories(*s.output_dir, error);
+  if (error) throw FileError(*s.output_dir, "create: " + error.message(), error.value());
+  const FileDescriptor top = OpenFile(*s.output_dir, O_RDONLY | O_DIRECTORY, "open");
+  const std::string way = fs::path(job.relative).parent_path().string();
+  return MakeDirectoriesAt(top.get(), way, *s.output_dir);
 }
 
 }  // namespace
@@ -143,12 +166,6 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   // A line for standard error that is no failure.
   auto note = [&](std::string line) {
     if (line.empty()) return;
-    // A file opened through its directory's descriptor is named by its path all the same.
-    if (!job.open_path.empty()) {
-      for (std::size_t at = 0; (at = line.find(job.open_path, at)) != std::string::npos;
-           at += job.path.size())
-        line.replace(at, job.open_path.size(), job.path);
-    }
     if (s.progress != nullptr) s.progress->Clear();
     if (s.err_fd >= 0) {
       (void)TryWriteAll(s.err_fd, line.data(), line.size());
@@ -163,7 +180,12 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   };
   if (!job.failure.empty()) return fail(ErrorLine(job.path, job.failure));
   try {
-    ConversionInput input(job.OpenPath(), s.in_place, s.stdin_fd, s.from, s.transcode);
+    std::optional<ConversionInput> opened;
+    if (job.path.empty())
+      opened.emplace(job.path, s.in_place, s.stdin_fd, s.from, s.transcode);
+    else
+      opened.emplace(OpenJobFile(job, s.in_place), job.path, s.from, s.transcode);
+    ConversionInput& input = *opened;
     // Text mode would end it at its first Ctrl-Z: nothing of it is converted or replaced.
     if (!s.text && input.LooksBinary()) {
       const std::string line =
@@ -180,15 +202,21 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     const bool in_memory = s.compare != Compare::None || s.stats;
     std::string original;
     if (in_memory) {
-      if (const int error = TryReadWholeFile(job.OpenPath(), original); error != 0)
-        ThrowFileError(job.path, "read", error);
+      // A file found below a directory is read where it was opened, never by its path again.
+      const int error = job.directory ? TryReadWholeFileAt(input.descriptor(), original)
+                                      : TryReadWholeFile(job.path, original);
+      if (error != 0) ThrowFileError(job.path, "read", error);
     }
     const bool writes = s.compare == Compare::None;
     const std::string target = writes ? TargetOf(job, s) : std::string();
     const std::string target_name = target.empty() ? std::string(kStdoutName) : target;
-    if (writes) MakeParents(target, s);
+    const FileDescriptor target_dir = writes ? TargetDirectory(job, s) : FileDescriptor();
+    std::optional<TargetIn> in;
+    if (target_dir.is_open())
+      in = TargetIn{target_dir.get(),
+                    s.in_place ? job.name : fs::path(job.relative).filename().string()};
     std::optional<OutputTarget> output;
-    if (writes && !in_memory) output.emplace(target, s.in_place, input, s.stdout_fd, form);
+    if (writes && !in_memory) output.emplace(target, s.in_place, input, s.stdout_fd, form, in);
     TextString result;
     PieceIo io;
     io.mode = Mode::Text;
@@ -258,14 +286,15 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
         outcome.out = UnifiedDiff(name, original, formed, s.decode);
       }
       if (writes) {
-        output.emplace(target, s.in_place, input, s.stdout_fd, std::nullopt);
+        output.emplace(target, s.in_place, input, s.stdout_fd, std::nullopt, in);
         output->sink().Write(formed.data(), formed.size());
         note(ReplacedLine(target_name, replaced, encoding::EncodingName(form.encoding)));
       }
     }
     if (output) {
       if (s.in_place && s.backup_suffix)
-        KeepBackup(job.OpenPath(), job.OpenPath() + *s.backup_suffix);
+        KeepBackup(in, in ? in->name : job.path, (in ? in->name : job.path) + *s.backup_suffix,
+                   job.path, job.path + *s.backup_suffix);
       output->Commit();
       if (!in_memory)
         note(ReplacedLine(target_name, output->report(), encoding::EncodingName(form.encoding)));
