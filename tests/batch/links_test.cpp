@@ -223,6 +223,23 @@ TEST(BatchLinks, InPlaceFollowsNoLinkSwappedInAfterTheWalk) {
   }
 }
 
+TEST(BatchLinks, ACompareReadsNoFileThroughALinkSwappedIn) {
+  // Nothing is written here, so only the read can go astray: the diff would show the file
+  // outside.
+  const Fixture f;
+  Put(f.outside / "victim.txt", "secret\tline\r\n");
+  const Result r =
+      RunBatch(f.dir, {{"--tabs-to-commas", "--diff", "-r", "tree"}, [&] {
+                         fs::remove(f.tree / "d05" / "f.txt");
+                         fs::create_symlink(f.outside / "victim.txt", f.tree / "d05" / "f.txt");
+                       }});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("tree/d05/f.txt: is a symbolic link; not followed"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("+x,y"), std::string::npos) << r.out;
+}
+
 TEST(BatchLinks, OutputDirectoryWritesOnlyInsideIt) {
   struct Case {
     const char* what;
