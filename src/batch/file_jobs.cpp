@@ -132,13 +132,17 @@ std::string TargetOf(const FileJob& job, const JobSettings& s) {
   return {};
 }
 
-// The directory a result of `job` is written in when it is reached without a path: the one the
-// walk found the file in, for --in-place, or the one below the -O directory, made where
-// missing, with no link followed on the way there from the -O directory. Not open for any
-// other target.
-FileDescriptor TargetDirectory(const FileJob& job, const JobSettings& s) {
+// The directory a result of `job` is written in when it is reached without a path: `found_in`,
+// the one the walk found the file in, for --in-place, or the one below the -O directory, made
+// where missing, with no link followed on the way there from the -O directory. Not open for
+// any other target.
+FileDescriptor TargetDirectory(const FileJob& job, const JobSettings& s,
+                               const FileDescriptor& found_in) {
   if (s.output) return {};
-  if (s.in_place) return job.directory ? job.directory->Open() : FileDescriptor();
+  if (s.in_place) {
+    if (!found_in.is_open()) return {};
+    return DuplicateDescriptor(found_in.get(), job.path);
+  }
   if (!s.output_dir) return {};
   // The -O directory itself is where the user said, links and all.
   std::error_code error;
@@ -180,9 +184,14 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   };
   if (!job.failure.empty()) return fail(ErrorLine(job.path, job.failure));
   try {
+    // A file found below a directory is read and replaced through one open of that directory.
+    const FileDescriptor found_in = job.directory ? job.directory->Open() : FileDescriptor();
     std::optional<ConversionInput> opened;
     if (job.path.empty())
       opened.emplace(job.path, s.in_place, s.stdin_fd, s.from, s.transcode);
+    else if (found_in.is_open())
+      opened.emplace(OpenRegularFileAt(found_in.get(), job.name, job.path, "open"), job.path,
+                     s.from, s.transcode);
     else
       opened.emplace(OpenJobFile(job, s.in_place), job.path, s.from, s.transcode);
     ConversionInput& input = *opened;
@@ -210,7 +219,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     const bool writes = s.compare == Compare::None;
     const std::string target = writes ? TargetOf(job, s) : std::string();
     const std::string target_name = target.empty() ? std::string(kStdoutName) : target;
-    const FileDescriptor target_dir = writes ? TargetDirectory(job, s) : FileDescriptor();
+    const FileDescriptor target_dir = writes ? TargetDirectory(job, s, found_in) : FileDescriptor();
     std::optional<TargetIn> in;
     if (target_dir.is_open())
       in = TargetIn{target_dir.get(),

@@ -20,7 +20,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/failure.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane::batch {
