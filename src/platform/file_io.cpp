@@ -446,14 +446,29 @@ void AtomicReplace::RefuseProtected(const struct stat& info) const {
 }
 
 void AtomicReplace::CopyAttributes(int fd) const {
+  // In a held directory the old file itself is read where it can be opened, so that no /proc is
+  // needed; else its entry is read through the directory's descriptor in /proc.
+  FileDescriptor old;
+  if (within_) {
+    old = FileDescriptor(::openat(directory_.get(), leaf_.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  }
+  const auto list = [&](char* names, std::size_t size) {
+    return old.is_open() ? ::flistxattr(old.get(), names, size)
+                         : ::llistxattr(target_.c_str(), names, size);
+  };
+  const auto get = [&](const char* attribute, void* value, std::size_t size) {
+    return old.is_open() ? ::fgetxattr(old.get(), attribute, value, size)
+                         : ::lgetxattr(target_.c_str(), attribute, value, size);
+  };
   std::vector<char> names;
   for (;;) {
-    const ssize_t size = ::llistxattr(target_.c_str(), nullptr, 0);
+    const ssize_t size = list(nullptr, 0);
     if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return;
     if (size < 0) ThrowFileError(name_, "read extended attributes");
     names.resize(static_cast<std::size_t>(size));
     if (size == 0) return;
-    const ssize_t got = ::llistxattr(target_.c_str(), names.data(), names.size());
+    const ssize_t got = list(names.data(), names.size());
     if (got >= 0) {
       names.resize(static_cast<std::size_t>(got));
       break;
@@ -464,10 +479,10 @@ void AtomicReplace::CopyAttributes(int fd) const {
   for (std::size_t at = 0; at < names.size();) {
     const std::string attribute(names.data() + at);
     at += attribute.size() + 1;
-    ssize_t size = ::lgetxattr(target_.c_str(), attribute.c_str(), nullptr, 0);
+    ssize_t size = get(attribute.c_str(), nullptr, 0);
     if (size >= 0) {
       value.resize(static_cast<std::size_t>(size));
-      size = ::lgetxattr(target_.c_str(), attribute.c_str(), value.data(), value.size());
+      size = get(attribute.c_str(), value.data(), value.size());
     }
     if (size < 0) {
       if (errno == ENODATA) continue;  // removed meanwhile
