@@ -36,28 +36,47 @@ std::uint64_t NumberAfter(std::string_view name, std::string_view base) {
 }
 
 // The highest N of the numbered backups of `leaf` in the directory `dir`; 0 when there is none.
-std::uint64_t HighestNumber(const fs::path& dir, const std::string& leaf) {
+std::uint64_t HighestNumber(int dir, const fs::path& dir_path, const std::string& leaf) {
   std::uint64_t highest = 0;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
-  if (!listing) return 0;
+  const int listed = dir == AT_FDCWD ? ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return 0;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listed), ::closedir);
+  if (!listing) {
+    ::close(listed);
+    return 0;
+  }
   while (const dirent* entry = ::readdir(listing.get()))
     highest = std::max(highest, NumberAfter(entry->d_name, leaf));
   return highest;
 }
 
-// A second name for the file at `path`; 0, or the error number.
-int Link(const std::string& path, const std::string& backup) {
-  // The file a link names is what is replaced, so that is what is kept.
-  return ::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                            : errno;
+// The original and its backups: names in the directory `dir`, reached without following a link,
+// or, with AT_FDCWD, paths, the file a link at the original names being what is kept (it is what
+// the replace replaces).
+struct Place {
+  int dir;
+  std::string original;
+  std::string shown;  // the original's name in failures
+  int follow() const { return dir == AT_FDCWD ? AT_SYMLINK_FOLLOW : 0; }
+};
+
+// A second name for the original; 0, or the error number.
+int Link(const Place& at, const std::string& backup) {
+  return ::linkat(at.dir, at.original.c_str(), at.dir, backup.c_str(), at.follow()) == 0 ? 0
+                                                                                         : errno;
 }
 
-// A copy of the file at `path` created new as `backup`; 0, or EEXIST when the name is taken.
-int Copy(const std::string& path, const std::string& backup) {
-  FileReader original(path, Mode::Binary);
+// A copy of the original created new as `backup`; 0, or EEXIST when the name is taken.
+int Copy(const Place& at, const std::string& backup) {
+  const FileDescriptor source = at.dir == AT_FDCWD
+                                    ? OpenFile(at.original, O_RDONLY, "open")
+                                    : OpenRegularFileAt(at.dir, at.original, at.shown, "open");
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) ThrowFileError(path, "open");
-  const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (::fstat(source.get(), &info) != 0) ThrowFileError(at.shown, "open");
+  FileReader original(source.get(), at.shown, Mode::Binary);
+  const int fd =
+      ::openat(at.dir, backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (errno == EEXIST) return EEXIST;
     ThrowFileError(backup, "keep the original");
@@ -71,10 +90,37 @@ int Copy(const std::string& path, const std::string& backup) {
     if (::fsync(fd) != 0) ThrowFileError(backup, "sync");
     if (const int error = copy.Close(); error != 0) ThrowFileError(backup, "close", error);
   } catch (...) {
-    ::unlink(backup.c_str());  // the name is this copy's own, made above
+    ::unlinkat(at.dir, backup.c_str(), 0);  // the name is this copy's own, made above
     throw;
   }
   return 0;
+}
+
+// Keeps the original under the first free name of original + suffix, then original.~N~.
+std::string Keep(const Place& at, const std::string& suffix) {
+  bool copy = false;
+  // Each name is taken by the link or the exclusive create itself, so a name another program
+  // takes meanwhile is passed by, never replaced.
+  auto keep = [&](const std::string& backup) {
+    if (!copy) {
+      const int error = Link(at, backup);
+      if (error == 0 || error == EEXIST) return error;
+      if (error != EXDEV && error != EPERM && error != ENOTSUP && error != EMLINK) {
+        errno = error;
+        ThrowFileError(backup, "keep the original");
+      }
+      copy = true;
+    }
+    return Copy(at, backup);
+  };
+  std::string backup = at.original + suffix;
+  if (keep(backup) == 0) return backup;
+  const fs::path original(at.original);
+  const std::string leaf = original.filename().string();
+  for (std::uint64_t n = HighestNumber(at.dir, DirectoryOf(original), leaf) + 1;; ++n) {
+    backup = at.original + ".~" + std::to_string(n) + "~";
+    if (keep(backup) == 0) return backup;
+  }
 }
 
 }  // namespace
@@ -95,28 +141,12 @@ std::string KeepBackup(const std::string& path, const std::string& suffix) {
   const fs::path target = FollowLink(path);
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0) ThrowFileError(path, "open");
-  bool copy = false;
-  // Each name is taken by the link or the exclusive create itself, so a name another program
-  // takes meanwhile is passed by, never replaced.
-  auto keep = [&](const std::string& backup) {
-    if (!copy) {
-      const int error = Link(path, backup);
-      if (error == 0 || error == EEXIST) return error;
-      if (error != EXDEV && error != EPERM && error != ENOTSUP && error != EMLINK) {
-        errno = error;
-        ThrowFileError(backup, "keep the original");
-      }
-      copy = true;
-    }
-    return Copy(path, backup);
-  };
-  std::string backup = path + suffix;
-  if (keep(backup) == 0) return backup;
-  const std::string leaf = fs::path(path).filename().string();
-  for (std::uint64_t n = HighestNumber(DirectoryOf(path), leaf) + 1;; ++n) {
-    backup = path + ".~" + std::to_string(n) + "~";
-    if (keep(backup) == 0) return backup;
-  }
+  return Keep(Place{AT_FDCWD, path, path}, suffix);
+}
+
+std::string KeepBackupAt(int dir, const std::string& name, const std::string& shown,
+                         const std::string& suffix) {
+  return Keep(Place{dir, name, shown}, suffix);
 }
 
 }  // namespace kuvane::batch

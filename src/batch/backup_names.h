@@ -25,5 +25,9 @@ bool IsBackupName(std::string_view name, const std::set<std::string, std::less<>
 // ever replaced, and no name is checked before it is taken. Returns the name kept under.
 // Throws FileError.
 std::string KeepBackup(const std::string& path, const std::string& suffix);
+// The same for the entry `name` of the directory `dir`, reached without following a link, its
+// backup made in that directory; `shown` names it in failures. Returns the backup's name there.
+std::string KeepBackupAt(int dir, const std::string& name, const std::string& shown,
+                         const std::string& suffix);
 
 }  // namespace kuvane::batch

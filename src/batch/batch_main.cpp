@@ -1,5 +1,6 @@
 #include "batch/batch_main.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,25 @@ std::string StatsLine(std::string_view name, const LineFigures& f) {
          " deleted, " + std::to_string(f.bytes_changed) + " bytes changed\n";
 }
 
+#ifdef KUVANE_TEST_HOOKS
+// Built for the tests alone: lets a test change the tree between the walk and the conversions,
+// at a known point. The run waits until the FIFO KUVANE_TEST_AFTER_WALK names has been opened
+// for writing and closed again.
+void WaitAfterWalk() {
+  const char* fifo = std::getenv("KUVANE_TEST_AFTER_WALK");
+  if (fifo == nullptr) return;
+  const FileDescriptor file(::open(fifo, O_RDONLY | O_CLOEXEC));
+  if (!file.is_open()) return;
+  char byte;
+  for (;;) {
+    const ssize_t n = ::read(file.get(), &byte, 1);
+    if (n <= 0 && !(n < 0 && errno == EINTR)) break;
+  }
+}
+#else
+void WaitAfterWalk() {}
+#endif
+
 int Convert(const Options& options, const PrivateProfile& profile, const StandardStreams& streams,
             TextConverter from_sjis) {
   std::vector<FileJob> jobs;
@@ -91,6 +111,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
       ReportNoFile(streams);
       return options.compare != Compare::None ? kExitCompareFailed : kExitFileFailed;
     }
+    WaitAfterWalk();
   }
   JobSettings settings;
   settings.passes = &options.passes;
@@ -192,7 +213,7 @@ int Inspect(const Options& options, const StandardStreams& streams) {
       continue;
     }
     try {
-      encoding::InspectionReport report = encoding::InspectFile(job.OpenPath());
+      encoding::InspectionReport report = encoding::InspectFile(OpenJobFile(job, false), job.path);
       report.file = job.path;  // named by its path, however it was opened
       WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
                                           : encoding::FormatInspectionText(report));

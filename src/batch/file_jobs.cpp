@@ -87,17 +87,30 @@ std::string CurrentFailure(const std::string& subject) {
 // The file a written result goes to; empty for standard output.
 std::string TargetOf(const FileJob& job, const JobSettings& s) {
   if (s.output) return *s.output;
-  if (s.in_place) return job.OpenPath();
+  if (s.in_place) return job.path;
   if (s.output_dir) return (fs::path(*s.output_dir) / job.relative).string();
   return {};
 }
 
-void MakeParents(const std::string& target, const JobSettings& s) {
-  if (!s.output_dir) return;
-  const fs::path parent = fs::path(target).parent_path();
+// The directory a result of `job` is written in when it is reached without a path: `found_in`,
+// the one the walk found the file in, for --in-place, or the one below the -O directory, made
+// where missing, with no link followed on the way there from the -O directory. Not open for
+// any other target.
+FileDescriptor TargetDirectory(const FileJob& job, const JobSettings& s,
+                               const FileDescriptor& found_in) {
+  if (s.output) return {};
+  if (s.in_place) {
+    if (!found_in.is_open()) return {};
+    return DuplicateDescriptor(found_in.get(), job.path);
+  }
+  if (!s.output_dir) return {};
+  // The -O directory itself is where the user said, links and all.
   std::error_code error;
-  fs::create_directories(parent, error);
-  if (error) throw FileError(parent.string(), "create: " + error.message(), error.value());
+  fs::create_directories(*s.output_dir, error);
+  if (error) throw FileError(*s.output_dir, "create: " + error.message(), error.value());
+  const FileDescriptor top = OpenFile(*s.output_dir, O_RDONLY | O_DIRECTORY, "open");
+  const std::string way = fs::path(job.relative).parent_path().string();
+  return MakeDirectoriesAt(top.get(), way, *s.output_dir);
 }
 
 }  // namespace
@@ -117,12 +130,6 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   // A line for standard error that is no failure.
   auto note = [&](std::string line) {
     if (line.empty()) return;
-    // A file opened through its directory's descriptor is named by its path all the same.
-    if (!job.open_path.empty()) {
-      for (std::size_t at = 0; (at = line.find(job.open_path, at)) != std::string::npos;
-           at += job.path.size())
-        line.replace(at, job.open_path.size(), job.path);
-    }
     if (s.progress != nullptr) s.progress->Clear();
     if (s.err_fd >= 0) {
       (void)TryWriteAll(s.err_fd, line.data(), line.size());
@@ -137,11 +144,24 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
   };
   if (!job.failure.empty()) return fail(ErrorLine(job.path, job.failure));
   try {
+    // A file found below a directory is read and replaced through one open of that directory.
+    const FileDescriptor found_in = job.directory ? job.directory->Open() : FileDescriptor();
     // A file rewritten in place waits for any other run rewriting it, and is held until its
     // result is in place.
     std::optional<RewriteTurn> turn;
-    if (s.in_place && !job.path.empty()) turn = RewriteTurn::Take(job.OpenPath(), job.path);
-    ConversionInput input(job.OpenPath(), s.in_place, s.stdin_fd, s.from, s.transcode);
+    if (s.in_place && !job.path.empty()) {
+      turn = found_in.is_open() ? RewriteTurn::TakeAt(found_in.get(), job.name, job.path)
+                                : RewriteTurn::Take(job.path, job.path);
+    }
+    std::optional<ConversionInput> opened;
+    if (job.path.empty())
+      opened.emplace(job.path, s.in_place, s.stdin_fd, s.from, s.transcode);
+    else if (found_in.is_open())
+      opened.emplace(OpenRegularFileAt(found_in.get(), job.name, job.path, "open"), job.path,
+                     s.from, s.transcode);
+    else
+      opened.emplace(OpenJobFile(job, s.in_place), job.path, s.from, s.transcode);
+    ConversionInput& input = *opened;
     if (turn) turn->ExpectSameFile(input.identity());
     // Text mode would end it at its first Ctrl-Z: nothing of it is converted or replaced.
     if (!s.text && input.LooksBinary()) {
@@ -159,15 +179,21 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     const bool in_memory = s.compare != Compare::None || s.stats;
     std::string original;
     if (in_memory) {
-      if (const int error = TryReadWholeFile(job.OpenPath(), original); error != 0)
-        ThrowFileError(job.path, "read", error);
+      // A file found below a directory is read where it was opened, never by its path again.
+      const int error = job.directory ? TryReadWholeFileAt(input.descriptor(), original)
+                                      : TryReadWholeFile(job.path, original);
+      if (error != 0) ThrowFileError(job.path, "read", error);
     }
     const bool writes = s.compare == Compare::None;
     const std::string target = writes ? TargetOf(job, s) : std::string();
     const std::string target_name = target.empty() ? std::string(kStdoutName) : target;
-    if (writes) MakeParents(target, s);
+    const FileDescriptor target_dir = writes ? TargetDirectory(job, s, found_in) : FileDescriptor();
+    std::optional<TargetIn> in;
+    if (target_dir.is_open())
+      in = TargetIn{target_dir.get(),
+                    s.in_place ? job.name : fs::path(job.relative).filename().string()};
     std::optional<OutputTarget> output;
-    if (writes && !in_memory) output.emplace(target, s.in_place, input, s.stdout_fd, form);
+    if (writes && !in_memory) output.emplace(target, s.in_place, input, s.stdout_fd, form, in);
     TextString result;
     PieceIo io;
     io.mode = Mode::Text;
@@ -241,7 +267,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
         return outcome;
       }
       if (writes) {
-        output.emplace(target, s.in_place, input, s.stdout_fd, std::nullopt);
+        output.emplace(target, s.in_place, input, s.stdout_fd, std::nullopt, in);
         output->sink().Write(formed.data(), formed.size());
         note(ReplacedLine(target_name, replaced, encoding::EncodingName(form.encoding)));
       }
@@ -259,7 +285,10 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
         output->BeforeRename([&] {
           if (turn) turn->CheckUnchanged();
           // Its second name changes the file's change time: only the lease is asked after it.
-          if (s.backup_suffix) kept = KeepBackup(job.OpenPath(), *s.backup_suffix);
+          if (s.backup_suffix) {
+            kept = in ? KeepBackupAt(in->directory, in->name, job.path, *s.backup_suffix)
+                      : KeepBackup(job.path, *s.backup_suffix);
+          }
           if (turn) turn->CheckLeaseKept();
         });
       }
@@ -268,7 +297,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       } catch (...) {
         // The file stays as it is, so its backup goes: a second name left behind would have
         // the next run refuse the file for its hard links.
-        if (!kept.empty()) ::unlink(kept.c_str());
+        if (!kept.empty()) ::unlinkat(in ? in->directory : AT_FDCWD, kept.c_str(), 0);
         throw;
       }
       if (!in_memory)

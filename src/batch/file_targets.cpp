@@ -98,9 +98,20 @@ ConversionInput::ConversionInput(const std::string& path, bool regular_only, int
     file_ = DuplicateDescriptor(stdin_fd, name_);
   else
     file_ = regular_only ? OpenRegularFile(path, "open") : OpenFile(path, O_RDONLY, "open");
+  Begin(from_stdin, from, options);
+}
+
+ConversionInput::ConversionInput(FileDescriptor file, const std::string& name, FromEncoding from,
+                                 encoding::TranscodeOptions options)
+    : name_(name), file_(std::move(file)) {
+  Begin(false, from, options);
+}
+
+void ConversionInput::Begin(bool from_stdin, FromEncoding from,
+                            encoding::TranscodeOptions options) {
   struct stat info {};
   if (::fstat(file_.get(), &info) != 0) {
-    if (!from_stdin) ThrowFileError(path, "stat");
+    if (!from_stdin) ThrowFileError(name_, "stat");
   } else {
     identity_ = IdentityOf(info);
     regular_ = S_ISREG(info.st_mode);
@@ -178,7 +189,8 @@ TextEncoding OutputEncoding(ToEncoding to, TextEncoding input) {
 }
 
 OutputTarget::OutputTarget(const std::string& target, bool in_place, const ConversionInput& input,
-                           int stdout_fd, std::optional<TextForm> form)
+                           int stdout_fd, std::optional<TextForm> form,
+                           const std::optional<TargetIn>& in)
     : name_(target.empty() ? std::string(kStdoutName) : target), form_(form) {
   // The target takes text straight from the passes only in Shift-JIS; another encoding goes
   // through a scratch file and a conversion at Commit.
@@ -196,8 +208,16 @@ OutputTarget::OutputTarget(const std::string& target, bool in_place, const Conve
   } else {
     // Written beside itself and renamed into place only when the whole result is there, so a
     // failure leaves it, and the input, as they were.
-    replace_.emplace(target);
-    const std::optional<FileIdentity> existing = IdentityAt(target);
+    std::optional<FileIdentity> existing;
+    if (in) {
+      replace_.emplace(in->directory, in->name, target);
+      struct stat info {};
+      if (::fstatat(in->directory, in->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        existing = IdentityOf(info);
+    } else {
+      replace_.emplace(target);
+      existing = IdentityAt(target);
+    }
     const bool is_input =
         in_place || (input.regular() && existing && existing->device == input.identity().device &&
                      existing->inode == input.identity().inode);

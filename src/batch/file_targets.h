@@ -46,6 +46,9 @@ class ConversionInput {
   // TranscodeFailure when a converted input holds what Shift-JIS cannot.
   ConversionInput(const std::string& path, bool regular_only, int stdin_fd, FromEncoding from,
                   encoding::TranscodeOptions options);
+  // Reads `file`, open for reading, named `name`, as `from` says.
+  ConversionInput(FileDescriptor file, const std::string& name, FromEncoding from,
+                  encoding::TranscodeOptions options);
   ~ConversionInput();
   ConversionInput(const ConversionInput&) = delete;
   ConversionInput& operator=(const ConversionInput&) = delete;
@@ -66,10 +69,14 @@ class ConversionInput {
   // once the input has been read, and `read` is the style of all its line ends.
   encoding::LineEndStyle line_ends() const { return line_ends_; }
   bool LineEndsMisjudged(encoding::LineEndStyle read) const;
+  // The open input, for reading its bytes again where they lie (a regular file).
+  int descriptor() const { return file_.get(); }
   // What the conversion to Shift-JIS replaced with the geta mark.
   const encoding::TranscodeReport& report() const { return text_->report(); }
 
  private:
+  void Begin(bool from_stdin, FromEncoding from, encoding::TranscodeOptions options);
+
   std::string name_;
   FileIdentity identity_;
   bool regular_ = false;
@@ -90,14 +97,23 @@ struct TextForm {
   encoding::TranscodeOptions transcode;
 };
 
+// A file target reached through a directory the run holds open, by its name there: never
+// through a symbolic link, and only a regular file there (or none) is replaced.
+struct TargetIn {
+  int directory = -1;
+  std::string name;
+};
+
 class OutputTarget {
  public:
   // Writes to `target`, or to `stdout_fd` when it is empty. `in_place`: the target is the input
   // itself. Refuses (FileError) a standard output that is the input file: the result would be
   // written into the file being read. With `form`, the sink takes the passes' text and writes it
   // in that form; without, it takes bytes to be written as they are.
+  // With `in`, `target` only names the file that `in` reaches.
   OutputTarget(const std::string& target, bool in_place, const ConversionInput& input,
-               int stdout_fd, std::optional<TextForm> form);
+               int stdout_fd, std::optional<TextForm> form,
+               const std::optional<TargetIn>& in = std::nullopt);
   ~OutputTarget();
 
   ByteSink& sink() { return *text_; }

@@ -206,11 +206,14 @@ const OptionDef kOptions[] = {
     {"-o", V::Required, "FILE", "write the result to FILE", ApplyOutput},
     {"--in-place", V::None, "",
      "write each result back over its FILE; a FILE the result equals is not touched, runs on one "
-     "FILE take turns, and a FILE another program writes meanwhile fails and keeps its bytes",
+     "FILE take turns, a FILE another program writes meanwhile fails and keeps its bytes, and "
+     "one found below a directory is reached through the directories the walk opened, a link "
+     "put in place of it or of one of them meanwhile not followed",
      ApplyInPlace},
     {"--output-dir", V::Required, "DIR",
      "write each result under DIR, at the FILE's path below the directory it was found in (a "
-     "FILE named itself: its name)",
+     "FILE named itself: its name); below DIR no link is followed: a link, or anything but a "
+     "regular file or directory, where a result or its directory goes is an error naming it",
      ApplyOutputDir, "-O"},
     {"--recursive", V::None, "",
      "a FILE that is a directory stands for every regular file below it, at any depth; links "

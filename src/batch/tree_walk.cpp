@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <git2.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "batch/backup_names.h"
+#include "platform/failure.h"
 #include "workfiles/work_file_claim.h"
 #include "workfiles/work_file_set.h"
 
@@ -128,6 +130,15 @@ class IgnoreRules {
 
 using Identity = std::pair<dev_t, ino_t>;
 
+// How many directories the walk keeps open for the conversions after it: a part of the
+// descriptors the process may hold, so that the passes and the replacements have theirs. The
+// others are opened again from the nearest one kept when their files' turn comes.
+std::size_t DirectoriesToKeep() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4, 1, 256);
+}
+
 struct Walker {
   const Options& options;
   std::optional<Identity> output_dir;  // -O, when it is there already
@@ -136,6 +147,7 @@ struct Walker {
   // How much of a way below the FILE lies above the work tree `ignore` is of: "vendor/lib/"
   // for a repository of its own found there.
   std::size_t ignore_from = 0;
+  std::size_t keep = DirectoriesToKeep();  // directories that may yet be kept open
 
   bool Ignored(const std::string& relative, bool directory) const {
     return ignore != nullptr && ignore->Ignored(relative.substr(ignore_from), directory);
@@ -170,10 +182,11 @@ struct Walker {
     return !Ignored(relative, false);
   }
 
-  // Walks the open directory `fd`, which it takes, found at `path`, `relative` below the FILE.
-  // Every name is looked at through the directory's descriptor, so no path grows too long at
-  // any depth.
-  void Walk(int fd, const std::string& path, const std::string& relative) {
+  // Walks the open directory `fd`, which it takes, found at `path`, `relative` below the FILE,
+  // and held as `here`. Every name is looked at through the directory's descriptor, so no path
+  // grows too long at any depth.
+  void Walk(int fd, const std::string& path, const std::string& relative,
+            const std::shared_ptr<HeldDirectory>& here) {
     DIR* listing = ::fdopendir(fd);
     if (listing == nullptr) {
       Fail(path, relative, Reason("open", errno));
@@ -195,7 +208,6 @@ struct Walker {
     }
     std::sort(names.begin(), names.end());
     const std::set<std::string, std::less<>> siblings(names.begin(), names.end());
-    std::shared_ptr<const FileDescriptor> held;  // for the files too deep to open by path
     for (const std::string& name : names) {
       const std::string entry_path = Joined(path, name);
       const std::string below = Below(relative, name);
@@ -213,6 +225,7 @@ struct Walker {
           if (errno != ENOENT) Fail(entry_path, below, Reason("open", errno));
           continue;
         }
+        const auto held = std::make_shared<HeldDirectory>(here, name, entry_path, info);
         // A work tree of its own (a submodule, a vendored repository) is judged by its own
         // rules, as git does.
         struct stat mark {};
@@ -222,34 +235,45 @@ struct Walker {
           const std::size_t outer_from = ignore_from;
           ignore = &own;
           ignore_from = below.size() + 1;
-          Walk(sub, entry_path, below);
+          Walk(sub, entry_path, below, held);
           ignore = outer;
           ignore_from = outer_from;
         } else {
-          Walk(sub, entry_path, below);
+          Walk(sub, entry_path, below, held);
         }
       } else if (S_ISREG(info.st_mode) && Chooses(name, below, siblings)) {
         FileJob job;
         job.path = entry_path;
         job.relative = below;
         job.size = static_cast<std::uint64_t>(info.st_size);
-        if (entry_path.size() >= PATH_MAX) {
-          if (!held) {
-            const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-            if (copy < 0) {
-              Fail(entry_path, below, Reason("open", errno));
-              continue;
-            }
-            held = std::make_shared<const FileDescriptor>(copy);
+        if (!here->kept() && keep != 0) {
+          const int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+          if (copy >= 0) {
+            here->Keep(FileDescriptor(copy));
+            --keep;
           }
-          job.directory = held;
-          job.open_path = "/proc/self/fd/" + std::to_string(held->get()) + "/" + name;
         }
+        job.directory = here;
+        job.name = name;
+        job.device = info.st_dev;
+        job.inode = info.st_ino;
         jobs.push_back(std::move(job));
       }
     }
   }
 };
+
+// The entry `suffix` names beside the job's file (the file itself when empty), looked at where
+// the walk found it; false when there is none.
+bool StatBeside(const FileJob& job, const std::string& suffix, struct stat& info) {
+  if (!job.directory) return ::stat((job.path + suffix).c_str(), &info) == 0;
+  try {
+    const FileDescriptor directory = job.directory->Open();
+    return ::fstatat(directory.get(), (job.name + suffix).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  } catch (const FileError&) {
+    return false;  // the conversion names what became of the directory
+  }
+}
 
 // A file where --backup keeps another input's original is not converted: its own text would be
 // lost or kept depending on which of the two came first.
@@ -258,13 +282,12 @@ void RefuseBackupTargets(const Options& options, std::vector<FileJob>& jobs) {
   std::map<Identity, std::string> targets;  // the file at a backup name, to the input kept there
   for (const FileJob& job : jobs) {
     struct stat info {};
-    if (job.failure.empty() &&
-        ::stat((job.OpenPath() + *options.backup_suffix).c_str(), &info) == 0)
+    if (job.failure.empty() && StatBeside(job, *options.backup_suffix, info))
       targets.emplace(Identity{info.st_dev, info.st_ino}, job.path);
   }
   for (FileJob& job : jobs) {
     struct stat info {};
-    if (!job.failure.empty() || ::stat(job.OpenPath().c_str(), &info) != 0) continue;
+    if (!job.failure.empty() || !StatBeside(job, "", info)) continue;
     const auto it = targets.find(Identity{info.st_dev, info.st_ino});
     if (it != targets.end())
       job.failure = "the backup name of " + Quoted(it->second) + ", not converted";
@@ -272,6 +295,13 @@ void RefuseBackupTargets(const Options& options, std::vector<FileJob>& jobs) {
 }
 
 }  // namespace
+
+FileDescriptor OpenJobFile(const FileJob& job, bool regular_only) {
+  if (!job.directory)
+    return regular_only ? OpenRegularFile(job.path, "open") : OpenFile(job.path, O_RDONLY, "open");
+  const FileDescriptor directory = job.directory->Open();
+  return OpenRegularFileAt(directory.get(), job.name, job.path, "open");
+}
 
 bool GlobMatches(const std::string& glob, const std::string& name, const std::string& relative) {
   if (glob.find('/') == std::string::npos) return ::fnmatch(glob.c_str(), name.c_str(), 0) == 0;
@@ -301,7 +331,19 @@ std::vector<FileJob> CollectJobs(const Options& options) {
       std::optional<IgnoreRules> ignore;
       if (!options.no_ignore) ignore.emplace(input);
       Walker walker{options, output_dir, ignore ? &*ignore : nullptr, found};
-      walker.Walk(fd, input, {});
+      const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (copy < 0) {
+        FileJob job;
+        job.path = input;
+        job.failure = Reason("open", errno);
+        found.push_back(std::move(job));
+        ::close(fd);
+        continue;
+      }
+      // Kept open only when it holds files itself, as any directory below.
+      auto top = std::make_shared<HeldDirectory>(FileDescriptor(copy), input);
+      top->Keep(FileDescriptor());
+      walker.Walk(fd, input, {}, top);
     } else {
       // A FILE named itself is converted whatever its name; one that fails says so then.
       const fs::path path(input);
@@ -322,9 +364,12 @@ std::vector<FileJob> CollectJobs(const Options& options) {
   std::map<std::string, std::string> written;  // -O: relative name to the FILE written there
   for (FileJob& job : found) {
     struct stat info {};
-    if (job.failure.empty() && ::stat(job.OpenPath().c_str(), &info) == 0 &&
-        !seen.insert({info.st_dev, info.st_ino}).second)
+    if (job.failure.empty() && job.directory) {
+      if (!seen.insert({job.device, job.inode}).second) continue;
+    } else if (job.failure.empty() && ::stat(job.path.c_str(), &info) == 0 &&
+               !seen.insert({info.st_dev, info.st_ino}).second) {
       continue;
+    }
     if (options.output_dir && job.failure.empty()) {
       const auto [it, fresh] = written.emplace(job.relative, job.path);
       if (!fresh)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/held_directory.h"
 #include "batch/options.h"
 #include "platform/file_io.h"
 
@@ -21,14 +22,19 @@ struct FileJob {
   // the job fails.
   std::string failure;
   bool named = false;  // a FILE of the command line, not one found below a directory
-  // A file whose path is too long to open by it is opened through its directory, held open
-  // here: `open_path` names it by that descriptor.
-  std::shared_ptr<const FileDescriptor> directory;
-  std::string open_path;
-
-  // The path that opens the file, at any depth.
-  const std::string& OpenPath() const { return open_path.empty() ? path : open_path; }
+  // A file found below a directory: the directory it was found in and its name there. It is
+  // reached through that directory alone, never by its path again, so that a symbolic link put
+  // in place of it or of a directory on its way while the run works is not followed.
+  std::shared_ptr<const HeldDirectory> directory;
+  std::string name;
+  dev_t device = 0;  // as the walk found it, so that a file found twice is converted once
+  ino_t inode = 0;
 };
+
+// Opens the file of `job` to read it: through its directory, refusing a link at its name and
+// anything but a regular file; a FILE named itself by its path, as OpenRegularFile does with
+// `regular_only`. Throws FileError naming job.path.
+FileDescriptor OpenJobFile(const FileJob& job, bool regular_only);
 
 // The jobs of `options`, in argument order, the files of a directory sorted by name. Below a
 // directory: symbolic links are not followed; version-control directories, the -O directory

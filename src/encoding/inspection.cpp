@@ -141,6 +141,10 @@ InspectionReport Inspector::Finish() { return impl_->Finish(); }
 
 InspectionReport InspectFile(const std::string& path) {
   const FileDescriptor file = OpenFile(path, O_RDONLY, "open");
+  return InspectFile(file, path);
+}
+
+InspectionReport InspectFile(const FileDescriptor& file, const std::string& path) {
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::string buffer(kInspectBuffer, '\0');
   // The recognition looks at the first bytes; they are then inspected like the rest.

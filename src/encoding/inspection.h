@@ -24,6 +24,7 @@
 
 #include "encoding/line_ends.h"
 #include "encoding/text_encoding.h"
+#include "platform/file_io.h"
 
 namespace kuvane::encoding {
 
@@ -77,6 +78,8 @@ class Inspector {
 
 // Reads the file at `path` and reports on it. Throws FileError when it cannot be read.
 InspectionReport InspectFile(const std::string& path);
+// The same for a file open for reading, `path` naming it.
+InspectionReport InspectFile(const FileDescriptor& file, const std::string& path);
 
 // One JSON object on one line, without the line end, with the keys in this order: file,
 // encoding, crlf, lf, cr, ctrl_z, nul, invalid, invalid_at, halfwidth_kana, fullwidth_alnum,

@@ -126,6 +126,18 @@ int TryReadWholeFile(const std::filesystem::path& path, std::string& out) {
   }
 }
 
+int TryReadWholeFileAt(int fd, std::string& out) {
+  out.clear();
+  char buffer[16384];
+  for (off_t at = 0;;) {
+    const ssize_t got = TryReadSomeAt(fd, buffer, sizeof buffer, at);
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    out.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
 namespace {
 
 // The one write loop: `put` writes from `done` bytes on and returns what write(2) returns.
@@ -295,6 +307,55 @@ FileDescriptor OpenRegularFile(const std::filesystem::path& path, const char* ac
   return file;
 }
 
+FileDescriptor OpenRegularFileAt(int directory, const std::string& name, const std::string& shown,
+                                 const char* action) {
+  int fd;
+  do {
+    fd = ::openat(directory, name.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ELOOP) throw FileError(shown, "is a symbolic link; not followed", ELOOP);
+  if (fd < 0) ThrowFileError(shown, action);
+  FileDescriptor file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) ThrowFileError(shown, "stat");
+  if (!S_ISREG(info.st_mode))
+    throw FileError(shown, S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file", EINVAL);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowFileError(shown, action);
+  return file;
+}
+
+FileDescriptor MakeDirectoriesAt(int top, std::string_view way, const std::string& shown) {
+  FileDescriptor here(::fcntl(top, F_DUPFD_CLOEXEC, 0));
+  if (!here.is_open()) ThrowFileError(shown, "open");
+  std::string path = shown;
+  while (!way.empty()) {
+    const std::size_t slash = way.find('/');
+    const std::string step(way.substr(0, slash));
+    way = slash == std::string_view::npos ? std::string_view() : way.substr(slash + 1);
+    if (step.empty()) continue;
+    path += path.ends_with('/') ? step : "/" + step;
+    if (::mkdirat(here.get(), step.c_str(), 0777) != 0 && errno != EEXIST)
+      ThrowFileError(path, "create");
+    int fd;
+    do {
+      fd = ::openat(here.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      const int error = errno;
+      struct stat info {};
+      if (::fstatat(here.get(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode)) throw FileError(path, "is a symbolic link; not followed", ELOOP);
+        if (!S_ISDIR(info.st_mode)) throw FileError(path, "not a directory", ENOTDIR);
+      }
+      ThrowFileError(path, "open", error);
+    }
+    here = FileDescriptor(fd);
+  }
+  return here;
+}
+
 bool AtomicReplace::IsTemporaryName(std::string_view file_name) {
   constexpr std::string_view kPrefix = kTemporaryPrefix;
   if (!file_name.starts_with(kPrefix) || file_name.size() != kPrefix.size() + kTemporaryLetters)
@@ -313,15 +374,52 @@ AtomicReplace::AtomicReplace(const std::filesystem::path& target, NewFile new_fi
   }
 }
 
+AtomicReplace::AtomicReplace(int directory, const std::string& leaf, const std::string& name,
+                             NewFile new_file)
+    : name_(name), leaf_(leaf), within_(true) {
+  try {
+    directory_ = FileDescriptor(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
+    if (!directory_.is_open()) ThrowFileError(name_, "open the directory");
+    // What looks at the file by a path (its extended attributes) goes through the directory
+    // held, never through the path it was found by.
+    target_ = "/proc/self/fd/" + std::to_string(directory_.get()) + "/" + leaf_;
+    Create(new_file);
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+std::optional<FileIdentity> AtomicReplace::TargetIdentity() const {
+  if (!within_) return IdentityAt(target_);
+  struct stat info {};
+  if (::fstatat(directory_.get(), leaf_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return IdentityOf(info);
+}
+
 void AtomicReplace::Create(NewFile new_file) {
   struct stat info {};
-  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  const bool exists =
+      within_ ? ::fstatat(directory_.get(), leaf_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+              : ::stat(target_.c_str(), &info) == 0;
+  if (within_ && !exists && errno != ENOENT) ThrowFileError(name_, "stat");
+  if (within_ && exists && !S_ISREG(info.st_mode)) {
+    // Only a file of its own is replaced here: a link would lead the result elsewhere, and a
+    // pipe or a device would be written as a stream (a pipe waiting for a reader forever).
+    throw FileError(name_,
+                    S_ISLNK(info.st_mode)   ? "is a symbolic link; not followed, left as it is"
+                    : S_ISDIR(info.st_mode) ? "is a directory"
+                                            : "not a regular file; left as it is",
+                    EINVAL);
+  }
   if (exists && !S_ISREG(info.st_mode)) {
     file_ = OpenFile(target_, O_WRONLY | O_TRUNC | O_NOCTTY, "open");
     return;
   }
   if (exists) RefuseProtected(info);
-  directory_ = FileDescriptor(OpenDescriptor(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0));
+  if (!within_)
+    directory_ = FileDescriptor(OpenDescriptor(DirectoryOf(target_), O_RDONLY | O_DIRECTORY, 0));
   if (!directory_.is_open()) ThrowFileError(name_, "open the directory");
 
   const mode_t bits = exists ? info.st_mode & 07777 : NewFileBits(new_file);
@@ -358,7 +456,8 @@ void AtomicReplace::Create(NewFile new_file) {
 }
 
 void AtomicReplace::RefuseProtected(const struct stat& info) const {
-  if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+  if (::faccessat(within_ ? directory_.get() : AT_FDCWD, within_ ? leaf_.c_str() : target_.c_str(),
+                  W_OK, AT_EACCESS) != 0)
     ThrowFileError(name_, "write-protected");
   // Root may write anything, but a file that nobody may write was made so on purpose.
   if ((info.st_mode & 0222) == 0)
@@ -373,14 +472,29 @@ void AtomicReplace::RefuseProtected(const struct stat& info) const {
 }
 
 void AtomicReplace::CopyAttributes(int fd) const {
+  // In a held directory the old file itself is read where it can be opened, so that no /proc is
+  // needed; else its entry is read through the directory's descriptor in /proc.
+  FileDescriptor old;
+  if (within_) {
+    old = FileDescriptor(::openat(directory_.get(), leaf_.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  }
+  const auto list = [&](char* names, std::size_t size) {
+    return old.is_open() ? ::flistxattr(old.get(), names, size)
+                         : ::llistxattr(target_.c_str(), names, size);
+  };
+  const auto get = [&](const char* attribute, void* value, std::size_t size) {
+    return old.is_open() ? ::fgetxattr(old.get(), attribute, value, size)
+                         : ::lgetxattr(target_.c_str(), attribute, value, size);
+  };
   std::vector<char> names;
   for (;;) {
-    const ssize_t size = ::listxattr(target_.c_str(), nullptr, 0);
+    const ssize_t size = list(nullptr, 0);
     if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return;
     if (size < 0) ThrowFileError(name_, "read extended attributes");
     names.resize(static_cast<std::size_t>(size));
     if (size == 0) return;
-    const ssize_t got = ::listxattr(target_.c_str(), names.data(), names.size());
+    const ssize_t got = list(names.data(), names.size());
     if (got >= 0) {
       names.resize(static_cast<std::size_t>(got));
       break;
@@ -391,10 +505,10 @@ void AtomicReplace::CopyAttributes(int fd) const {
   for (std::size_t at = 0; at < names.size();) {
     const std::string attribute(names.data() + at);
     at += attribute.size() + 1;
-    ssize_t size = ::getxattr(target_.c_str(), attribute.c_str(), nullptr, 0);
+    ssize_t size = get(attribute.c_str(), nullptr, 0);
     if (size >= 0) {
       value.resize(static_cast<std::size_t>(size));
-      size = ::getxattr(target_.c_str(), attribute.c_str(), value.data(), value.size());
+      size = get(attribute.c_str(), value.data(), value.size());
     }
     if (size < 0) {
       if (errno == ENODATA) continue;  // removed meanwhile
@@ -416,7 +530,7 @@ void AtomicReplace::CopyAttributes(int fd) const {
 
 void AtomicReplace::CheckUnchanged() const {
   if (!expected_) return;
-  if (IdentityAt(target_) != expected_) {
+  if (TargetIdentity() != expected_) {
     throw FileError(name_,
                     "changed by another program while it was read; it is left as that program "
                     "left it",

@@ -59,6 +59,16 @@ FileDescriptor OpenFile(const std::filesystem::path& path, int flags, const char
 // device, a directory) with FileError(path, "not a regular file") before reading a byte of it:
 // opening a pipe never waits for a writer. For commands that rewrite the file they read.
 FileDescriptor OpenRegularFile(const std::filesystem::path& path, const char* action);
+// OpenRegularFile for the entry `name` of the open directory `directory`, with no symbolic link
+// followed at `name`: a link there is refused, whatever it names. `shown` names the file in
+// failures.
+FileDescriptor OpenRegularFileAt(int directory, const std::string& name, const std::string& shown,
+                                 const char* action);
+// Opens the directory `way` ("a/b", or empty for `top` itself) below the open directory `top`,
+// making each one that is missing. No symbolic link is followed on the way, so what is opened
+// lies inside `top`; a link or a file where a directory must be is refused, naming it. `shown`
+// names `top` in failures. Throws FileError.
+FileDescriptor MakeDirectoriesAt(int top, std::string_view way, const std::string& shown);
 // A close-on-exec duplicate of an open descriptor (standard input or output), so that closing it
 // leaves the original open; `name` stands for it in failures.
 FileDescriptor DuplicateDescriptor(int fd, const std::string& name);
@@ -74,6 +84,9 @@ ssize_t TryReadSomeAt(int fd, void* dst, std::size_t max, off_t offset);
 // Reads the whole file at `path` into `out`. Returns 0, or the error number of the failure
 // (ENOENT: there is no such file).
 int TryReadWholeFile(const std::filesystem::path& path, std::string& out);
+// The same for the open regular file `fd`, read from its start where it lies: its position
+// stays.
+int TryReadWholeFileAt(int fd, std::string& out);
 
 // How far a write came: `error` is 0 when every byte was written, else the error number that
 // stopped it after `written` bytes. A file that takes no byte at all counts as EIO, so a write
@@ -142,6 +155,12 @@ class AtomicReplace {
 
   // Opens the temporary file. `target` names the file in every failure. Throws FileError.
   explicit AtomicReplace(const std::filesystem::path& target, NewFile new_file = NewFile::kUmask);
+  // Replaces the entry `leaf` of the open directory `directory` (which it duplicates), `name`
+  // standing for it in failures. Nothing is reached by a path: a symbolic link at `leaf` is not
+  // followed, and it and anything else there but a regular file are refused, left as they are
+  // and never opened.
+  AtomicReplace(int directory, const std::string& leaf, const std::string& name,
+                NewFile new_file = NewFile::kUmask);
   ~AtomicReplace();
   AtomicReplace(const AtomicReplace&) = delete;
   AtomicReplace& operator=(const AtomicReplace&) = delete;
@@ -165,6 +184,7 @@ class AtomicReplace {
 
  private:
   void Create(NewFile new_file);
+  std::optional<FileIdentity> TargetIdentity() const;
   void RefuseProtected(const struct stat& info) const;
   void CopyAttributes(int fd) const;
   void CheckUnchanged() const;
@@ -174,6 +194,7 @@ class AtomicReplace {
   std::string name_;                      // the target as the caller named it, for failures
   std::filesystem::path target_;          // the file replaced: the one a link names
   std::string leaf_;                      // its name in its directory
+  bool within_ = false;                   // reached through directory_ alone, no link followed
   FileDescriptor directory_;              // not open when the target is written as it stands
   std::string temporary_;                 // the temporary's name in the directory, while it has one
   std::optional<RemovedOnSignal> guard_;  // removes that name should a signal end the process

@@ -47,16 +47,28 @@ bool SameState(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-RewriteTurn::RewriteTurn(FileDescriptor file, const struct stat& state, std::string path,
+RewriteTurn::RewriteTurn(FileDescriptor file, const struct stat& state, int dir, std::string path,
                          std::string name)
-    : file_(std::move(file)), state_(state), path_(std::move(path)), name_(std::move(name)) {}
+    : file_(std::move(file)),
+      state_(state),
+      dir_(dir),
+      path_(std::move(path)),
+      name_(std::move(name)) {}
 
 std::optional<RewriteTurn> RewriteTurn::Take(const std::filesystem::path& path,
                                              const std::string& name) {
+  return TakeAt(AT_FDCWD, path.string(), name);
+}
+
+std::optional<RewriteTurn> RewriteTurn::TakeAt(int dir, const std::string& leaf,
+                                               const std::string& name) {
+  // Below a held directory a link at the name is not followed: the open that follows refuses it.
+  const int no_follow = dir == AT_FDCWD ? 0 : O_NOFOLLOW;
+  const int stat_flags = dir == AT_FDCWD ? 0 : AT_SYMLINK_NOFOLLOW;
   for (;;) {
     int fd;
     do {
-      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | no_follow);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;  // the open that follows names the reason
     FileDescriptor file(fd);
@@ -71,10 +83,10 @@ std::optional<RewriteTurn> RewriteTurn::Take(const std::filesystem::path& path,
       ThrowFileError(name, "lock");
     // The run waited for may have put a new file in its place: that one is read.
     struct stat now {};
-    if (::stat(path.c_str(), &now) != 0) return std::nullopt;
+    if (::fstatat(dir, leaf.c_str(), &now, stat_flags) != 0) return std::nullopt;
     if (::fstat(fd, &held) != 0) ThrowFileError(name, "stat");
     if (now.st_dev != held.st_dev || now.st_ino != held.st_ino) continue;
-    RewriteTurn turn(std::move(file), held, path.string(), name);
+    RewriteTurn turn(std::move(file), held, dir, leaf, name);
     HandleLeaseBreaks();
     // Refused to a user who does not own the file, and while anyone has it open for writing;
     // the change time still tells a write apart then.
@@ -99,7 +111,9 @@ void RewriteTurn::CheckLeaseKept() const {
 void RewriteTurn::CheckUnchanged() const {
   CheckLeaseKept();
   struct stat now {};
-  if (::stat(path_.c_str(), &now) != 0 || !SameState(now, state_)) ThrowChanged(name_);
+  const int flags = dir_ == AT_FDCWD ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (::fstatat(dir_, path_.c_str(), &now, flags) != 0 || !SameState(now, state_))
+    ThrowChanged(name_);
 }
 
 }  // namespace kuvane

@@ -3,6 +3,7 @@
 // A file rewritten from its own contents, held from the read to the replace: runs of the program
 // on one file take turns, and a write by another program meanwhile is seen.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -22,6 +23,10 @@ class RewriteTurn {
   // open that follows refuses it). Throws FileError(name, ...).
   static std::optional<RewriteTurn> Take(const std::filesystem::path& path,
                                          const std::string& name);
+  // The same for the entry `leaf` of the directory `dir` (a descriptor the caller keeps open for
+  // as long as the turn), a link there not followed; with AT_FDCWD, `leaf` is a path as above.
+  static std::optional<RewriteTurn> TakeAt(int dir, const std::string& leaf,
+                                           const std::string& name);
 
   RewriteTurn(RewriteTurn&&) noexcept = default;
   RewriteTurn& operator=(RewriteTurn&&) noexcept = default;
@@ -42,11 +47,13 @@ class RewriteTurn {
   void CheckLeaseKept() const;
 
  private:
-  RewriteTurn(FileDescriptor file, const struct stat& state, std::string path, std::string name);
+  RewriteTurn(FileDescriptor file, const struct stat& state, int dir, std::string path,
+              std::string name);
 
   FileDescriptor file_;
   struct stat state_ {};
-  std::string path_;
+  int dir_ = AT_FDCWD;
+  std::string path_;  // in dir_
   std::string name_;
   bool leased_ = false;
 };

@@ -634,6 +634,157 @@ TEST(AtomicReplace, TargetChangedAfterReadingBeganIsLeftAsTheOtherWriterLeftIt) 
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"t.txt"});
 }
 
+// A directory held open, as a walk holds the directories it found files in, and one beside it
+// that a link may lead to.
+struct HeldFixture {
+  TempDir dir;
+  fs::path held = dir.path() / "held";
+  fs::path elsewhere = dir.path() / "elsewhere";
+  FileDescriptor fd;
+
+  HeldFixture() {
+    fs::create_directory(held);
+    fs::create_directory(elsewhere);
+    testing::WriteFileBytes((elsewhere / "real.txt").string(), "outside");
+    fd = OpenFile(held, O_RDONLY | O_DIRECTORY, "open");
+  }
+};
+
+TEST(AtomicReplace, InAHeldDirectoryReplacesOnlyARegularFileThere) {
+  HeldFixture f;
+  const std::string target = (f.held / "t.txt").string();
+  testing::WriteFileBytes(target, "old");
+  ::chmod(target.c_str(), 0640);
+  const bool tagged = ::setxattr(target.c_str(), "user.origin", "scanner", 7, 0) == 0;
+  {
+    AtomicReplace replace(f.fd.get(), "t.txt", "shown/t.txt");
+    replace.Write("new", 3);
+    replace.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
+  if (tagged) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 7);
+    EXPECT_STREQ(value, "scanner");
+  }
+  {
+    AtomicReplace made(f.fd.get(), "new.txt", "shown/new.txt");
+    made.Write("made", 4);
+    made.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes((f.held / "new.txt").string()), "made");
+
+  // Whatever else stands at the name is refused before anything is opened, and stays.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"link", [&](const fs::path& p) { fs::create_symlink(f.elsewhere / "real.txt", p); },
+       "is a symbolic link"},
+      {"dangling", [&](const fs::path& p) { fs::create_symlink(f.elsewhere / "none.txt", p); },
+       "is a symbolic link"},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"sub", [](const fs::path& p) { fs::create_directory(p); }, "is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path at = f.held / c.name;
+    c.make(at);
+    const fs::file_type type = fs::symlink_status(at).type();
+    try {
+      AtomicReplace replace(f.fd.get(), c.name, std::string("shown/") + c.name);
+      ADD_FAILURE() << "not refused";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), std::string("shown/") + c.name);
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::symlink_status(at).type(), type);
+  }
+  EXPECT_EQ(ReadFileBytes((f.elsewhere / "real.txt").string()), "outside");
+  EXPECT_EQ(FilesIn(f.elsewhere), std::vector<std::string>{"real.txt"});
+}
+
+TEST(AtomicReplace, InAHeldDirectoryALinkSwappedInBeforeCommitIsLeftAsItIs) {
+  // The file itself moved out and a link to it put at its name: followed, the link would seem
+  // the very file read.
+  HeldFixture f;
+  const std::string target = (f.held / "s.txt").string();
+  testing::WriteFileBytes(target, "old");
+  AtomicReplace replace(f.fd.get(), "s.txt", "s.txt");
+  replace.ExpectUnchanged(IdentityOf(StatOf(target)));
+  replace.Write("new", 3);
+  fs::rename(target, f.elsewhere / "s.txt");
+  fs::create_symlink(f.elsewhere / "s.txt", target);
+  EXPECT_THROW(replace.Commit(), FileError);
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(ReadFileBytes((f.elsewhere / "s.txt").string()), "old");
+}
+
+TEST(AtomicReplace, InAHeldDirectoryMovedAwayWritesWhereItWent) {
+  HeldFixture f;
+  testing::WriteFileBytes((f.held / "t.txt").string(), "old");
+  fs::rename(f.held, f.dir.path() / "moved");
+  fs::create_directory_symlink(f.elsewhere, f.held);
+  testing::WriteFileBytes((f.elsewhere / "t.txt").string(), "outside");
+  AtomicReplace replace(f.fd.get(), "t.txt", "held/t.txt");
+  replace.Write("new", 3);
+  replace.Commit();
+  EXPECT_EQ(ReadFileBytes((f.dir.path() / "moved" / "t.txt").string()), "new");
+  EXPECT_EQ(ReadFileBytes((f.elsewhere / "t.txt").string()), "outside");
+}
+
+TEST(MakeDirectoriesAt, MakesTheWayDownAndFollowsNoLink) {
+  HeldFixture f;
+  FileDescriptor made = MakeDirectoriesAt(f.fd.get(), "a/b/c", "top");
+  EXPECT_EQ(StatOf((f.held / "a" / "b" / "c").string()).st_ino, IdentityOf(made.get(), "c").inode);
+  // Again, all there already, and the empty way: the top itself.
+  made = MakeDirectoriesAt(f.fd.get(), "a/b/c", "top");
+  EXPECT_EQ(StatOf((f.held / "a" / "b" / "c").string()).st_ino, IdentityOf(made.get(), "c").inode);
+  made = MakeDirectoriesAt(f.fd.get(), "", "top");
+  EXPECT_EQ(StatOf(f.held.string()).st_ino, IdentityOf(made.get(), "top").inode);
+
+  fs::create_directory_symlink(f.elsewhere, f.held / "a" / "link");
+  testing::WriteFileBytes((f.held / "a" / "file").string(), "");
+  const struct {
+    const char* way;
+    const char* path;
+    const char* reason;
+  } refused[] = {
+      {"a/link/x", "top/a/link", "is a symbolic link"},
+      {"a/link", "top/a/link", "is a symbolic link"},
+      {"a/file/x", "top/a/file", "not a directory"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.way);
+    try {
+      MakeDirectoriesAt(f.fd.get(), c.way, "top");
+      ADD_FAILURE() << "not refused";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.path(), c.path);
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(FilesIn(f.elsewhere), std::vector<std::string>{"real.txt"});
+}
+
+TEST(OpenRegularFileAt, RefusesALinkAndAPipeWithoutWaiting) {
+  HeldFixture f;
+  fs::create_symlink(f.elsewhere / "real.txt", f.held / "link");
+  ASSERT_EQ(::mkfifo((f.held / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(OpenRegularFileAt(f.fd.get(), name, name, "open"), FileError);
+  }
+  testing::WriteFileBytes((f.held / "f.txt").string(), "bytes");
+  const FileDescriptor opened = OpenRegularFileAt(f.fd.get(), "f.txt", "f.txt", "open");
+  char buffer[8];
+  EXPECT_EQ(ReadSome(opened.get(), buffer, sizeof buffer, "f.txt"), 5u);
+}
+
 TEST(OpenRegularFile, RefusesPipesDevicesAndDirectoriesWithoutWaiting) {
   TempDir dir;
   const std::string fifo = dir.File("fifo");
