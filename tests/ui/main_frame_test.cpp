@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "app/settings.h"
 #include "commands/command_registry.h"
+#include "dialog_fixture.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/toolbar_images.h"
@@ -722,6 +724,28 @@ TEST_F(MainFrameTest, AnotherEncodingIsAskedAboutAndTheFileReportIsATable) {
   EXPECT_EQ(values[0].toStdString(), "UTF-8");
   EXPECT_EQ(values[items.indexOf(QStringLiteral("改行 LF"))].toStdString(), "2");
   EXPECT_EQ(values[items.indexOf(QStringLiteral("半角カタカナ"))].toStdString(), "2");
+}
+
+TEST_F(DialogTest, CheckableMenuItemsShowTheirMarkNotTheirImage) {
+  for (const CommandInfo& info : Commands()) {
+    QAction* action = frame->Action(info.id);
+    if (!action->isCheckable() || action->icon().isNull()) continue;
+    SCOPED_TRACE(info.id);
+    EXPECT_FALSE(action->isIconVisibleInMenu());
+    EXPECT_NE(frame->toolBar()->widgetForAction(action), nullptr) << "the toolbar keeps the image";
+  }
+}
+
+TEST_F(DialogTest, ThePromptPaneHasRoomAtTheDefaultWidth) {
+  ASSERT_EQ(frame->frameGeometry().width(), 620);
+  QLabel* prompt = Control<QLabel>(*frame, "pane0");
+  QLabel* lines = Control<QLabel>(*frame, "pane1");
+  const int needed =
+      lines->fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000"));
+  EXPECT_LE(lines->sizeHint().width(), needed + 2 * lines->frameWidth() + 8)
+      << "a line pane takes what its count needs, not a share of the screen";
+  EXPECT_GE(prompt->width(),
+            prompt->fontMetrics().horizontalAdvance(QStringLiteral("ﾌｧｲﾙを新しい名前で保存")));
 }
 
 }  // namespace
