@@ -9,12 +9,9 @@
 namespace kuvane {
 namespace {
 
-using testing::Convert;
 using testing::ExpectCases;
-using testing::Hex;
 using testing::Kana;
 using testing::kTrailLookalikes;
-using testing::kUntouchedBytes;
 using testing::Letters;
 using testing::S;
 

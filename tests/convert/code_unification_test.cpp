@@ -15,13 +15,10 @@ namespace {
 using testing::AllDoubleByteCodes;
 using testing::Bytes;
 using testing::CodesOfEachCharacter;
-using testing::ConvertChunked;
-using testing::ConvertPieces;
 using testing::Decode;
 using testing::Hex;
 using testing::InIbm;
 using testing::InJisRows;
-using testing::InNecSelected;
 using testing::InNecSpecial;
 using testing::S;
 using testing::Unify;

@@ -20,8 +20,6 @@ namespace {
 
 using testing::AllDoubleByteCodes;
 using testing::Bytes;
-using testing::CodesOfEachCharacter;
-using testing::ConvertChunked;
 using testing::ConvertPieces;
 using testing::Decode;
 using testing::Hex;
@@ -30,7 +28,6 @@ using testing::InJisRows;
 using testing::InNecSelected;
 using testing::InNecSpecial;
 using testing::S;
-using testing::Unify;
 
 // NFKC of code points, for comparing what the conversion keeps.
 std::u32string Nfkc(const std::u32string& text) {

@@ -19,9 +19,7 @@
 namespace kuvane {
 namespace {
 
-using testing::Fed;
 using testing::FeedRawLines;
-using testing::FeedTextMode;
 
 using testing::ExpectSameBothWays;
 using testing::Hex;
