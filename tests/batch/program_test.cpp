@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "../encoding/samples.h"
 #include "child_process.h"
 #include "cipher/cipher.h"
 #include "encoding/repertoire.h"
+#include "encoding_samples.h"
 #include "kernel_order.h"
 #include "kuvane_version.h"
 #include "platform/file_io.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../cipher/write_limit.h"
 #include "app/command.h"
 #include "cipher/cipher.h"
 #include "platform/profile.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
+#include "write_limit.h"
 
 namespace kuvane {
 namespace {

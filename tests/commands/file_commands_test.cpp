@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "../workfiles/work_fixture.h"
 #include "app/command.h"
 #include "app/texts.h"
 #include "platform/failure.h"
 #include "window_pass_runner.h"
+#include "work_fixture.h"
 
 namespace kuvane {
 namespace {

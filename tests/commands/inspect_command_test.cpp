@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "../encoding/samples.h"
 #include "app/command.h"
 #include "commands/file_commands.h"
+#include "encoding_samples.h"
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_commands.h"

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "../encoding/samples.h"
-#include "../workfiles/work_fixture.h"
 #include "commands/file_commands.h"
+#include "encoding_samples.h"
 #include "window_pass_runner.h"
+#include "work_fixture.h"
 
 namespace kuvane {
 namespace {

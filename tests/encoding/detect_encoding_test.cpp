@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "samples.h"
+#include "encoding_samples.h"
 
 namespace kuvane::encoding {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "samples.h"
+#include "encoding_samples.h"
 #include "temp_dir.h"
 
 namespace kuvane::encoding {

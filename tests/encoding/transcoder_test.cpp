@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "encoding/repertoire.h"
-#include "samples.h"
+#include "encoding_samples.h"
 
 namespace kuvane::encoding {
 namespace {

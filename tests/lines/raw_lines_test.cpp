@@ -13,23 +13,19 @@
 #include "hex_bytes.h"
 #include "lines/line_deletion.h"
 #include "lines/tab_expansion.h"
+#include "raw_lines_cases.h"
 #include "raw_lines_runner.h"
 
 namespace kuvane {
 namespace {
 
-using testing::Fed;
 using testing::FeedRawLines;
-using testing::FeedTextMode;
 
+using testing::ExpectSameBothWays;
 using testing::Hex;
+using testing::Maker;
 
 std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
-
-struct Maker {
-  const char* name;
-  std::function<std::unique_ptr<LineTransform>()> make;
-};
 
 const std::string kY317(317, 'y');
 
@@ -82,20 +78,6 @@ std::vector<std::string> Lines() {
     }
   }
   return lines;
-}
-
-void ExpectSameBothWays(const Maker& maker, const std::string& input, const std::string& what) {
-  const Fed text = FeedTextMode(*maker.make(), input);
-  const std::unique_ptr<LineTransform> raw = maker.make();
-  ASSERT_EQ(raw->raw_text(), RawText::Lines) << maker.name;
-  const Fed lines = FeedRawLines(*raw, input);
-  EXPECT_EQ(Hex(lines.bytes), Hex(text.bytes)) << maker.name << ", " << what;
-  EXPECT_EQ(lines.chunks_written, text.chunks_written) << maker.name << ", " << what;
-  // Many lines at once, as a piece of CR LF lines comes.
-  if (testing::HasLoneLf(input)) return;
-  const Fed runs = testing::FeedRawLineRuns(*maker.make(), input);
-  EXPECT_EQ(Hex(runs.bytes), Hex(text.bytes)) << maker.name << ", " << what << ", at once";
-  EXPECT_EQ(runs.chunks_written, text.chunks_written) << maker.name << ", " << what;
 }
 
 TEST(RawLines, EachLineAsTheFileHoldsItGivesWhatTextModeGives) {
@@ -152,113 +134,6 @@ TEST(RawLines, LongAndWholeLinesMixed) {
   // Stops wider than the pieces an expansion is written in.
   const Maker wide{"TabsWidth9000", [] { return std::make_unique<TabExpansion>(9000); }};
   ExpectSameBothWays(wide, "a\tb\r\n\t\r\n" + std::string(320, 'c') + "\t\r\n", "wide stops");
-}
-
-// The plain rule for bytes as a CR LF file holds them: a tab's column counts from the start of
-// its line's chunk, each kChunkLimit bytes of the line starting one.
-std::string ExpandByteByByte(std::string_view raw, std::size_t width) {
-  std::string out;
-  std::size_t chunk_start = 0;  // in `out`
-  std::size_t x = 0;            // in the line
-  for (const char c : raw) {
-    if (x % kChunkLimit == 0) chunk_start = out.size();
-    if (c == '\t') {
-      out.append(width - (out.size() - chunk_start) % width, ' ');
-    } else {
-      out += c;
-    }
-    x = c == '\n' ? 0 : x + 1;
-  }
-  return out;
-}
-
-// Many CR LF lines at once, as a piece of them comes: every width against the plain rule, and
-// against text mode, for tabs at every place of a block and of the copies made after a tab,
-// about the line ends and the chunk ends, in runs, and where the expansion fills its pieces.
-TEST(RawLines, TabsOfLinesAtOnceAsByteByByte) {
-  std::vector<std::pair<std::string, std::string>> inputs;  // what, bytes
-  // A tab at every place of a 200-byte line, after a first line that moves the blocks under it.
-  for (const std::size_t shift : {0, 1, 31, 63}) {
-    std::string all(shift, 's');
-    all += "\r\n";
-    for (std::size_t at = 0; at < 200; ++at) {
-      std::string line(200, 'b');
-      line[at] = '\t';
-      if (at % 3 == 0) line[(at * 7) % 200] = '\t';
-      all += line + "\r\n";
-    }
-    inputs.emplace_back("a tab at each place, shifted " + std::to_string(shift), all);
-  }
-  // Tabs before and after a CR LF, and lines that are tabs alone.
-  {
-    std::string all;
-    for (int n = 0; n < 70; ++n) {
-      all += std::string(static_cast<std::size_t>(n % 9), 'c') + "\t\r\n\t" +
-             std::string(static_cast<std::size_t>(n % 5), '\t') + "d\t\r\n\t\r\n\r\n";
-    }
-    inputs.emplace_back("tabs about the line ends", all);
-  }
-  // Lines of a chunk and a byte less, a chunk, a byte more and two chunks, with tabs on
-  // either side of the chunk's end; a line of tabs alone longer than three chunks.
-  {
-    std::string all;
-    for (const std::size_t length :
-         {kChunkLimit - 1, kChunkLimit, kChunkLimit + 1, 2 * kChunkLimit, 2 * kChunkLimit + 1}) {
-      for (const std::size_t back : {1, 2, 3, 5, 17}) {
-        for (const std::size_t ahead : {0, 1, 2, 7}) {
-          std::string line(length, 'e');
-          if (back <= kChunkLimit) line[kChunkLimit - back] = '\t';
-          if (kChunkLimit + ahead < length) line[kChunkLimit + ahead] = '\t';
-          if (ahead == 0) line[length - 1] = '\t';
-          all += line + "\r\n";
-        }
-      }
-    }
-    all += std::string(3 * kChunkLimit + 40, '\t') + "\r\n";
-    inputs.emplace_back("tabs about a chunk's end", all);
-  }
-  // Expansions that reach a piece's end at a tab, a newline or a chunk's start, or a byte
-  // before or after it, for any width: lines of tabs after lines of every length.
-  {
-    std::string all;
-    for (std::size_t n = 0; n < 800; ++n) {
-      all += std::string(n % 67, 'f') + "\r\n" + std::string(n % 13, '\t') + "g\r\n";
-    }
-    inputs.emplace_back("pieces filled", all);
-  }
-  // Random bytes, tabs and CR LF lines of every length, a few longer than two chunks.
-  {
-    std::mt19937 random(5);
-    std::string all;
-    while (all.size() < 64 * 1024) {
-      const std::size_t length = random() % 16 == 0 ? random() % (3 * kChunkLimit) : random() % 90;
-      for (std::size_t k = 0; k < length; ++k) {
-        const unsigned r = random() % 8;
-        char c = r < 2 ? '\t' : r == 2 ? '\r' : static_cast<char>(random() % 256);
-        if (c == '\n') c = 'n';
-        all += c;
-      }
-      all += "\r\n";
-    }
-    inputs.emplace_back("random lines", all);
-  }
-  for (const int width : {1, 2, 3, 4, 8, 15, 16, 17, 100, 9000}) {
-    const Maker maker{"TabsWidth", [width] { return std::make_unique<TabExpansion>(width); }};
-    for (const auto& [what, all] : inputs) {
-      const std::string where = what + ", width " + std::to_string(width);
-      // Wide stops write a great deal for every tab: their lines a few thousand bytes.
-      const std::string input = width <= 17 ? all : all.substr(0, all.find('\n', 3000) + 1);
-      const std::string expected = ExpandByteByByte(input, static_cast<std::size_t>(width));
-      const Fed runs = testing::FeedRawLineRuns(*maker.make(), input);
-      ASSERT_TRUE(runs.bytes == expected) << where;
-      EXPECT_TRUE(testing::FeedRawLines(*maker.make(), input) == runs) << where << ", by lines";
-      EXPECT_TRUE(FeedTextMode(*maker.make(), input) == runs) << where << ", text mode";
-      // After a last line that is not whole, and with fewer bytes than a block.
-      const std::string head = input.substr(0, input.find('\n', 1000) + 1);
-      ExpectSameBothWays(maker, head + "\tz\t", where + ", an unended last line");
-      ExpectSameBothWays(maker, input.substr(0, 90), where + ", a few lines");
-    }
-  }
 }
 
 // Blank and empty lines found by their bytes, 64 at a time, against text mode's judging of each

@@ -18,9 +18,9 @@
 #include <functional>
 #include <string>
 
-#include "../cipher/write_limit.h"
 #include "platform/failure.h"
 #include "work_space.h"
+#include "write_limit.h"
 
 namespace kuvane::testing {
 namespace {

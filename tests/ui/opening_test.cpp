@@ -212,29 +212,6 @@ TEST_F(OpeningTest, AWindowStoredOffEveryScreenOpensOnOne) {
   EXPECT_EQ(frame->frameGeometry().size(), QSize(400, 300)) << "its size kept";
 }
 
-TEST(PlaceOnScreens, MovesOnlyWhatShowsTooLittle) {
-  const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-  struct Case {
-    WindowRect stored;
-    WindowRect placed;
-  };
-  for (const Case& c : {
-           Case{{0, 0, 620, 380}, {0, 0, 620, 380}},
-           Case{{-500, 10, 120, 390}, {-500, 10, 120, 390}},      // partly off, enough shows
-           Case{{5000, 100, 5620, 480}, {2580, 100, 3200, 480}},  // beyond the right screen
-           Case{{-900, -900, -280, -520}, {0, 0, 620, 380}},      // above and left of all
-           Case{{100, 1070, 720, 1450}, {100, 700, 720, 1080}},   // 10 pixels showing
-           Case{{10, 10, 10, 10}, {10, 10, 630, 390}},            // no size: the default one
-           Case{{0, 0, 4000, 3000}, {0, 0, 4000, 3000}},          // larger than a screen, on it
-           Case{{9000, 0, 13000, 3000}, {1920, 0, 3200, 1024}},   // larger, off: made to fit
-       }) {
-    const WindowRect placed = PlaceOnScreens(c.stored, screens);
-    EXPECT_EQ(placed, c.placed) << c.stored.left << "," << c.stored.top << " -> " << placed.left
-                                << "," << placed.top << "," << placed.right << "," << placed.bottom;
-  }
-  EXPECT_EQ(PlaceOnScreens({5, 5, 50, 50}, {}), (WindowRect{5, 5, 50, 50}));
-}
-
 // The program as the desktop starts it, with the file it is given: it opens it at once.
 TEST(CommandLine, TheProgramOpensTheFileItIsGiven) {
   TempDir config;

@@ -1,7 +1,8 @@
-// Every character conversion fed the text of a CR LF file as it stands, in runs cut anywhere and
-// rewritten where it lies, against the same conversion in text mode: the CR LF pairs dropped,
-// the text in the chunks of ReadChunk, each LF of the result written back as CR LF. Lead bytes,
-// kana and marks meet the line ends here, on every kernel this processor runs.
+// The character walk: a character carried across chunk boundaries, and every character
+// conversion fed the text of a CR LF file as it stands, in runs cut anywhere and rewritten where
+// it lies, against the same conversion in text mode: the CR LF pairs dropped, the text in the
+// chunks of ReadChunk, each LF of the result written back as CR LF. Lead bytes, kana and marks
+// meet the line ends here, on every kernel this processor runs.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion_cases.h"
 #include "convert/case_conversion.h"
 #include "convert/character_walk.h"
 #include "convert/code_unification.h"
@@ -26,9 +28,75 @@
 namespace kuvane {
 namespace {
 
+using testing::Convert;
 using testing::ConvertChunked;
 using testing::ConvertPieces;
+using testing::Factory;
 using testing::Hex;
+using testing::Kana;
+using testing::Letters;
+using testing::S;
+using testing::Symbols;
+using testing::Width;
+
+// A character split by the chunk limit is judged whole.
+TEST(CharacterWalk, CarriesACharacterAcrossChunks) {
+  const std::string long_start(317, 'X');
+  {
+    auto lower = Letters(1)();
+    EXPECT_EQ(Convert(*lower, {long_start + "\x83",
+                               "\x41"
+                               "B\n"}),
+              std::string(317, 'x') +
+                  "\x83\x41"
+                  "b\n");
+  }
+  {
+    auto widen = Width(0, 1, 0, 0, 0)();
+    EXPECT_EQ(Hex(Convert(*widen, {S({'a', 0xB6}), S({0xDE, 0xCA}), S({0xDF})})),
+              Hex(S({'a', 0x834B, 0x8370})));
+    EXPECT_EQ(Hex(Convert(*Width(0, 1, 0, 0, 0)(), {S({0xB3}), S({0xDE})})),
+              Hex(S({0x8345, 0xDE})));
+  }
+  // At the end of the input a lone lead byte is written as it stands, a waiting kana alone.
+  EXPECT_EQ(Hex(Convert(*Letters(1)(), {"AB\x83"})), Hex("ab\x83"));
+  EXPECT_EQ(Hex(Convert(*Width(0, 1, 0, 0, 0)(), {S({'a'}), S({0xB6})})), Hex(S({'a', 0x834A})));
+  EXPECT_EQ(Hex(Convert(*Kana(0)(), {"\x83", "", "\x41"})), Hex(S({0x82A0})));
+}
+
+// Wherever the chunk boundaries fall, the output is the same as for the undivided text.
+TEST(CharacterWalk, OutputDoesNotDependOnChunkBoundaries) {
+  const std::vector<std::uint8_t> palette = {'a',  'A',  ',',  '1',  ' ',  '\n', 0x00, 0x81,
+                                             0x82, 0x83, 0x88, 0x41, 0x5C, 0x9F, 0xA1, 0xB0,
+                                             0xB3, 0xB6, 0xCA, 0xDE, 0xDF, 0xE0, 0xFC, 0xFF};
+  const std::vector<Factory> conversions = {Width(1, 1, 1, 1, 1),
+                                            Width(2, 2, 2, 2, 2),
+                                            Width(0, 3, 0, 0, 0),
+                                            Symbols({1, 2, 1, 2, 1, 2, 1}),
+                                            Letters(0),
+                                            Letters(1),
+                                            Kana(0),
+                                            Kana(1)};
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i)
+      text.push_back(static_cast<char>(palette[random() % palette.size()]));
+    for (const Factory& make : conversions) {
+      auto whole = make();
+      const std::string expected = Convert(*whole, {text});
+      for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const std::size_t cut2 = cut + (text.size() - cut) / 2;
+        auto split = make();
+        ASSERT_EQ(Hex(Convert(*split, {text.substr(0, cut), text.substr(cut, cut2 - cut),
+                                       text.substr(cut2)})),
+                  Hex(expected))
+            << "input " << Hex(text) << " cut at " << cut << " and " << cut2;
+      }
+    }
+  }
+}
 
 // What text mode reads of a CR LF file: each CR before an LF dropped, a lone CR kept.
 std::string TextModeOf(std::string_view raw) {
@@ -226,46 +294,6 @@ TEST(RawRuns, ComposedMapsGiveWhatBothWalksGiveInTurn) {
                 Hex(CrLfOf(expected)));
     }
   }
-}
-
-// Maps whose composition a walk could not give in one step are not composed.
-TEST(RawRuns, MapsThatCannotBeWalkedAsOneAreNotComposed) {
-  struct Case {
-    const char* name;
-    std::function<void(CharacterMap&)> first;
-    std::function<void(CharacterMap&)> then;
-  };
-  const Case cases[] = {
-      {"a character becomes three bytes", [](CharacterMap& m) { m.MapCode(0x8260, "ab"); },
-       [](CharacterMap& m) { m.MapByte('a', 0x8281); }},
-      {"two bytes become four", [](CharacterMap& m) { m.MapCode(0x8260, "ab"); },
-       [](CharacterMap& m) {
-         m.MapByte('a', 0x8281);
-         m.MapByte('b', 0x8282);
-       }},
-      {"a lead byte written before the next character",
-       [](CharacterMap& m) { m.MapCode(0x8260, "a\x82"); }, [](CharacterMap&) {}},
-      {"a kana widened first",
-       [](CharacterMap& m) { m.MapKanaWidening(0xB6, 0x834A, true, false); }, [](CharacterMap&) {}},
-      {"a kana widened then", [](CharacterMap&) {},
-       [](CharacterMap& m) { m.MapKanaWidening(0xB6, 0x834A, true, false); }},
-  };
-  for (const Case& c : cases) {
-    CharacterMap first;
-    CharacterMap then;
-    c.first(first);
-    c.then(then);
-    EXPECT_FALSE(ComposeMaps(first, then).has_value()) << c.name;
-  }
-  // The same maps with room enough are composed.
-  CharacterMap first;
-  first.MapByte('a', 0x8260);
-  CharacterMap then;
-  then.MapCode(0x8260, "x");
-  const std::optional<CharacterMap> both = ComposeMaps(first, then);
-  ASSERT_TRUE(both.has_value());
-  CharacterConversion one(*both);
-  EXPECT_EQ(ConvertChunked(one, "ab\x82\x60"), "xbx");
 }
 
 // A piece of a file is far longer than the walk takes at once: the same bytes, whole or in

@@ -1,14 +1,20 @@
-// Moving through the text and taking from it: the wheel, the scroll bars, row selection and
-// copy, finding and going to a row, and how rows are decoded.
+// The viewer: what a repaint draws from the file on display, and moving through the text and
+// taking from it: the wheel, the scroll bars, row selection and copy, finding and going to a row.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <filesystem>
 
+#include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/sjis_text.h"
 #include "ui_test_support.h"
@@ -299,23 +305,89 @@ TEST_F(NavigationTest, EachRowOfALongLineStartsOnACharacterFromAnyTopLine) {
   }
 }
 
-TEST(DecodeRow, ControlBytesStandForThemselves) {
+TEST(DisplayFont, IsTheFixedPitchGothicElevenPixelsHigh) {
   EnsureApplication();
-  struct Case {
-    std::string bytes;
-    std::u16string shown;
-  };
-  for (const Case& c : {
-           Case{"a\x7F"
-                "b",
-                u"a\u007Fb"},
-           Case{"\x1C\x1A\x01", u"\u001C\u001A\u0001"},
-           Case{"\x82\xA0\x7F", u"あ\u007F"},
-           Case{"\x82\x7F", u"\uFFFD\u007F"},  // a lead byte before a control byte
-           Case{"\x80\x83", u"\uFFFD\uFFFD"},
-       })
-    EXPECT_EQ(DecodeRow(c.bytes), QString::fromStdU16String(c.shown)) << c.bytes;
-  EXPECT_EQ(QStringToSjis(QString::fromStdU16String(u"\u007F\u001C")), std::string("\x7F\x1C"));
+  const QFontInfo font(KuvaneView::DisplayFont());
+  EXPECT_EQ(font.family().toStdString(), "IPAGothic");
+  EXPECT_EQ(font.pixelSize(), 11);
+  // Fixed pitch: every half-width glyph is as wide as every other.
+  const QFontMetrics metrics(KuvaneView::DisplayFont());
+  const int half = metrics.horizontalAdvance(QLatin1Char('i'));
+  for (const char16_t* text : {u"W", u"ｱ", u" "})
+    EXPECT_EQ(metrics.horizontalAdvance(QString::fromStdU16String(text)), half);
+}
+
+class ViewerTest : public FrameTest {
+ protected:
+  QImage Shot() {
+    Settle();
+    return view().grab().toImage();
+  }
+  // The leftmost column of row `row` with a pixel that is not the background, -1 for none.
+  static int FirstInk(const QImage& image, int row) {
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = row * KuvaneView::RowHeight; y < (row + 1) * KuvaneView::RowHeight; ++y)
+        if (QColor(image.pixel(x, y)).lightness() < 128) return x;
+    return -1;
+  }
+  static QImage Row(const QImage& image, int row) {
+    return image.copy(0, row * KuvaneView::RowHeight, image.width(), KuvaneView::RowHeight);
+  }
+};
+
+TEST_F(ViewerTest, TabStopsFollowTheTabWidthAtTheNextRepaint) {
+  StartFrame();
+  Open(files.Write("a.txt", "x\r\n\tx\r\n"));
+  QImage image = Shot();
+  EXPECT_GE(FirstInk(image, 0), 0);
+  EXPECT_LT(FirstInk(image, 0), 8);
+  EXPECT_GE(FirstInk(image, 1), 32) << "tab width 4: a stop every 32 pixels";
+  EXPECT_LT(FirstInk(image, 1), 40);
+
+  ModalScript script;
+  script.Then([](QDialog& dialog) {
+    Click(dialog, "116");  // ×８
+    Click(dialog, "1");
+  });
+  Trigger(ID_TAB_WIDTH);
+  EXPECT_EQ(view().settings().TabWidth, 8);
+  image = Shot();
+  EXPECT_GE(FirstInk(image, 1), 64);
+  EXPECT_LT(FirstInk(image, 1), 72);
+}
+
+TEST_F(ViewerTest, ARowEndsAtItsFirstNulByte) {
+  StartFrame();
+  Open(files.Write("a.txt", std::string("abc\0xyz\r\nnext\r\n", 15)));
+  const QImage with_nul = Row(Shot(), 0);
+  Open(files.Write("b.txt", "abc\r\nnext\r\n"));
+  EXPECT_EQ(Row(Shot(), 0), with_nul);
+}
+
+TEST_F(ViewerTest, ATopLineAtTheLineCountShowsNoRow) {
+  StartFrame();
+  Open(files.Write("a.txt", "abc\r\ndef\r\n"));
+  ASSERT_GE(FirstInk(Shot(), 1), 0);
+  QTest::keyClick(&view(), Qt::Key_Down);
+  QTest::keyClick(&view(), Qt::Key_Down);
+  const QImage image = Shot();
+  EXPECT_EQ(FirstInk(image, 0), -1);
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=2");
+}
+
+TEST_F(ViewerTest, ARepaintThatFindsItsFileRemovedEndsQuietly) {
+  StartFrame();
+  Open(files.Write("a.txt", "abc\r\n"));
+  std::filesystem::remove(view().files().current_work);
+  ModalScript script;  // no message
+  const QImage image = Shot();
+  EXPECT_EQ(FirstInk(image, 0), -1);
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
+  // The source display is still there to be shown.
+  Trigger(ID_VIEW_SOURCE);
+  EXPECT_GE(FirstInk(Shot(), 0), 0);
+  EXPECT_TRUE(script.shown.empty());
 }
 
 }  // namespace

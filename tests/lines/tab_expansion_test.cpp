@@ -1,3 +1,6 @@
+// Tab expansion and the tab-comma exchange: the stops as the command expands them, chunks and
+// CR LF lines against the plain rule byte by byte, and the exchange of the one byte value.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +10,17 @@
 
 #include "lines/tab_expansion.h"
 #include "pass_fixture.h"
+#include "raw_lines_cases.h"
+#include "raw_lines_runner.h"
 #include "window_pass_runner.h"
 
 namespace kuvane {
 namespace {
 
+using testing::ExpectSameBothWays;
+using testing::Fed;
+using testing::FeedTextMode;
+using testing::Maker;
 using testing::PassFixture;
 using testing::ScriptedHost;
 using testing::StringSink;
@@ -160,58 +169,112 @@ TEST(TabCommaExchange, LargeRandomFileByteForByte) {
   }
 }
 
-// Every confirmation asks Yes/No without an icon; any answer but Yes leaves the work files, the
-// flags and the view alone.
-struct Question {
-  const char* name;
-  std::function<void(PassFixture&)> command;
-  const char* text;
-  const char* caption;
-};
-
-class DeclinedQuestion : public ::testing::TestWithParam<Question> {};
-
-TEST_P(DeclinedQuestion, AsksThenChangesNothing) {
-  const Question& q = GetParam();
-  for (Reply reply : {Reply::No, Reply::Cancel}) {
-    PassFixture f;
-    f.Load("a\tb,c\r\n\r\n  \r\n");
-    f.files.converted_lines = 3;
-    f.files.converted_top = 2;
-    const WorkFileSet before = f.files;
-    f.host.Answer(reply);
-
-    q.command(f);
-
-    ASSERT_EQ(f.host.messages.size(), 1u);
-    EXPECT_EQ(f.host.messages[0].text, q.text);
-    EXPECT_EQ(f.host.messages[0].caption, q.caption);
-    EXPECT_EQ(f.host.messages[0].buttons, Buttons::YesNo);
-    EXPECT_EQ(f.host.messages[0].icon, Icon::None);
-    EXPECT_EQ(f.host.calls, std::vector<std::string>{"message"});
-    EXPECT_EQ(f.files.current_work, before.current_work);
-    EXPECT_FALSE(f.files.converted);
-    EXPECT_EQ(f.files.converted_lines, 3);
-    EXPECT_EQ(f.files.converted_top, 2);
-    EXPECT_FALSE(std::filesystem::exists(f.dir.File(kWorkFile2)));
+// The plain rule for bytes as a CR LF file holds them: a tab's column counts from the start of
+// its line's chunk, each kChunkLimit bytes of the line starting one.
+std::string ExpandByteByByte(std::string_view raw, std::size_t width) {
+  std::string out;
+  std::size_t chunk_start = 0;  // in `out`
+  std::size_t x = 0;            // in the line
+  for (const char c : raw) {
+    if (x % kChunkLimit == 0) chunk_start = out.size();
+    if (c == '\t') {
+      out.append(width - (out.size() - chunk_start) % width, ' ');
+    } else {
+      out += c;
+    }
+    x = c == '\n' ? 0 : x + 1;
   }
+  return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, DeclinedQuestion,
-    ::testing::Values(Question{"TabToSpace", [](PassFixture& f) { f.Run(ID_TAB_TO_SPACE); },
-                               "タブ停止位置までスペースを挿入します。", "タブをスペースに変換"},
-                      Question{"TabToComma", [](PassFixture& f) { f.Run(ID_TAB_TO_COMMA); },
-                               "タブをカンマに変換します。", "タブ→カンマ"},
-                      Question{"CommaToTab", [](PassFixture& f) { f.Run(ID_COMMA_TO_TAB); },
-                               "カンマをタブに変換します。", "カンマ→タブ"},
-                      Question{"DeleteEmptyLines",
-                               [](PassFixture& f) { f.Run(ID_DELETE_EMPTY_LINES); },
-                               "改行だけの行を削除します", "行頭の改行削除"},
-                      Question{"DeleteBlankLines",
-                               [](PassFixture& f) { f.Run(ID_DELETE_BLANK_LINES); },
-                               "空の行を削除します", "空白行削除"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Many CR LF lines at once, as a piece of them comes: every width against the plain rule, and
+// against text mode, for tabs at every place of a block and of the copies made after a tab,
+// about the line ends and the chunk ends, in runs, and where the expansion fills its pieces.
+TEST(RawLines, TabsOfLinesAtOnceAsByteByByte) {
+  std::vector<std::pair<std::string, std::string>> inputs;  // what, bytes
+  // A tab at every place of a 200-byte line, after a first line that moves the blocks under it.
+  for (const std::size_t shift : {0, 1, 31, 63}) {
+    std::string all(shift, 's');
+    all += "\r\n";
+    for (std::size_t at = 0; at < 200; ++at) {
+      std::string line(200, 'b');
+      line[at] = '\t';
+      if (at % 3 == 0) line[(at * 7) % 200] = '\t';
+      all += line + "\r\n";
+    }
+    inputs.emplace_back("a tab at each place, shifted " + std::to_string(shift), all);
+  }
+  // Tabs before and after a CR LF, and lines that are tabs alone.
+  {
+    std::string all;
+    for (int n = 0; n < 70; ++n) {
+      all += std::string(static_cast<std::size_t>(n % 9), 'c') + "\t\r\n\t" +
+             std::string(static_cast<std::size_t>(n % 5), '\t') + "d\t\r\n\t\r\n\r\n";
+    }
+    inputs.emplace_back("tabs about the line ends", all);
+  }
+  // Lines of a chunk and a byte less, a chunk, a byte more and two chunks, with tabs on
+  // either side of the chunk's end; a line of tabs alone longer than three chunks.
+  {
+    std::string all;
+    for (const std::size_t length :
+         {kChunkLimit - 1, kChunkLimit, kChunkLimit + 1, 2 * kChunkLimit, 2 * kChunkLimit + 1}) {
+      for (const std::size_t back : {1, 2, 3, 5, 17}) {
+        for (const std::size_t ahead : {0, 1, 2, 7}) {
+          std::string line(length, 'e');
+          if (back <= kChunkLimit) line[kChunkLimit - back] = '\t';
+          if (kChunkLimit + ahead < length) line[kChunkLimit + ahead] = '\t';
+          if (ahead == 0) line[length - 1] = '\t';
+          all += line + "\r\n";
+        }
+      }
+    }
+    all += std::string(3 * kChunkLimit + 40, '\t') + "\r\n";
+    inputs.emplace_back("tabs about a chunk's end", all);
+  }
+  // Expansions that reach a piece's end at a tab, a newline or a chunk's start, or a byte
+  // before or after it, for any width: lines of tabs after lines of every length.
+  {
+    std::string all;
+    for (std::size_t n = 0; n < 800; ++n) {
+      all += std::string(n % 67, 'f') + "\r\n" + std::string(n % 13, '\t') + "g\r\n";
+    }
+    inputs.emplace_back("pieces filled", all);
+  }
+  // Random bytes, tabs and CR LF lines of every length, a few longer than two chunks.
+  {
+    std::mt19937 random(5);
+    std::string all;
+    while (all.size() < 64 * 1024) {
+      const std::size_t length = random() % 16 == 0 ? random() % (3 * kChunkLimit) : random() % 90;
+      for (std::size_t k = 0; k < length; ++k) {
+        const unsigned r = random() % 8;
+        char c = r < 2 ? '\t' : r == 2 ? '\r' : static_cast<char>(random() % 256);
+        if (c == '\n') c = 'n';
+        all += c;
+      }
+      all += "\r\n";
+    }
+    inputs.emplace_back("random lines", all);
+  }
+  for (const int width : {1, 2, 3, 4, 8, 15, 16, 17, 100, 9000}) {
+    const Maker maker{"TabsWidth", [width] { return std::make_unique<TabExpansion>(width); }};
+    for (const auto& [what, all] : inputs) {
+      const std::string where = what + ", width " + std::to_string(width);
+      // Wide stops write a great deal for every tab: their lines a few thousand bytes.
+      const std::string input = width <= 17 ? all : all.substr(0, all.find('\n', 3000) + 1);
+      const std::string expected = ExpandByteByByte(input, static_cast<std::size_t>(width));
+      const Fed runs = testing::FeedRawLineRuns(*maker.make(), input);
+      ASSERT_TRUE(runs.bytes == expected) << where;
+      EXPECT_TRUE(testing::FeedRawLines(*maker.make(), input) == runs) << where << ", by lines";
+      EXPECT_TRUE(FeedTextMode(*maker.make(), input) == runs) << where << ", text mode";
+      // After a last line that is not whole, and with fewer bytes than a block.
+      const std::string head = input.substr(0, input.find('\n', 1000) + 1);
+      ExpectSameBothWays(maker, head + "\tz\t", where + ", an unended last line");
+      ExpectSameBothWays(maker, input.substr(0, 90), where + ", a few lines");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kuvane

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "app/settings.h"
 #include "commands/command_registry.h"
+#include "dialog_fixture.h"
 #include "ui/command_table.h"
 #include "ui/kuvane_view.h"
 #include "ui/toolbar_images.h"
@@ -750,6 +752,51 @@ TEST_F(MainFrameTest, AnotherEncodingIsAskedAboutAndTheFileReportIsATable) {
   EXPECT_EQ(values[0].toStdString(), "UTF-8");
   EXPECT_EQ(values[items.indexOf(QStringLiteral("改行 LF"))].toStdString(), "2");
   EXPECT_EQ(values[items.indexOf(QStringLiteral("半角カタカナ"))].toStdString(), "2");
+}
+
+TEST_F(DialogTest, CheckableMenuItemsShowTheirMarkNotTheirImage) {
+  for (const CommandInfo& info : Commands()) {
+    QAction* action = frame->Action(info.id);
+    if (!action->isCheckable() || action->icon().isNull()) continue;
+    SCOPED_TRACE(info.id);
+    EXPECT_FALSE(action->isIconVisibleInMenu());
+    EXPECT_NE(frame->toolBar()->widgetForAction(action), nullptr) << "the toolbar keeps the image";
+  }
+}
+
+TEST_F(DialogTest, ThePromptPaneHasRoomAtTheDefaultWidth) {
+  ASSERT_EQ(frame->frameGeometry().width(), 620);
+  QLabel* prompt = Control<QLabel>(*frame, "pane0");
+  QLabel* lines = Control<QLabel>(*frame, "pane1");
+  const int needed =
+      lines->fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000"));
+  EXPECT_LE(lines->sizeHint().width(), needed + 2 * lines->frameWidth() + 8)
+      << "a line pane takes what its count needs, not a share of the screen";
+  EXPECT_GE(prompt->width(),
+            prompt->fontMetrics().horizontalAdvance(QStringLiteral("ﾌｧｲﾙを新しい名前で保存")));
+}
+
+TEST(PlaceOnScreens, MovesOnlyWhatShowsTooLittle) {
+  const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+  struct Case {
+    WindowRect stored;
+    WindowRect placed;
+  };
+  for (const Case& c : {
+           Case{{0, 0, 620, 380}, {0, 0, 620, 380}},
+           Case{{-500, 10, 120, 390}, {-500, 10, 120, 390}},      // partly off, enough shows
+           Case{{5000, 100, 5620, 480}, {2580, 100, 3200, 480}},  // beyond the right screen
+           Case{{-900, -900, -280, -520}, {0, 0, 620, 380}},      // above and left of all
+           Case{{100, 1070, 720, 1450}, {100, 700, 720, 1080}},   // 10 pixels showing
+           Case{{10, 10, 10, 10}, {10, 10, 630, 390}},            // no size: the default one
+           Case{{0, 0, 4000, 3000}, {0, 0, 4000, 3000}},          // larger than a screen, on it
+           Case{{9000, 0, 13000, 3000}, {1920, 0, 3200, 1024}},   // larger, off: made to fit
+       }) {
+    const WindowRect placed = PlaceOnScreens(c.stored, screens);
+    EXPECT_EQ(placed, c.placed) << c.stored.left << "," << c.stored.top << " -> " << placed.left
+                                << "," << placed.top << "," << placed.right << "," << placed.bottom;
+  }
+  EXPECT_EQ(PlaceOnScreens({5, 5, 50, 50}, {}), (WindowRect{5, 5, 50, 50}));
 }
 
 }  // namespace
