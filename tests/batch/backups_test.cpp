@@ -25,8 +25,10 @@ namespace kuvane::batch {
 namespace {
 
 namespace fs = std::filesystem;
+using kuvane::testing::Put;
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
+using kuvane::testing::Tree;
 using kuvane::testing::WriteFileBytes;
 using Result = kuvane::testing::Outcome;
 
@@ -39,20 +41,6 @@ kuvane::testing::Command BatchCommand(const TempDir& dir, std::vector<std::strin
 
 Result RunBatch(const TempDir& dir, std::vector<std::string> args) {
   return kuvane::testing::Run(BatchCommand(dir, std::move(args)), dir.path());
-}
-
-// Every regular file below `root` with its bytes, by its path below `root`.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
-  return files;
-}
-
-void Put(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  WriteFileBytes(file.string(), bytes);
 }
 
 struct stat StatOf(const std::string& path) {

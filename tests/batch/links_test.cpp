@@ -26,6 +26,7 @@ namespace kuvane::batch {
 namespace {
 
 namespace fs = std::filesystem;
+using kuvane::testing::Put;
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
 using kuvane::testing::WriteFileBytes;
@@ -37,11 +38,6 @@ constexpr char kCommas[] = "x,y\r\n";
 
 // A run that waits longer than this is stuck: SIGALRM ends it, and its status says so.
 constexpr unsigned kStuckSeconds = 20;
-
-void Put(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  WriteFileBytes(file.string(), bytes);
-}
 
 // Every entry below `root`: a file by its bytes, a link by where it leads, anything else by its
 // kind, so that a file written, made, removed or swapped shows.

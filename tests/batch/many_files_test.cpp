@@ -20,8 +20,10 @@ namespace kuvane::batch {
 namespace {
 
 namespace fs = std::filesystem;
+using kuvane::testing::Put;
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
+using kuvane::testing::Tree;
 using kuvane::testing::WriteFileBytes;
 
 using Result = kuvane::testing::Outcome;
@@ -36,21 +38,6 @@ Result RunBatch(const TempDir& dir, std::vector<std::string> args, const fs::pat
   return kuvane::testing::Run(command, dir.path(), [&] {
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
   });
-}
-
-// Every regular file below `root` with its bytes, by its path below `root`.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_symlink() || !entry.is_regular_file()) continue;
-    files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
-  }
-  return files;
-}
-
-void Put(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  WriteFileBytes(file.string(), bytes);
 }
 
 // A small tree: files at several depths, names the filters choose among, and what a walk must

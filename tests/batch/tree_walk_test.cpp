@@ -26,6 +26,8 @@ namespace kuvane::batch {
 namespace {
 
 namespace fs = std::filesystem;
+using kuvane::testing::Put;
+using kuvane::testing::Tree;
 using namespace std::string_literals;
 using kuvane::testing::ReadFileBytes;
 using kuvane::testing::TempDir;
@@ -87,21 +89,6 @@ Result RunBatch(const TempDir& dir, const Child& run) {
 
 Result RunBatch(const TempDir& dir, std::vector<std::string> args, const fs::path& cwd = {}) {
   return RunBatch(dir, Child{std::move(args), cwd, {}, std::nullopt});
-}
-
-// Every regular file below `root`, hidden ones too, with its bytes, by its path below `root`.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_symlink() || !entry.is_regular_file()) continue;
-    files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
-  }
-  return files;
-}
-
-void Put(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  WriteFileBytes(file.string(), bytes);
 }
 
 // The lines of `text`, as a set.

@@ -50,4 +50,19 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void Put(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  WriteFileBytes(file.string(), bytes);
+}
+
+std::map<std::string, std::string> Tree(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_symlink() || !entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), root).string()] =
+        ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
 }  // namespace kuvane::testing

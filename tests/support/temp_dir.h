@@ -3,6 +3,7 @@
 // A real directory for a test's files, removed with everything in it when the test ends.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,12 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Writes `bytes` as the file `file`, making the directories on its way.
+void Put(const std::filesystem::path& file, std::string_view bytes);
+
+// Every regular file below `root`, hidden ones too, with its bytes, by its path below `root`;
+// links are not followed.
+std::map<std::string, std::string> Tree(const std::filesystem::path& root);
 
 }  // namespace kuvane::testing
