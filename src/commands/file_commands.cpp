@@ -14,6 +14,7 @@
 #include "commands/source_encoding_questions.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "workfiles/binary_input.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
 #include "workfiles/file_piece_io.h"
@@ -171,11 +172,29 @@ void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice) {
 
 namespace {
 
+// Text mode would cut a binary file at its first Ctrl-Z and the viewer show it as noise, so
+// the user says whether it is text all the same; the question defaults to not opening it. A
+// file that cannot be opened or is no regular file asks nothing: the copy that follows
+// reports what is wrong with it.
+bool MayOpenAsText(Host& host, const FileChoice& choice) {
+  // O_NONBLOCK: opening a pipe that no one writes must not wait.
+  const int fd = ::open(choice.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  const FileDescriptor file(fd);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  if (!LooksBinary(file.get(), choice.path)) return true;
+  const std::string text = choice.title + texts::kBinaryFileQuestion;
+  return host.ShowMessage(text, texts::kBinaryFileCaption, Buttons::YesNoDefaultNo, Icon::None) ==
+         Reply::Yes;
+}
+
 void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   const std::size_t title_at =
       choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
   const std::string directory = choice.path.substr(0, title_at);
   RefuseWorkFileAsSource(choice, directory, files);
+  if (!MayOpenAsText(host, choice)) return;
   const std::optional<encoding::TextEncoding> from = AskSourceEncoding(host, choice.path);
   if (!from) return;
 

@@ -37,6 +37,7 @@ using FileOpen = WorkFixture;
 TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
   files.show_converted = false;
   files.converted_top = 9;
+  host.Answer(Reply::Yes);  // the bytes after the Ctrl-Z make it look binary
   Open("src.txt", "one\r\ntwo\nthree\r" + std::string(320, 'x') +
                       "\x1A"
                       "gone\r\n");
@@ -58,8 +59,8 @@ TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
   EXPECT_FALSE(files.saved);
   EXPECT_FALSE(files.show_converted);  // the display flag survives Open
   EXPECT_EQ(host.filters, std::vector<std::string>{kSourceFileFilter});
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "caption", "pane1",
-                                                  "repaint+erase", "wait-"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "message", "wait+", "caption",
+                                                  "pane1", "repaint+erase", "wait-"}));
 }
 
 TEST_F(FileOpen, EmptyFileAndLargeCounts) {
@@ -78,9 +79,56 @@ TEST_F(FileOpen, EmptyFileAndLargeCounts) {
 
 TEST_F(FileOpen, NulBytesReachTheWorkFile) {
   const std::string text("a\0b\r\n\0\r\nc\0", 10);
+  host.Answer(Reply::Yes);  // open it as text all the same
   Open("nul.txt", text);
   EXPECT_EQ(Current(), text);
   EXPECT_EQ(files.source_lines, 3);
+}
+
+// A binary file is opened only when the user says it is text; No leaves what was loaded before.
+TEST_F(FileOpen, BinaryFileAsksBeforeItIsOpened) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<Reply> reply;  // none: no question
+    bool opened;
+  };
+  const Case cases[] = {
+      {"No keeps the file before", std::string("MZ\0\x01", 4), Reply::No, false},
+      {"Yes opens it", std::string("MZ\0\x01", 4), Reply::Yes, true},
+      {"bytes after a Ctrl-Z",
+       "text\r\n\x1A"
+       "PK",
+       Reply::No, false},
+      {"Ctrl-Z padding is text", "text\r\n\x1A\x1A\r\n", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    Open("first.txt", "1\r\n");
+    const std::string work1 = Current();
+    host.calls.clear();
+    const std::string path = dir.Write("data.bin", c.bytes);
+    host.ChooseFile(FileChoice{path, "data.bin"});
+    if (c.reply) host.Answer(*c.reply);
+    EXPECT_TRUE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+    if (c.reply) {
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].text,
+                "data.bin はバイナリファイルのようです。テキストとして開きますか？");
+      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNoDefaultNo);
+      EXPECT_EQ(host.calls[1], "message") << "asked before anything is copied";
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+    }
+    EXPECT_EQ(files.source_title, c.opened ? "data.bin" : "first.txt");
+    if (!c.opened) {
+      EXPECT_EQ(Current(), work1);
+      EXPECT_EQ(Names(dir.path()),
+                (std::vector<std::string>{"___WORK1.TMP", "data.bin", "first.txt"}));
+    }
+  }
 }
 
 TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {

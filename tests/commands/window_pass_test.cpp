@@ -56,6 +56,7 @@ using LinePass = WorkFixture;
 
 TEST_F(LinePass, WritesTheOtherWorkFileAndSetsTheFlags) {
   const std::string text("a\tb\r\n\0nul\r\nlast", 15);
+  host.Answer(Reply::Yes);  // open it as text all the same
   Open("s.txt", text);
   files.saved = true;  // as after a Save
   host.calls.clear();

@@ -94,7 +94,12 @@ TEST_F(ViewerTest, TabStopsFollowTheTabWidthAtTheNextRepaint) {
 
 TEST_F(ViewerTest, ARowEndsAtItsFirstNulByte) {
   StartFrame();
-  Open(files.Write("a.txt", std::string("abc\0xyz\r\nnext\r\n", 15)));
+  {
+    ModalScript script;
+    script.PickFile(files.Write("a.txt", std::string("abc\0xyz\r\nnext\r\n", 15)));
+    script.Press(QMessageBox::Yes);  // open it as text all the same
+    Trigger(ID_FILE_OPEN);
+  }
   const QImage with_nul = Row(Shot(), 0);
   Open(files.Write("b.txt", "abc\r\nnext\r\n"));
   EXPECT_EQ(Row(Shot(), 0), with_nul);
