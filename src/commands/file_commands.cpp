@@ -72,7 +72,9 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
   WaitCursor wait(host);
   // The work file has CR LF; read as text, its line ends become line feeds.
   const bool lf = files.line_ends == LineEndStyle::Lf;
-  FileReader input(files.current_work, lf ? Mode::Text : Mode::Binary);
+  // Through the descriptor the work file was created with: whatever stands at its name now is
+  // never read into the source.
+  FileReader input(FileToReadOf(files, files.current_work), lf ? Mode::Text : Mode::Binary);
   FileWriter output(target, Mode::Binary, Create::ReplaceAtomically);
   if (encoding == encoding::kShiftJis)
     Pump(input, output);
@@ -126,7 +128,7 @@ void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   if (IdentityOf(after) != IdentityOf(before))
     throw FileError(path, "changed by another program while it was read", EBUSY);
   next.source_stamp = IdentityOf(after);
-  StoreChunkIndex(next.current_work, std::move(counts.marks));
+  StoreChunkIndex(FileToReadOf(next, next.current_work), std::move(counts.marks));
   if (converted) {
     DropChunkIndex(path);
   } else {

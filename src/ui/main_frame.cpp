@@ -42,6 +42,7 @@
 #include "ui/toolbar_images.h"
 #include "ui/utf8_text.h"
 #include "ui/window_texts.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane::ui {
 
@@ -433,7 +434,8 @@ void MainFrame::Find(FindStep step) {
     return;
   }
   WorkFileSet& files = view_->files();
-  const std::string& path = files.show_converted ? files.current_work : files.source_path;
+  const FileToRead shown =
+      FileToReadOf(files, files.show_converted ? files.current_work : files.source_path);
   const TextPosition top{files.ShownTopLine(), 0};
   std::optional<TextPosition> found;
   {
@@ -441,9 +443,9 @@ void MainFrame::Find(FindStep step) {
     if (step == FindStep::Next) {
       const TextPosition from =
           last_match_ ? TextPosition{last_match_->row, last_match_->offset + 1} : top;
-      found = FindNext(path, *needle, from);
+      found = FindNext(shown, *needle, from);
     } else {
-      found = FindPrevious(path, *needle, last_match_ ? *last_match_ : top);
+      found = FindPrevious(shown, *needle, last_match_ ? *last_match_ : top);
     }
   }
   if (!found) {

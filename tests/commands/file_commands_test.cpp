@@ -395,6 +395,78 @@ TEST_F(FileSave, RefusesASourceChangedSinceOpen) {
   }
 }
 
+// Doubles each line, so that the result of a pass differs from its input.
+class DoubleLines final : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput& out) override {
+    out.Write(chunk);
+    out.Write(chunk);
+  }
+};
+
+// Anyone who can write the directory may put another file at a work file's name between two
+// commands: a pass, Save and shut-down go on with the window's own file and never read, write
+// or remove the one put there.
+TEST_F(FileSave, WorkFileNamesReplacedAfterCreationAreNeverReached) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& work, const std::string& other);
+    const char* put_there;  // what the name leads to after it
+  };
+  const Case cases[] = {
+      {"a symbolic link",
+       [](const std::string& work, const std::string& other) {
+         fs::remove(work);
+         fs::create_symlink(other, work);
+       },
+       "secret\r\n"},
+      {"a hard link",
+       [](const std::string& work, const std::string& other) {
+         fs::remove(work);
+         fs::create_hard_link(other, work);
+       },
+       "secret\r\n"},
+      {"a file renamed over it",
+       [](const std::string& work, const std::string&) {
+         WriteFileBytes(work + ".new", "theirs\r\n");
+         fs::rename(work + ".new", work);
+       },
+       "theirs\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    const std::string secret = dir.Write("secret", "secret\r\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    Open("s.txt", "one\r\n");
+    // Between Open and a pass: the pass reads what Open wrote.
+    const std::string first = files.current_work;
+    c.replace(first, secret);
+    DoubleLines twice;
+    ASSERT_TRUE(RunCommand(
+        host, [&] { testing::RunPassOnOneWorker(host, files, twice, Recount::ChunksWritten); }));
+    ASSERT_EQ(Current(), "one\r\none\r\n");
+    // Between the pass and Save: Save writes the pass's result.
+    const std::string second = files.current_work;
+    c.replace(second, secret);
+    host.Answer(Reply::Yes);
+    EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+    EXPECT_EQ(ReadFileBytes(files.source_path), "one\r\none\r\n");
+    EXPECT_TRUE(files.saved);
+    // Shut-down takes away only its own names, and says that one is not its file any more.
+    RemoveWorkFiles(host, files);
+    EXPECT_EQ(host.messages.back().text, "アプリケーション内部エラー。");
+    EXPECT_EQ(ReadFileBytes(first), c.put_there);
+    EXPECT_EQ(ReadFileBytes(second), c.put_there);
+    EXPECT_EQ(ReadFileBytes(secret), "secret\r\n");
+    files = {};
+    fs::remove(first);
+    fs::remove(second);
+    fs::remove(secret);
+  }
+}
+
 // What Save itself wrote, and what Save As wrote onto the source, is the file a later Save
 // expects; a file that a link names is compared, not the link.
 TEST_F(FileSave, RepeatsAfterItsOwnWritesAndThroughALink) {
