@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -593,10 +594,24 @@ void MainFrame::showEvent(QShowEvent* event) {
   }
 }
 
+void MainFrame::ShutDownQuietly() {
+  quiet_ = true;
+  host_.Silence();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    QTimer::singleShot(0, this, [this] { ShutDownQuietly(); });
+    return;
+  }
+  close();
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
   if (!destroyed_) {
     WorkFileSet& files = view_->files();
-    if (files.converted && !files.saved) {
+    if (files.converted && !files.saved && !quiet_) {
       switch (AskToSave()) {
         case CloseAnswer::Cancel:
           event->ignore();
