@@ -597,12 +597,15 @@ void MainFrame::showEvent(QShowEvent* event) {
 void MainFrame::ShutDownQuietly() {
   quiet_ = true;
   host_.Silence();
-  if (QWidget* modal = QApplication::activeModalWidget()) {
+  // The window closes between commands: a dialog on screen is cancelled, a pass stopped by the
+  // silenced host, and the close tried again once the command has ended.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr || host_.busy()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();
-    else
+    else if (modal != nullptr)
       modal->close();
-    QTimer::singleShot(0, this, [this] { ShutDownQuietly(); });
+    QTimer::singleShot(10, this, [this] { ShutDownQuietly(); });
     return;
   }
   close();

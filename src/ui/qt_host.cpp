@@ -124,7 +124,8 @@ void QtHost::EndWaitCursor() {
 }
 
 bool QtHost::ShowPassProgress(std::uint64_t done, std::uint64_t total) {
-  return progress_.Show(done, total);
+  const bool go_on = progress_.Show(done, total);
+  return go_on && !silent_;
 }
 
 void QtHost::SetCaption(std::string_view caption) { window_.SetTitle(FromUtf8(caption)); }
