@@ -44,9 +44,15 @@ void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directo
   if (!refused && ::stat(choice.path.c_str(), &source) == 0) {
     for (int n = 1; !refused && n <= 2 * kWorkFilePairs; ++n)
       refused = SameFile(source, directory + "___WORK" + std::to_string(n) + ".TMP");
-    if (files.loaded)
-      refused =
-          refused || SameFile(source, files.current_work) || SameFile(source, files.other_work);
+    // This window's own work files are the ones its claim holds open, wherever their names lead.
+    if (files.claim) {
+      for (const std::string* work : {&files.current_work, &files.other_work}) {
+        struct stat held {};
+        const int fd = files.claim->Descriptor(*work);
+        refused = refused || (fd >= 0 && ::fstat(fd, &held) == 0 && held.st_dev == source.st_dev &&
+                              held.st_ino == source.st_ino);
+      }
+    }
   }
   if (refused) throw FileError(choice.path, "a work file cannot be opened as the source", EINVAL);
 }

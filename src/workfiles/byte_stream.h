@@ -55,8 +55,9 @@ enum class Mode { Text, Binary };
 // instead of the path. A work file is read through the descriptor its creator kept, so that
 // whatever stands at its name later is never reached.
 struct FileToRead {
-  FileToRead(std::string file_path) : path(std::move(file_path)) {}  // NOLINT: a path is one
-  FileToRead(const char* file_path) : path(file_path) {}             // NOLINT
+  // A path alone is a file read by its name, so a path stands wherever a FileToRead does.
+  FileToRead(std::string file_path) : path(std::move(file_path)) {}  // NOLINT(runtime/explicit)
+  FileToRead(const char* file_path) : path(file_path) {}             // NOLINT(runtime/explicit)
   FileToRead(std::string file_path, int file_fd) : path(std::move(file_path)), fd(file_fd) {}
   std::string path;
   int fd = -1;  // borrowed; -1: open the path

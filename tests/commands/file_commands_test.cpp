@@ -228,6 +228,14 @@ TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(ReadFileBytes(dir.File("___WORK1.TMP")), work1);
     EXPECT_EQ(ReadFileBytes(dir.File("___WORK2.TMP")), work2);
   }
+  // The window's own work file is known by the file it holds open, not by its name: with the
+  // name gone, another link to it is refused all the same.
+  fs::create_hard_link(files.current_work, dir.File("kept.txt"));
+  fs::remove(files.current_work);
+  host.ChooseFile(FileChoice{dir.File("kept.txt"), "kept.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+  EXPECT_EQ(files.source_title, "s.txt");
 }
 
 TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
