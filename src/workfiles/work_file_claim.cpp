@@ -88,7 +88,11 @@ FileDescriptor WorkFileClaim::Create(const std::string& path) {
   const int i = Index(path);
   if (i < 0) throw FileError(path, "create: not a work file of this window", EINVAL);
   if (const int error = Remove(path); error != 0) ThrowFileError(path, "remove", error);
-  files_[i] = OpenFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, "create", 0600);
+  // In the directory the claim holds locked, as removal looks there too.
+  const int fd = ::openat(directory_.get(), leaves_[i].c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) ThrowFileError(path, "create");
+  files_[i] = FileDescriptor(fd);
   return DuplicateDescriptor(files_[i].get(), path);
 }
 
