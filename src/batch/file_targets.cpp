@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "batch/binary_input.h"
 #include "encoding/detect_encoding.h"
 #include "pass/text_mode.h"
 #include "platform/failure.h"
 #include "simd/scan.h"
+#include "workfiles/binary_input.h"
 
 namespace kuvane::batch {
 
@@ -165,7 +165,7 @@ bool ConversionInput::LooksBinary() const {
   if (!regular_ || encoding_.encoding == Encoding::Utf16Le ||
       encoding_.encoding == Encoding::Utf16Be)
     return false;
-  return batch::LooksBinary(file_.get(), name_);
+  return kuvane::LooksBinary(file_.get(), name_);
 }
 
 bool ConversionInput::LineEndsMisjudged(LineEndStyle read) const {

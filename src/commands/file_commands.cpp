@@ -14,6 +14,7 @@
 #include "commands/source_encoding_questions.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "workfiles/binary_input.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/chunk_reader.h"
 #include "workfiles/file_piece_io.h"
@@ -43,9 +44,15 @@ void RefuseWorkFileAsSource(const FileChoice& choice, const std::string& directo
   if (!refused && ::stat(choice.path.c_str(), &source) == 0) {
     for (int n = 1; !refused && n <= 2 * kWorkFilePairs; ++n)
       refused = SameFile(source, directory + "___WORK" + std::to_string(n) + ".TMP");
-    if (files.loaded)
-      refused =
-          refused || SameFile(source, files.current_work) || SameFile(source, files.other_work);
+    // This window's own work files are the ones its claim holds open, wherever their names lead.
+    if (files.claim) {
+      for (const std::string* work : {&files.current_work, &files.other_work}) {
+        struct stat held {};
+        const int fd = files.claim->Descriptor(*work);
+        refused = refused || (fd >= 0 && ::fstat(fd, &held) == 0 && held.st_dev == source.st_dev &&
+                              held.st_ino == source.st_ino);
+      }
+    }
   }
   if (refused) throw FileError(choice.path, "a work file cannot be opened as the source", EINVAL);
 }
@@ -71,7 +78,9 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
   WaitCursor wait(host);
   // The work file has CR LF; read as text, its line ends become line feeds.
   const bool lf = files.line_ends == LineEndStyle::Lf;
-  FileReader input(files.current_work, lf ? Mode::Text : Mode::Binary);
+  // Through the descriptor the work file was created with: whatever stands at its name now is
+  // never read into the source.
+  FileReader input(FileToReadOf(files, files.current_work), lf ? Mode::Text : Mode::Binary);
   FileWriter output(target, Mode::Binary, Create::ReplaceAtomically);
   if (encoding == encoding::kShiftJis)
     Pump(input, output);
@@ -125,7 +134,7 @@ void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   if (IdentityOf(after) != IdentityOf(before))
     throw FileError(path, "changed by another program while it was read", EBUSY);
   next.source_stamp = IdentityOf(after);
-  StoreChunkIndex(next.current_work, std::move(counts.marks));
+  StoreChunkIndex(FileToReadOf(next, next.current_work), std::move(counts.marks));
   if (converted) {
     DropChunkIndex(path);
   } else {
@@ -171,11 +180,29 @@ void OnFileOpenPath(Host& host, WorkFileSet& files, const FileChoice& choice) {
 
 namespace {
 
+// Text mode would cut a binary file at its first Ctrl-Z and the viewer show it as noise, so
+// the user says whether it is text all the same; the question defaults to not opening it. A
+// file that cannot be opened or is no regular file asks nothing: the copy that follows
+// reports what is wrong with it.
+bool MayOpenAsText(Host& host, const FileChoice& choice) {
+  // O_NONBLOCK: opening a pipe that no one writes must not wait.
+  const int fd = ::open(choice.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  const FileDescriptor file(fd);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  if (!LooksBinary(file.get(), choice.path)) return true;
+  const std::string text = choice.title + texts::kBinaryFileQuestion;
+  return host.ShowMessage(text, texts::kBinaryFileCaption, Buttons::YesNoDefaultNo, Icon::None) ==
+         Reply::Yes;
+}
+
 void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   const std::size_t title_at =
       choice.path.size() >= choice.title.size() ? choice.path.size() - choice.title.size() : 0;
   const std::string directory = choice.path.substr(0, title_at);
   RefuseWorkFileAsSource(choice, directory, files);
+  if (!MayOpenAsText(host, choice)) return;
   const std::optional<encoding::TextEncoding> from = AskSourceEncoding(host, choice.path);
   if (!from) return;
 

@@ -21,6 +21,11 @@ inline constexpr const char kWorkFilesAllInUse[] =
     "このディレクトリの作業ファイルはすべて使用中です。";
 inline constexpr const char kWorkFileCaption[] = "作業ファイルの処理";
 
+// A source that holds what is no text: its file name goes first.
+inline constexpr const char kBinaryFileQuestion[] =
+    " はバイナリファイルのようです。テキストとして開きますか？";
+inline constexpr const char kBinaryFileCaption[] = "ファイルを開く";
+
 // A source in another encoding: its name goes between the first two texts.
 inline constexpr const char kOtherEncoding[] = "このファイルは ";
 inline constexpr const char kOtherEncodingQuestion[] =

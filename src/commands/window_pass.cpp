@@ -1,9 +1,9 @@
 #include "commands/window_pass.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -51,11 +51,12 @@ bool RunToEnd(WorkFileSet& files, Pass pass) {
 
 // The pass's progress goes to the host; a stop asked for there is no failure: the pass ends
 // with the last complete result current, as a failed one does, and nothing is reported.
-PieceIo PassIo(Host& host, FileReader& input, FileWriter& output, const std::string& path) {
+PieceIo PassIo(Host& host, FileReader& input, FileWriter& output, const FileToRead& from) {
   PieceIo io = FilePieceIo(input, output);
-  std::error_code error;
-  const std::uint64_t total = std::filesystem::file_size(path, error);
-  if (!error) io.size_hint = total;
+  struct stat info {};
+  const std::uint64_t total =
+      ::fstat(from.fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  io.size_hint = total;
   io.progress = [&host, total](std::uint64_t done) { return host.ShowPassProgress(done, total); };
   return io;
 }
@@ -64,16 +65,17 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
                    std::size_t piece_bytes, Recount recount) {
   WaitCursor wait(host);
   const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
-    FileReader input(from, Mode::Text);
+    const FileToRead source = FileToReadOf(files, from);
+    FileReader input(source, Mode::Text);
     DropChunkIndex(to);
     const FileDescriptor created = CreateWorkFile(files, to);
     FileWriter output(created.get(), to, Mode::Text);
     if (recount != Recount::None) files.converted_lines = 0;
-    PieceIo io = PassIo(host, input, output, from);
+    PieceIo io = PassIo(host, input, output, source);
     io.index_chunks = true;
     PieceCounts counts = RunPieces(io, chains, piece_bytes);
     output.Commit();
-    StoreChunkIndex(to, std::move(counts.marks));
+    StoreChunkIndex(FileToReadOf(files, to), std::move(counts.marks));
     if (recount == Recount::ChunksRead) files.converted_lines = counts.chunks_read;
     if (recount == Recount::ChunksWritten) files.converted_lines = counts.chunks_written;
   });
@@ -90,14 +92,15 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
                     std::size_t piece_bytes) {
   WaitCursor wait(host);
   const bool done = RunToEnd(files, [&](const std::string& from, const std::string& to) {
-    FileReader input(from, Mode::Binary);
+    const FileToRead source = FileToReadOf(files, from);
+    FileReader input(source, Mode::Binary);
     DropChunkIndex(to);
     const FileDescriptor created = CreateWorkFile(files, to);
     FileWriter output(created.get(), to, Mode::Binary);
-    RunPieces(PassIo(host, input, output, from), chains, piece_bytes);
+    RunPieces(PassIo(host, input, output, source), chains, piece_bytes);
     output.Commit();
     // A block pass moves no byte: the chunks start where they started.
-    CopyChunkIndex(from, to);
+    CopyChunkIndex(from, FileToReadOf(files, to));
   });
   if (!done) return;
 

@@ -7,6 +7,7 @@
 
 #include "ui/dialog_base.h"
 #include "ui/main_frame.h"
+#include "ui/shutdown_signals.h"
 
 namespace kuvane::ui {
 
@@ -17,7 +18,10 @@ constexpr const char kMincho[] = "IPAMincho";
 
 KuvaneApp::KuvaneApp() : profile_(PrivateProfile::DefaultPath()) {}
 
-KuvaneApp::~KuvaneApp() = default;
+KuvaneApp::~KuvaneApp() {
+  // The signals' handling goes before the window it closes.
+  signals_.reset();
+}
 
 void KuvaneApp::SetUpLocale(QTranslator* translator) {
   QFont::insertSubstitution(QString::fromUtf8(kFaceMincho), QString::fromLatin1(kMincho));
@@ -37,6 +41,7 @@ bool KuvaneApp::InitInstance(const std::optional<std::string>& file) {
   QApplication::setFont(QFont(QString::fromLatin1(kGothic), 10));
   frame_ = std::make_unique<MainFrame>(profile_, LoadFrameworkSettings(profile_));
   frame_->show();
+  signals_ = std::make_unique<ShutDownSignals>([this](int) { frame_->ShutDownQuietly(); });
   if (file) frame_->OpenPath(*file);
   return true;
 }

@@ -14,6 +14,7 @@
 namespace kuvane::ui {
 
 class MainFrame;
+class ShutDownSignals;
 
 class KuvaneApp {
  public:
@@ -21,7 +22,8 @@ class KuvaneApp {
   ~KuvaneApp();
 
   // Sets up the language, the fonts and the main window, shows it and opens `file` in it, as
-  // Open would. Call with a QApplication running.
+  // Open would; from then on SIGTERM and SIGHUP close the window without a question. Call with
+  // a QApplication running.
   bool InitInstance(const std::optional<std::string>& file = std::nullopt);
 
   MainFrame* frame() const { return frame_.get(); }
@@ -35,6 +37,7 @@ class KuvaneApp {
   PrivateProfile profile_;
   QTranslator translator_;
   std::unique_ptr<MainFrame> frame_;
+  std::unique_ptr<ShutDownSignals> signals_;
 };
 
 }  // namespace kuvane::ui

@@ -19,6 +19,7 @@
 #include "commands/file_commands.h"
 #include "ui/row_reader.h"
 #include "ui/sjis_text.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane::ui {
 
@@ -130,8 +131,8 @@ void KuvaneView::SyncScrollBars() {
 
 void KuvaneView::RepaintAll() { host_.RequestRepaint(true); }
 
-const std::string& KuvaneView::ShownPath() const {
-  return files_.show_converted ? files_.current_work : files_.source_path;
+FileToRead KuvaneView::ShownFile() const {
+  return FileToReadOf(files_, files_.show_converted ? files_.current_work : files_.source_path);
 }
 
 std::int64_t KuvaneView::LastPageTop() const {
@@ -149,7 +150,7 @@ void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   if (files_.loaded) {
     lines_per_page_ = static_cast<std::int16_t>(std::clamp(height() / RowHeight, 0, 0x7FFF));
     try {
-      PaintRows(painter, ShownPath(), top);
+      PaintRows(painter, ShownFile(), top);
     } catch (const std::exception&) {
       // The file on display is gone, moved or unreadable: the rows drawn so far stay, and the
       // next change of the view tries again.
@@ -158,8 +159,8 @@ void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   SyncScrollBars();
 }
 
-void KuvaneView::PaintRows(QPainter& painter, const std::string& path, std::int64_t top) {
-  RowReader reader(path);
+void KuvaneView::PaintRows(QPainter& painter, const FileToRead& file, std::int64_t top) {
+  RowReader reader(file);
   if (!reader.Seek(top)) return;
   const QFontMetrics metrics(painter.font());
   const std::optional<RowRange> selected = Selection();
@@ -304,7 +305,7 @@ void KuvaneView::ClearSelection() {
 QString KuvaneView::SelectedText() const {
   const std::optional<RowRange> selected = Selection();
   if (!selected) return {};
-  RowReader reader(ShownPath());
+  RowReader reader(ShownFile());
   if (!reader.Seek(selected->first)) return {};
   std::string bytes;
   RowReader::Row row;

@@ -14,6 +14,7 @@
 #include "app/host.h"
 #include "app/settings.h"
 #include "platform/profile.h"
+#include "workfiles/byte_stream.h"
 #include "workfiles/work_file_set.h"
 
 class QScrollBar;
@@ -75,13 +76,13 @@ class KuvaneView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  void PaintRows(class QPainter& painter, const std::string& path, std::int64_t top);
+  void PaintRows(class QPainter& painter, const FileToRead& file, std::int64_t top);
   void RepaintAll();
   void ScrollRows(std::int64_t rows);
   void ScrollColumns(int pixels);
   void SyncScrollBars();
   std::int64_t RowAt(int y);
-  const std::string& ShownPath() const;
+  FileToRead ShownFile() const;
 
   Host& host_;
   PrivateProfile& profile_;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -42,6 +43,7 @@
 #include "ui/toolbar_images.h"
 #include "ui/utf8_text.h"
 #include "ui/window_texts.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane::ui {
 
@@ -433,7 +435,8 @@ void MainFrame::Find(FindStep step) {
     return;
   }
   WorkFileSet& files = view_->files();
-  const std::string& path = files.show_converted ? files.current_work : files.source_path;
+  const FileToRead shown =
+      FileToReadOf(files, files.show_converted ? files.current_work : files.source_path);
   const TextPosition top{files.ShownTopLine(), 0};
   std::optional<TextPosition> found;
   {
@@ -441,9 +444,9 @@ void MainFrame::Find(FindStep step) {
     if (step == FindStep::Next) {
       const TextPosition from =
           last_match_ ? TextPosition{last_match_->row, last_match_->offset + 1} : top;
-      found = FindNext(path, *needle, from);
+      found = FindNext(shown, *needle, from);
     } else {
-      found = FindPrevious(path, *needle, last_match_ ? *last_match_ : top);
+      found = FindPrevious(shown, *needle, last_match_ ? *last_match_ : top);
     }
   }
   if (!found) {
@@ -591,10 +594,27 @@ void MainFrame::showEvent(QShowEvent* event) {
   }
 }
 
+void MainFrame::ShutDownQuietly() {
+  quiet_ = true;
+  host_.Silence();
+  // The window closes between commands: a dialog on screen is cancelled, a pass stopped by the
+  // silenced host, and the close tried again once the command has ended.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr || host_.busy()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else if (modal != nullptr)
+      modal->close();
+    QTimer::singleShot(10, this, [this] { ShutDownQuietly(); });
+    return;
+  }
+  close();
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
   if (!destroyed_) {
     WorkFileSet& files = view_->files();
-    if (files.converted && !files.saved) {
+    if (files.converted && !files.saved && !quiet_) {
       switch (AskToSave()) {
         case CloseAnswer::Cancel:
           event->ignore();

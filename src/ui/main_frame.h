@@ -58,6 +58,10 @@ class MainFrame : public QMainWindow, public HostWindow, private WindowControls 
 
   KuvaneView* view() const { return view_; }
   QtHost& host() { return host_; }
+  // Closes the window as a close does, but asks nothing and shows nothing: for a signal that
+  // ends the program with no one there to answer. Unsaved work is given up; a dialog open now
+  // is cancelled and the close follows once the command that showed it has ended.
+  void ShutDownQuietly();
   QAction* Action(int id) const;
   QToolBar* toolBar() const { return toolbar_; }
   QString PaneText(int pane) const override;
@@ -129,6 +133,7 @@ class MainFrame : public QMainWindow, public HostWindow, private WindowControls 
   std::map<QMenu*, std::map<QString, QAction*>> kana_keys_;
   bool placed_ = false;
   bool destroyed_ = false;
+  bool quiet_ = false;  // closing for a signal: nothing is asked
   bool idle_update_pending_ = false;
   bool keep_profile_ = false;  // it exists and could not be read
   bool profile_warned_ = false;

@@ -22,6 +22,8 @@ class PassProgress final : public QObject {
   void End();
   // Told how far a pass has come; false once Esc has been pressed.
   bool Show(std::uint64_t done, std::uint64_t total);
+  // Whether a command's wait is on: a command runs, and the loop turns only within it.
+  bool busy() const { return depth_ > 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <iostream>
 #include <variant>
 
 #include "ui/cipher_dialog.h"
@@ -51,6 +52,11 @@ QStringList ParseFileFilter(std::string_view filter) {
 
 Reply QtHost::ShowMessage(std::string_view text, std::string_view caption, Buttons buttons,
                           Icon icon) {
+  if (silent_) {
+    std::cerr << "kuvane: " << caption << ": " << text << '\n';
+    if (buttons == Buttons::Ok) return Reply::Ok;
+    return buttons == Buttons::YesNoCancel ? Reply::Cancel : Reply::No;
+  }
   return ShowMessageBox(window_.DialogOwner(), text, caption, buttons, icon);
 }
 
@@ -64,6 +70,7 @@ void QtHost::SetStartDirectory(const std::string& path) {
 }
 
 std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save) {
+  if (silent_) return std::nullopt;
   // Qt's dialog keeps the folders it visited in its own settings file; that file belongs beside
   // the profile, with nothing of the program's written elsewhere.
   const QString settings =
@@ -117,7 +124,8 @@ void QtHost::EndWaitCursor() {
 }
 
 bool QtHost::ShowPassProgress(std::uint64_t done, std::uint64_t total) {
-  return progress_.Show(done, total);
+  const bool go_on = progress_.Show(done, total);
+  return go_on && !silent_;
 }
 
 void QtHost::SetCaption(std::string_view caption) { window_.SetTitle(FromUtf8(caption)); }
@@ -191,6 +199,7 @@ bool Show(const DialogSite& site, DialogOf<DialogKind::DeletionList> d) {
 }  // namespace
 
 bool QtHost::RunDialog(const DialogRequest& request) {
+  if (silent_) return false;
   const DialogSite site{*this, window_.DialogOwner()};
   return std::visit([&site](auto dialog) { return Show(site, dialog); }, request);
 }

@@ -34,6 +34,13 @@ class QtHost final : public Host {
                   const std::vector<ReportRow>& rows) override;
   bool ShowPassProgress(std::uint64_t done, std::uint64_t total) override;
 
+  // From now on nothing is shown or asked: a message goes to standard error, a question is
+  // answered No (Cancel where it has one), a dialog is cancelled and a running pass stopped.
+  // For a shut-down that no one is there to answer.
+  void Silence() { silent_ = true; }
+  // Whether a command is running (its wait cursor is on). A silenced host stops its pass.
+  bool busy() const { return progress_.busy(); }
+
   // How often the bell has rung; a beep leaves no other trace a caller could see.
   int beeps() const { return beeps_; }
 
@@ -46,6 +53,7 @@ class QtHost final : public Host {
   HostWindow& window_;
   PassProgress progress_;
   int beeps_ = 0;
+  bool silent_ = false;
   QString start_directory_;
 };
 

@@ -20,7 +20,7 @@ bool LeavesLead(std::string_view chunk, bool skip_first) {
 
 }  // namespace
 
-RowReader::RowReader(const std::string& path) : path_(path), reader_(path, Mode::Text) {}
+RowReader::RowReader(const FileToRead& file) : file_(file), reader_(file, Mode::Text) {}
 
 bool RowReader::ReadInto(std::string& chunk) {
   std::string_view view;
@@ -36,7 +36,7 @@ bool RowReader::Seek(std::int64_t row) {
     // it leaves a lead byte to this row shows from its own bytes. A byte outside the lead-byte
     // range always ends a character, so the walk starts after the last such byte.
     // The file's chunk index takes the reader near the row above at once.
-    if (SeekToChunk(reader_, path_, row - 1) < row - 1 || !ReadInto(current_)) return false;
+    if (SeekToChunk(reader_, file_, row - 1) < row - 1 || !ReadInto(current_)) return false;
     const std::string_view above(current_);
     std::size_t from = 0;
     bool certain = row == 1;  // the first row starts on a character
@@ -56,7 +56,7 @@ bool RowReader::Seek(std::int64_t row) {
 
 bool RowReader::LeadLeftBefore(std::int64_t row) {
   // A row above made of lead-range bytes only: the line is walked from its start.
-  FileReader again(path_, Mode::Text);
+  FileReader again(file_, Mode::Text);
   Chunk spill;
   bool leaves_lead = false;
   std::string_view view;

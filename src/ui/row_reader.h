@@ -16,8 +16,8 @@ namespace kuvane::ui {
 
 class RowReader {
  public:
-  // Opens `path` in text mode; throws FileError when it cannot be read.
-  explicit RowReader(const std::string& path);
+  // Reads `file` in text mode; throws FileError when it cannot be read.
+  explicit RowReader(const FileToRead& file);
 
   // Reads up to row `row` (counted from 0); false when the file has fewer rows.
   bool Seek(std::int64_t row);
@@ -34,7 +34,7 @@ class RowReader {
   // Whether the chunk before `row` leaves a lead byte, found by walking from the start.
   bool LeadLeftBefore(std::int64_t row);
 
-  std::string path_;
+  FileToRead file_;
   FileReader reader_;
   Chunk spill_;
   std::string current_;

@@ -42,6 +42,16 @@ struct FileReader::Impl {
   std::size_t before_at = 0;
   bool read_crlf = false;     // a CR LF pair has been read
   bool read_lone_lf = false;  // a LF without a CR before it has been read
+  bool by_position = false;   // reads at `position` with pread, leaving the offset alone
+  std::uint64_t position = 0;
+
+  std::size_t ReadFile(char* dst, std::size_t max) {
+    if (!by_position) return ReadSome(file.get(), dst, max, path);
+    const ssize_t n = TryReadSomeAt(file.get(), dst, max, static_cast<off_t>(position));
+    if (n < 0) ThrowFileError(path, "read");
+    position += static_cast<std::uint64_t>(n);
+    return static_cast<std::size_t>(n);
+  }
 
   std::size_t TakeBefore(char* dst, std::size_t max) {
     const std::size_t n = std::min(max, before.size() - before_at);
@@ -63,10 +73,9 @@ struct FileReader::Impl {
         carry_cr = false;
       }
       char* const b = buffer.get() + start;
-      const std::size_t n =
-          before_at < before.size()
-              ? TakeBefore(buffer.get() + kBufferAlign, kStreamBuffer)
-              : ReadSome(file.get(), buffer.get() + kBufferAlign, kStreamBuffer, path);
+      const std::size_t n = before_at < before.size()
+                                ? TakeBefore(buffer.get() + kBufferAlign, kStreamBuffer)
+                                : ReadFile(buffer.get() + kBufferAlign, kStreamBuffer);
       file_read += n;
       if (n == 0) at_end = true;
       std::size_t size = kBufferAlign + n - start;
@@ -134,10 +143,15 @@ struct FileReader::Impl {
   }
 };
 
-FileReader::FileReader(const std::string& path, Mode mode) : impl_(std::make_unique<Impl>()) {
-  impl_->path = path;
+FileReader::FileReader(const FileToRead& file, Mode mode) : impl_(std::make_unique<Impl>()) {
+  impl_->path = file.path;
   impl_->mode = mode;
-  impl_->file = OpenFile(path, O_RDONLY, "open");
+  if (file.fd < 0) {
+    impl_->file = OpenFile(file.path, O_RDONLY, "open");
+  } else {
+    impl_->file = DuplicateDescriptor(file.fd, file.path);
+    impl_->by_position = true;
+  }
   ::posix_fadvise(impl_->file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -166,7 +180,7 @@ std::size_t FileReader::Read(char* dst, std::size_t max) {
     if (s.pos == s.end && !s.at_end && max - done >= kStreamBuffer &&
         s.before_at == s.before.size()) {
       // A whole buffer's worth goes straight to the caller, sparing a copy.
-      const std::size_t n = ReadSome(s.file.get(), dst + done, max - done, s.path);
+      const std::size_t n = s.ReadFile(dst + done, max - done);
       s.file_read += n;
       if (n == 0) s.at_end = true;
       done += n;
@@ -209,8 +223,8 @@ std::string_view FileReader::TakeLine(std::size_t max) {
 
 std::size_t FileReader::ReadRaw(char* dst, std::size_t max) {
   Impl& s = *impl_;
-  const std::size_t n = s.before_at < s.before.size() ? s.TakeBefore(dst, max)
-                                                      : ReadSome(s.file.get(), dst, max, s.path);
+  const std::size_t n =
+      s.before_at < s.before.size() ? s.TakeBefore(dst, max) : s.ReadFile(dst, max);
   s.file_read += n;
   return n;
 }
@@ -222,7 +236,9 @@ std::uint64_t FileReader::Offset() const {
 
 void FileReader::Seek(std::uint64_t offset) {
   Impl& s = *impl_;
-  if (::lseek(s.file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+  if (s.by_position)
+    s.position = offset;
+  else if (::lseek(s.file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
     ThrowFileError(s.path, "seek");
   s.file_read = offset;
   s.pos = s.end = 0;

@@ -51,10 +51,25 @@ class ByteSource {
 
 enum class Mode { Text, Binary };
 
+// A file to read: its path names it, and an open descriptor of it, when there is one, is read
+// instead of the path. A work file is read through the descriptor its creator kept, so that
+// whatever stands at its name later is never reached.
+struct FileToRead {
+  // A path alone is a file read by its name, so a path stands wherever a FileToRead does.
+  FileToRead(std::string file_path) : path(std::move(file_path)) {}  // NOLINT(runtime/explicit)
+  FileToRead(const char* file_path) : path(file_path) {}             // NOLINT(runtime/explicit)
+  FileToRead(std::string file_path, int file_fd) : path(std::move(file_path)), fd(file_fd) {}
+  std::string path;
+  int fd = -1;  // borrowed; -1: open the path
+};
+
 // Reads an existing file from its start.
 class FileReader final : public ByteSource {
  public:
-  FileReader(const std::string& path, Mode mode);
+  // Reads `file` from its start: its path opened, or its descriptor, when it has one, read by
+  // position through a duplicate. That descriptor's offset is neither used nor moved, so that
+  // any number of readers and a writer share one open file.
+  FileReader(const FileToRead& file, Mode mode);
   // Reads an open descriptor (standard input) from where it stands, through a duplicate of it;
   // `name` stands for it in failures. `before` are bytes already read from it, which come first.
   FileReader(int fd, const std::string& name, Mode mode, std::string before = {});

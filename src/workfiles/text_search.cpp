@@ -12,10 +12,10 @@ namespace kuvane {
 namespace {
 
 // Calls `found` with every match in file order until it returns false.
-void ScanMatches(const std::string& path, std::string_view needle,
+void ScanMatches(const FileToRead& file, std::string_view needle,
                  const std::function<bool(TextPosition)>& found) {
   if (needle.empty()) return;
-  FileReader reader(path, Mode::Text);
+  FileReader reader(file, Mode::Text);
   Chunk spill;
   std::string_view chunk;
   // The end of the line so far, too short to hold a match alone: a match that starts there and
@@ -79,10 +79,10 @@ void ScanMatches(const std::string& path, std::string_view needle,
 
 }  // namespace
 
-std::optional<TextPosition> FindNext(const std::string& path, std::string_view needle,
+std::optional<TextPosition> FindNext(const FileToRead& file, std::string_view needle,
                                      TextPosition from) {
   std::optional<TextPosition> result;
-  ScanMatches(path, needle, [&](TextPosition place) {
+  ScanMatches(file, needle, [&](TextPosition place) {
     if (place < from) return true;
     result = place;
     return false;
@@ -90,10 +90,10 @@ std::optional<TextPosition> FindNext(const std::string& path, std::string_view n
   return result;
 }
 
-std::optional<TextPosition> FindPrevious(const std::string& path, std::string_view needle,
+std::optional<TextPosition> FindPrevious(const FileToRead& file, std::string_view needle,
                                          TextPosition before) {
   std::optional<TextPosition> result;
-  ScanMatches(path, needle, [&](TextPosition place) {
+  ScanMatches(file, needle, [&](TextPosition place) {
     if (!(place < before)) return false;
     result = place;
     return true;

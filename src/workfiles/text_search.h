@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "workfiles/byte_stream.h"
+
 namespace kuvane {
 
 // A place in the text: the chunk (the viewer's row, counted from 0) and the byte in it.
@@ -23,12 +25,12 @@ struct TextPosition {
 };
 
 // The first match of `needle` (Shift-JIS bytes, no newline) that starts at or after `from` in
-// the file at `path`. Throws FileError when the file cannot be read.
-std::optional<TextPosition> FindNext(const std::string& path, std::string_view needle,
+// `file`. Throws FileError when the file cannot be read.
+std::optional<TextPosition> FindNext(const FileToRead& file, std::string_view needle,
                                      TextPosition from);
 
 // The last match that starts before `before`.
-std::optional<TextPosition> FindPrevious(const std::string& path, std::string_view needle,
+std::optional<TextPosition> FindPrevious(const FileToRead& file, std::string_view needle,
                                          TextPosition before);
 
 }  // namespace kuvane

@@ -16,9 +16,10 @@ namespace kuvane {
 namespace {
 
 // What a file was when its index was recorded; nullopt for what is no regular file.
-std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
+std::optional<FileIdentity> RegularFileIdentity(const FileToRead& file) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const int got = file.fd >= 0 ? ::fstat(file.fd, &info) : ::stat(file.path.c_str(), &info);
+  if (got != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return IdentityOf(info);
 }
 
@@ -40,9 +41,10 @@ Indexes& TheIndexes() {
 
 }  // namespace
 
-void StoreChunkIndex(const std::string& path, ChunkMarks marks) {
+void StoreChunkIndex(const FileToRead& file, ChunkMarks marks) {
+  const std::string& path = file.path;
   Indexes& indexes = TheIndexes();
-  const std::optional<FileIdentity> identity = RegularFileIdentity(path);
+  const std::optional<FileIdentity> identity = RegularFileIdentity(file);
   std::lock_guard lock(indexes.mutex);
   if (!identity || marks.empty() || marks.front().chunk != 0 || marks.front().offset != 0) {
     indexes.by_path.erase(path);
@@ -51,7 +53,7 @@ void StoreChunkIndex(const std::string& path, ChunkMarks marks) {
   indexes.by_path[path] = StoredIndex{*identity, std::move(marks)};
 }
 
-void CopyChunkIndex(const std::string& from, const std::string& to) {
+void CopyChunkIndex(const std::string& from, const FileToRead& to) {
   ChunkMarks marks;
   {
     Indexes& indexes = TheIndexes();
@@ -68,9 +70,10 @@ void DropChunkIndex(const std::string& path) {
   indexes.by_path.erase(path);
 }
 
-std::optional<ChunkMark> NearestChunkMark(const std::string& path, std::int64_t chunk) {
+std::optional<ChunkMark> NearestChunkMark(const FileToRead& file, std::int64_t chunk) {
+  const std::string& path = file.path;
   Indexes& indexes = TheIndexes();
-  const std::optional<FileIdentity> identity = RegularFileIdentity(path);
+  const std::optional<FileIdentity> identity = RegularFileIdentity(file);
   std::lock_guard lock(indexes.mutex);
   const auto it = indexes.by_path.find(path);
   if (it == indexes.by_path.end()) return std::nullopt;
@@ -86,9 +89,9 @@ std::optional<ChunkMark> NearestChunkMark(const std::string& path, std::int64_t 
   return *(after - 1);  // the first mark is chunk 0
 }
 
-std::int64_t SeekToChunk(FileReader& reader, const std::string& path, std::int64_t chunk) {
+std::int64_t SeekToChunk(FileReader& reader, const FileToRead& file, std::int64_t chunk) {
   if (chunk <= 0) return 0;
-  const std::optional<ChunkMark> mark = NearestChunkMark(path, chunk);
+  const std::optional<ChunkMark> mark = NearestChunkMark(file, chunk);
   if (!mark) return SkipChunks(reader, chunk);
   reader.Seek(mark->offset);
   return mark->chunk + SkipChunks(reader, chunk - mark->chunk);

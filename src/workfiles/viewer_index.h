@@ -45,20 +45,21 @@ class ChunkIndexBuilder {
 
 // Keeps `marks` for the file at `path` as it is now, in place of any index it had. A file that
 // cannot be examined keeps none.
-void StoreChunkIndex(const std::string& path, ChunkMarks marks);
+// The file is examined through its descriptor when it has one.
+void StoreChunkIndex(const FileToRead& file, ChunkMarks marks);
 // The index of `from` becomes that of `to` as it is now: for a pass that changes no byte's
 // place. `to` keeps none when `from` has none.
-void CopyChunkIndex(const std::string& from, const std::string& to);
+void CopyChunkIndex(const std::string& from, const FileToRead& to);
 // Drops the index of `path`.
 void DropChunkIndex(const std::string& path);
 
 // The last mark at or before chunk `chunk` (>= 0) of the file at `path` as it is now; nullopt
 // when it has no valid index. Find and go-to-row start their reading there.
-std::optional<ChunkMark> NearestChunkMark(const std::string& path, std::int64_t chunk);
+std::optional<ChunkMark> NearestChunkMark(const FileToRead& file, std::int64_t chunk);
 
 // Moves `reader`, which reads `path` in text mode and has read nothing yet, to the start of
 // chunk `chunk`: by its index when it has a valid one, else by reading from the start. Returns
 // the chunk reached: `chunk`, or fewer when the file has fewer.
-std::int64_t SeekToChunk(FileReader& reader, const std::string& path, std::int64_t chunk);
+std::int64_t SeekToChunk(FileReader& reader, const FileToRead& file, std::int64_t chunk);
 
 }  // namespace kuvane

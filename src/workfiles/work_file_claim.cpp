@@ -48,7 +48,8 @@ bool IsWorkFileName(const std::string& title) {
 
 WorkFileClaim::WorkFileClaim(FileDescriptor directory, off_t pair, const std::string& path)
     : directory_(std::move(directory)),
-      names_{path + WorkFileName(2 * pair + 1), path + WorkFileName(2 * pair + 2)} {}
+      names_{path + WorkFileName(2 * pair + 1), path + WorkFileName(2 * pair + 2)},
+      leaves_{WorkFileName(2 * pair + 1), WorkFileName(2 * pair + 2)} {}
 
 std::shared_ptr<WorkFileClaim> WorkFileClaim::Take(const std::string& directory,
                                                    const ClaimQuestions& questions) {
@@ -87,17 +88,37 @@ FileDescriptor WorkFileClaim::Create(const std::string& path) {
   const int i = Index(path);
   if (i < 0) throw FileError(path, "create: not a work file of this window", EINVAL);
   if (const int error = Remove(path); error != 0) ThrowFileError(path, "remove", error);
-  FileDescriptor file = OpenFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "create", 0600);
-  created_[i] = true;
-  return file;
+  // In the directory the claim holds locked, as removal looks there too.
+  const int fd = ::openat(directory_.get(), leaves_[i].c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) ThrowFileError(path, "create");
+  files_[i] = FileDescriptor(fd);
+  return DuplicateDescriptor(files_[i].get(), path);
+}
+
+int WorkFileClaim::Descriptor(const std::string& path) const {
+  const int i = Index(path);
+  return i < 0 ? -1 : files_[i].get();
 }
 
 int WorkFileClaim::Remove(const std::string& path) noexcept {
   const int i = Index(path);
-  if (i < 0 || !created_[i]) return 0;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
-  created_[i] = false;
-  return 0;
+  if (i < 0 || !files_[i].is_open()) return 0;
+  struct stat created {};
+  struct stat named {};
+  if (::fstat(files_[i].get(), &created) != 0) return errno;
+  int error = 0;
+  if (::fstatat(directory_.get(), leaves_[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (named.st_dev != created.st_dev || named.st_ino != created.st_ino)
+      error = EEXIST;  // someone else's file at the name: it stays, and the caller is told
+    else if (::unlinkat(directory_.get(), leaves_[i].c_str(), 0) != 0 && errno != ENOENT)
+      return errno;
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  // The descriptor goes with the name: nothing reads a file that is let go.
+  (void)files_[i].Close();
+  return error;
 }
 
 int WorkFileClaim::RemoveAll() noexcept {
@@ -109,6 +130,14 @@ int WorkFileClaim::RemoveAll() noexcept {
 FileDescriptor CreateWorkFile(const WorkFileSet& files, const std::string& path) {
   if (!files.claim) throw FileError(path, "create: no work files are held", EINVAL);
   return files.claim->Create(path);
+}
+
+FileToRead FileToReadOf(const WorkFileSet& files, const std::string& path) {
+  if (!files.claim || (path != files.claim->first() && path != files.claim->second()))
+    return FileToRead(path);
+  const int fd = files.claim->Descriptor(path);
+  if (fd < 0) throw FileError(path, "open", ENOENT);
+  return FileToRead(path, fd);
 }
 
 }  // namespace kuvane

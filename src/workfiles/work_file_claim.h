@@ -7,7 +7,11 @@
 //
 // Work files are always created new (exclusively, never through a link, readable by the owner
 // only) and a file of someone else's at a work file's name is never opened: it is removed with
-// the user's leave, or the claim is given up.
+// the user's leave, or the claim is given up. A work file is reached by its name only when it
+// is created: the claim keeps the descriptor it was created with, and every later read goes
+// through that descriptor, so that a link or another file put at the name meanwhile by anyone
+// who can write the directory is never read. Removal takes the name away only while it still
+// leads to the file the claim created.
 
 #include <sys/types.h>
 
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "workfiles/byte_stream.h"
 #include "workfiles/work_file_set.h"
 
 namespace kuvane {
@@ -51,11 +56,17 @@ class WorkFileClaim {
   const std::string& first() const { return names_[0]; }
   const std::string& second() const { return names_[1]; }
 
-  // Creates `path`, one of the pair, new and empty for writing: the claim's own earlier file of
-  // that name is removed first; anything else there makes it fail. Throws FileError.
+  // Creates `path`, one of the pair, new and empty, and returns a descriptor to write it through
+  // (a duplicate of the one the claim keeps, sharing its offset): the claim's own earlier file
+  // of that name is removed first; anything else there makes it fail. Throws FileError.
   FileDescriptor Create(const std::string& path);
-  // Removes `path` if this claim created it. A file already gone is no error. Returns 0 or the
-  // error number.
+  // The descriptor the claim keeps of `path`, one of the pair that it created and still holds,
+  // readable and valid while the claim lives; -1 for any other path.
+  int Descriptor(const std::string& path) const;
+  // Lets go of `path` if this claim created it: its descriptor is closed, and its name removed
+  // if it still leads to that file. A name already gone is no error; a name that leads to
+  // another file now (put there by someone else) is left as it is, with EEXIST. Returns 0 or
+  // the error number; the file is let go either way but for a failed unlink.
   int Remove(const std::string& path) noexcept;
   // Removes both; returns 0 or the first error number.
   int RemoveAll() noexcept;
@@ -66,11 +77,17 @@ class WorkFileClaim {
 
   FileDescriptor directory_;  // open while the claim lives: it holds the pair's lock
   std::string names_[2];
-  bool created_[2] = {false, false};
+  std::string leaves_[2];    // the names within directory_
+  FileDescriptor files_[2];  // the files created, open while they are held
 };
 
 // Creates `path`, one of the pair that the set's claim holds, as WorkFileClaim::Create does.
 // Throws FileError, also when the set holds no claim.
 FileDescriptor CreateWorkFile(const WorkFileSet& files, const std::string& path);
+
+// How to read `path`, a work file of the set or its source: a work file through the descriptor
+// its claim keeps, never by its name; the source by its path. Throws FileError(path, "open",
+// ENOENT) for a name of the claim's pair that holds no file of it.
+FileToRead FileToReadOf(const WorkFileSet& files, const std::string& path);
 
 }  // namespace kuvane

@@ -41,7 +41,8 @@ struct WorkFileSet {
   // Opens that have replaced the source file, so that what is kept beside the set can tell.
   std::uint64_t opens = 0;
   // The pair of work-file names this window holds in directory, shared by copies of the
-  // set; empty while nothing is loaded.
+  // set; empty while nothing is loaded. It keeps the descriptors of the work files it created,
+  // through which they are read (FileToReadOf): the names above are for creating them only.
   std::shared_ptr<WorkFileClaim> claim;
   // The source as Open read it, so that Save never writes over what another writer put there.
   FileIdentity source_stamp;

@@ -25,6 +25,7 @@
 #include "scripted_host.h"
 #include "temp_dir.h"
 #include "window_commands.h"
+#include "workfiles/binary_input.h"
 
 namespace kuvane::batch {
 namespace {
@@ -209,6 +210,8 @@ std::string WindowResult(const TempDir& dir, const std::string& source,
   const std::string path = dir.Write("window/source.txt", source);
   Window w(dir.path() / "window-config" / "KUVANE.INI");
   w.host.ChooseFile(FileChoice{path, "source.txt"});
+  // The window is told that a fixture which looks binary is text, as the batch is by --text.
+  if (LooksBinary(OpenFile(path, O_RDONLY, "open").get(), path)) w.host.Answer(Reply::Yes);
   w.Run(ID_FILE_OPEN);
   for (const PassRequest& pass : passes) {
     const std::size_t before = w.applied.size();

@@ -124,7 +124,9 @@ TEST_F(AppliedPasses, ADeclinedQuestionOrAFailedPassAddsNothing) {
   EXPECT_TRUE(Run(ID_TAB_WIDTH));
   EXPECT_TRUE(applied_.empty());
 
-  std::filesystem::remove(files_.current_work);  // the next pass's input
+  // Someone else's file stands at the name the next pass writes.
+  std::filesystem::remove(files_.other_work);
+  testing::WriteFileBytes(files_.other_work, "not the window's");
   host_.Answer(Reply::Yes);
   EXPECT_FALSE(Run(ID_TAB_TO_COMMA));
   EXPECT_TRUE(applied_.empty());
@@ -238,8 +240,9 @@ TEST_F(AppliedPasses, TheJisX0208CommandShowsHowManyCharactersStayed) {
   ASSERT_TRUE(Run(ID_DELETE_EMPTY_LINES));
   EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(), "pane0"), pane0);
 
-  // A pass that fails reports nothing.
-  std::filesystem::remove(files_.current_work);
+  // A pass that fails reports nothing: someone else's file stands at the name it writes.
+  std::filesystem::remove(files_.other_work);
+  testing::WriteFileBytes(files_.other_work, "not the window's");
   host_.panes[0].clear();
   EXPECT_FALSE(jis(0));
   EXPECT_EQ(host_.panes[0], "");

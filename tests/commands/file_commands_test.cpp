@@ -37,6 +37,7 @@ using FileOpen = WorkFixture;
 TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
   files.show_converted = false;
   files.converted_top = 9;
+  host.Answer(Reply::Yes);  // the bytes after the Ctrl-Z make it look binary
   Open("src.txt", "one\r\ntwo\nthree\r" + std::string(320, 'x') +
                       "\x1A"
                       "gone\r\n");
@@ -58,8 +59,8 @@ TEST_F(FileOpen, CopiesTheSourceInTextModeAndCounts) {
   EXPECT_FALSE(files.saved);
   EXPECT_FALSE(files.show_converted);  // the display flag survives Open
   EXPECT_EQ(host.filters, std::vector<std::string>{kSourceFileFilter});
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "wait+", "caption", "pane1",
-                                                  "repaint+erase", "wait-"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"open-dialog", "message", "wait+", "caption",
+                                                  "pane1", "repaint+erase", "wait-"}));
 }
 
 TEST_F(FileOpen, EmptyFileAndLargeCounts) {
@@ -78,9 +79,56 @@ TEST_F(FileOpen, EmptyFileAndLargeCounts) {
 
 TEST_F(FileOpen, NulBytesReachTheWorkFile) {
   const std::string text("a\0b\r\n\0\r\nc\0", 10);
+  host.Answer(Reply::Yes);  // open it as text all the same
   Open("nul.txt", text);
   EXPECT_EQ(Current(), text);
   EXPECT_EQ(files.source_lines, 3);
+}
+
+// A binary file is opened only when the user says it is text; No leaves what was loaded before.
+TEST_F(FileOpen, BinaryFileAsksBeforeItIsOpened) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<Reply> reply;  // none: no question
+    bool opened;
+  };
+  const Case cases[] = {
+      {"No keeps the file before", std::string("MZ\0\x01", 4), Reply::No, false},
+      {"Yes opens it", std::string("MZ\0\x01", 4), Reply::Yes, true},
+      {"bytes after a Ctrl-Z",
+       "text\r\n\x1A"
+       "PK",
+       Reply::No, false},
+      {"Ctrl-Z padding is text", "text\r\n\x1A\x1A\r\n", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    Open("first.txt", "1\r\n");
+    const std::string work1 = Current();
+    host.calls.clear();
+    const std::string path = dir.Write("data.bin", c.bytes);
+    host.ChooseFile(FileChoice{path, "data.bin"});
+    if (c.reply) host.Answer(*c.reply);
+    EXPECT_TRUE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+    if (c.reply) {
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].text,
+                "data.bin はバイナリファイルのようです。テキストとして開きますか？");
+      EXPECT_EQ(host.messages[0].buttons, Buttons::YesNoDefaultNo);
+      EXPECT_EQ(host.calls[1], "message") << "asked before anything is copied";
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+    }
+    EXPECT_EQ(files.source_title, c.opened ? "data.bin" : "first.txt");
+    if (!c.opened) {
+      EXPECT_EQ(Current(), work1);
+      EXPECT_EQ(Names(dir.path()),
+                (std::vector<std::string>{"___WORK1.TMP", "data.bin", "first.txt"}));
+    }
+  }
 }
 
 TEST_F(FileOpen, DiscardQuestionAfterUnsavedConversion) {
@@ -180,6 +228,14 @@ TEST_F(FileOpen, WorkFileItselfIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(ReadFileBytes(dir.File("___WORK1.TMP")), work1);
     EXPECT_EQ(ReadFileBytes(dir.File("___WORK2.TMP")), work2);
   }
+  // The window's own work file is known by the file it holds open, not by its name: with the
+  // name gone, another link to it is refused all the same.
+  fs::create_hard_link(files.current_work, dir.File("kept.txt"));
+  fs::remove(files.current_work);
+  host.ChooseFile(FileChoice{dir.File("kept.txt"), "kept.txt"});
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileOpen(host, files); }));
+  EXPECT_EQ(host.messages.back().text, texts::kCommandFailed);
+  EXPECT_EQ(files.source_title, "s.txt");
 }
 
 TEST_F(FileOpen, FailureIsReportedAfterTheWaitCursorIsRemoved) {
@@ -392,6 +448,78 @@ TEST_F(FileSave, RefusesASourceChangedSinceOpen) {
     EXPECT_EQ(host.wait_depth, 0);
     EXPECT_EQ(Names(dir.path()),
               (std::vector<std::string>{"___WORK1.TMP", "___WORK2.TMP", "s.txt"}));
+  }
+}
+
+// Doubles each line, so that the result of a pass differs from its input.
+class DoubleLines final : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput& out) override {
+    out.Write(chunk);
+    out.Write(chunk);
+  }
+};
+
+// Anyone who can write the directory may put another file at a work file's name between two
+// commands: a pass, Save and shut-down go on with the window's own file and never read, write
+// or remove the one put there.
+TEST_F(FileSave, WorkFileNamesReplacedAfterCreationAreNeverReached) {
+  struct Case {
+    const char* name;
+    void (*replace)(const std::string& work, const std::string& other);
+    const char* put_there;  // what the name leads to after it
+  };
+  const Case cases[] = {
+      {"a symbolic link",
+       [](const std::string& work, const std::string& other) {
+         fs::remove(work);
+         fs::create_symlink(other, work);
+       },
+       "secret\r\n"},
+      {"a hard link",
+       [](const std::string& work, const std::string& other) {
+         fs::remove(work);
+         fs::create_hard_link(other, work);
+       },
+       "secret\r\n"},
+      {"a file renamed over it",
+       [](const std::string& work, const std::string&) {
+         WriteFileBytes(work + ".new", "theirs\r\n");
+         fs::rename(work + ".new", work);
+       },
+       "theirs\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    const std::string secret = dir.Write("secret", "secret\r\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    Open("s.txt", "one\r\n");
+    // Between Open and a pass: the pass reads what Open wrote.
+    const std::string first = files.current_work;
+    c.replace(first, secret);
+    DoubleLines twice;
+    ASSERT_TRUE(RunCommand(
+        host, [&] { testing::RunPassOnOneWorker(host, files, twice, Recount::ChunksWritten); }));
+    ASSERT_EQ(Current(), "one\r\none\r\n");
+    // Between the pass and Save: Save writes the pass's result.
+    const std::string second = files.current_work;
+    c.replace(second, secret);
+    host.Answer(Reply::Yes);
+    EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+    EXPECT_EQ(ReadFileBytes(files.source_path), "one\r\none\r\n");
+    EXPECT_TRUE(files.saved);
+    // Shut-down takes away only its own names, and says that one is not its file any more.
+    RemoveWorkFiles(host, files);
+    EXPECT_EQ(host.messages.back().text, "アプリケーション内部エラー。");
+    EXPECT_EQ(ReadFileBytes(first), c.put_there);
+    EXPECT_EQ(ReadFileBytes(second), c.put_there);
+    EXPECT_EQ(ReadFileBytes(secret), "secret\r\n");
+    files = {};
+    fs::remove(first);
+    fs::remove(second);
+    fs::remove(secret);
   }
 }
 

@@ -56,6 +56,7 @@ using LinePass = WorkFixture;
 
 TEST_F(LinePass, WritesTheOtherWorkFileAndSetsTheFlags) {
   const std::string text("a\tb\r\n\0nul\r\nlast", 15);
+  host.Answer(Reply::Yes);  // open it as text all the same
   Open("s.txt", text);
   files.saved = true;  // as after a Save
   host.calls.clear();
@@ -111,8 +112,10 @@ TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
   Open("s.txt", "a\r\nb\r\n");
   IdentityPass();
   const WorkFileSet before = files;
-  // The previous result cannot be read: the pass fails before it writes anything.
-  std::filesystem::remove(files.current_work);
+  // Someone else's file stands at the name the pass writes: the pass fails before it writes
+  // anything.
+  std::filesystem::remove(files.other_work);
+  dir.Write("___WORK1.TMP", "not the window's");
   host.calls.clear();
   EXPECT_FALSE(RunCommand(host, [&] {
     DropComments drop;
@@ -122,8 +125,10 @@ TEST_F(LinePass, FailureLeavesTheLastCompleteResultCurrent) {
   EXPECT_EQ(files.current_work, before.current_work);
   EXPECT_EQ(files.converted_lines, before.converted_lines);
   EXPECT_TRUE(files.converted);
+  EXPECT_EQ(dir.Read("___WORK1.TMP"), "not the window's");
 
   // A pass that fails half way through its output: the next Save still writes a whole result.
+  std::filesystem::remove(dir.File("___WORK1.TMP"));
   dir.Write("___WORK2.TMP", std::string(3 * kStreamBuffer, 'x') + "\r\n");
   {
     testing::FileSizeLimit full(kStreamBuffer);

@@ -358,7 +358,12 @@ TEST_F(ViewerTest, TabStopsFollowTheTabWidthAtTheNextRepaint) {
 
 TEST_F(ViewerTest, ARowEndsAtItsFirstNulByte) {
   StartFrame();
-  Open(files.Write("a.txt", std::string("abc\0xyz\r\nnext\r\n", 15)));
+  {
+    ModalScript script;
+    script.PickFile(files.Write("a.txt", std::string("abc\0xyz\r\nnext\r\n", 15)));
+    script.Press(QMessageBox::Yes);  // open it as text all the same
+    Trigger(ID_FILE_OPEN);
+  }
   const QImage with_nul = Row(Shot(), 0);
   Open(files.Write("b.txt", "abc\r\nnext\r\n"));
   EXPECT_EQ(Row(Shot(), 0), with_nul);
@@ -375,19 +380,29 @@ TEST_F(ViewerTest, ATopLineAtTheLineCountShowsNoRow) {
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=2");
 }
 
-TEST_F(ViewerTest, ARepaintThatFindsItsFileRemovedEndsQuietly) {
+// The viewer reads the work file through the descriptor it was created with: a name removed, or
+// another file put at it, changes nothing on display.
+TEST_F(ViewerTest, ARepaintAfterTheWorkFileNameWasReplacedShowsTheResult) {
   StartFrame();
   Open(files.Write("a.txt", "abc\r\n"));
+  const QImage shown = Row(Shot(), 0);
+  ASSERT_GE(FirstInk(Shot(), 0), 0);
   std::filesystem::remove(view().files().current_work);
   ModalScript script;  // no message
+  EXPECT_EQ(Row(Shot(), 0), shown);
+  files.Write("other.txt", "xyz\r\nmore\r\n");
+  std::filesystem::create_symlink(files.File("other.txt"), view().files().current_work);
+  view().update();
   const QImage image = Shot();
-  EXPECT_EQ(FirstInk(image, 0), -1);
+  EXPECT_EQ(Row(image, 0), shown);
+  EXPECT_EQ(FirstInk(image, 1), -1) << "no second row: the other file is not read";
   EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=1");
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=0");
   // The source display is still there to be shown.
   Trigger(ID_VIEW_SOURCE);
   EXPECT_GE(FirstInk(Shot(), 0), 0);
   EXPECT_TRUE(script.shown.empty());
+  std::filesystem::remove(view().files().current_work);  // the link, not the window's file
 }
 
 }  // namespace

@@ -444,10 +444,10 @@ TEST_F(MainFrameTest, EveryCommandOfTheRegistryIsInTheMenusAndEveryButtonHasItsO
 TEST_F(MainFrameTest, AFailingWindowCommandIsReportedAndTheWindowGoesOn) {
   StartFrame();
   Open(files.Write("a.txt", "a\tb\r\n"));
-  // The work files are gone: the pass fails, and the failure comes back as the one box.
-  std::filesystem::remove(view().files().current_work);
+  // A directory stands at the name the pass writes: the pass fails, and the failure comes back
+  // as the one box.
   std::filesystem::remove(view().files().other_work);
-  std::filesystem::create_directories(view().files().current_work);
+  std::filesystem::create_directories(view().files().other_work);
   {
     ModalScript script;
     script.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
@@ -460,7 +460,7 @@ TEST_F(MainFrameTest, AFailingWindowCommandIsReportedAndTheWindowGoesOn) {
   // The window still runs commands.
   Trigger(ID_VIEW_SOURCE);
   EXPECT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
-  std::filesystem::remove(view().files().current_work);
+  std::filesystem::remove(view().files().other_work);
 }
 
 TEST(RetitledCaption, KeepsTheCaptionUpToItsFirstHyphen) {

@@ -18,6 +18,7 @@ namespace {
 using testing::FileSizeLimit;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
 
 constexpr std::size_t K = kStreamBuffer;
 
@@ -174,6 +175,40 @@ TEST(FileStreams, DescriptorsAreReadAndWrittenAndLeftOpen) {
   }
   EXPECT_NE(::fcntl(full, F_GETFD), -1);
   ::close(full);
+}
+
+// A work file is read through the descriptor that created it: each reader reads by position from
+// the start, however the others and the writer move, and the name plays no part.
+TEST(FileStreams, ReadersOfAKeptDescriptorReadByPositionAndLeaveItsOffset) {
+  TempDir dir;
+  const std::string path = dir.File("work");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  // A line across the first buffer's end, so that a reader fills its buffer more than once.
+  const std::string long_line(kStreamBuffer, 'x');
+  const std::string text = "one\r\n" + long_line + "\r\nlast";
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  ::unlink(path.c_str());
+  WriteFileBytes(path, "another file at the name\r\n");
+
+  FileReader first(FileToRead(path, fd), Mode::Text);
+  FileReader second(FileToRead(path, fd), Mode::Binary);
+  char buffer[8];
+  ASSERT_EQ(first.Read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "one\n");
+  ASSERT_EQ(second.Read(buffer, 5), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "one\r\n");
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), offset);
+  std::string rest;
+  for (std::size_t n; (n = first.Read(buffer, sizeof buffer)) != 0;) rest.append(buffer, n);
+  EXPECT_EQ(rest, long_line + "\nlast");
+  // Seek goes by position too, and the descriptor stays where it was.
+  second.Seek(text.size() - 4);
+  ASSERT_EQ(second.Read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "last");
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), offset);
+  ::close(fd);
 }
 
 TEST(FileStreams, MissingFileThrows) {

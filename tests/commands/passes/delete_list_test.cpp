@@ -108,7 +108,9 @@ TEST(ListCommand, ListsOneAndTwoAreSeparate) {
 TEST(ListCommand, OptionStoredWhenThePassFails) {
   PassFixture f;
   f.Load("a\r\n");
-  std::filesystem::remove(f.files.current_work);
+  // Someone else's file stands at the name the pass writes.
+  std::filesystem::remove(f.files.other_work);
+  testing::WriteFileBytes(f.files.other_work, "not the window's");
   f.host.del_list_dialogs.push_back([](DelListDialogModel& m) {
     m.TakeValues("", 1);
     return true;

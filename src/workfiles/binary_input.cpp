@@ -1,4 +1,4 @@
-#include "batch/binary_input.h"
+#include "workfiles/binary_input.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "platform/failure.h"
 #include "workfiles/byte_stream.h"
 
-namespace kuvane::batch {
+namespace kuvane {
 
 bool LooksBinary(int fd, const std::string& name) {
   const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
@@ -37,4 +37,4 @@ bool LooksBinary(int fd, const std::string& name) {
   }
 }
 
-}  // namespace kuvane::batch
+}  // namespace kuvane
