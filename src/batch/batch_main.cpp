@@ -101,6 +101,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   settings.in_place = options.in_place;
   settings.backup_suffix = options.backup_suffix;
   settings.stats = options.stats;
+  settings.null_ended = options.null_ended;
   settings.stdin_fd = streams.in;
   settings.stdout_fd = streams.out;
   settings.decode = from_sjis;
@@ -192,7 +193,8 @@ int Inspect(const Options& options, const StandardStreams& streams) {
     }
     try {
       encoding::InspectionReport report = encoding::InspectFile(job.OpenPath());
-      report.file = job.path;  // named by its path, however it was opened
+      // Named by its path, however it was opened; on a line of text, quoted where it needs it.
+      report.file = options.json ? job.path : QuoteNameForLocale(job.path);
       WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
                                           : encoding::FormatInspectionText(report));
     } catch (...) {

@@ -251,7 +251,8 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       const std::string formed = FormText(result.text(), form, target_name, replaced);
       outcome.changed = formed != original;
       if (s.stats) outcome.figures = CountChanges(original, formed);
-      if (s.compare == Compare::Check && outcome.changed) outcome.out = job.path + "\n";
+      if (s.compare == Compare::Check && outcome.changed)
+        outcome.out = s.null_ended ? job.path + '\0' : QuoteNameForLocale(job.path) + "\n";
       if (s.compare == Compare::Diff && outcome.changed) {
         std::string_view name = job.path;
         while (name.starts_with('/')) name.remove_prefix(1);

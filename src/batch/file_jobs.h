@@ -35,6 +35,9 @@ struct JobSettings {
   bool in_place = false;
   std::optional<std::string> backup_suffix;
   bool stats = false;
+  // --check's names end with a NUL and are printed as they are, else one a line, quoted where
+  // they need it.
+  bool null_ended = false;
   int stdin_fd = 0;  // read for a job without a path
   int stdout_fd = 1;
   // The failure is written here as it happens (before the passes' threads are stopped) when

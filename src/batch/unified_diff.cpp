@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/locale_text.h"
 #include "platform/shift_jis.h"
 
 namespace kuvane::batch {
@@ -176,7 +177,9 @@ std::string UnifiedDiff(std::string_view name, std::string_view before, std::str
   const Lines a = SplitLines(before);
   const Lines b = SplitLines(after);
   const std::vector<Edit> edits = DiffLines(a, b);
-  std::string out = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
+  // A name that needs quoting is quoted with its prefix, as patch programs read it.
+  std::string out = "--- " + QuoteNameForLocale("a/" + std::string(name)) + "\n+++ " +
+                    QuoteNameForLocale("b/" + std::string(name)) + "\n";
 
   auto line_of = [&](const Edit& e, bool old_side) {
     return old_side ? a[e.old_line] : b[e.new_line];
