@@ -14,6 +14,7 @@
 #include "batch/exit_status.h"
 #include "batch/locale_text.h"
 #include "batch/passes_in_pieces.h"
+#include "batch/result_comparison.h"
 #include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
@@ -118,6 +119,11 @@ std::string TargetOf(const FileJob& job, const JobSettings& s) {
   return {};
 }
 
+// A name --check prints.
+std::string CheckedName(const std::string& name, const JobSettings& s) {
+  return s.null_ended ? name + '\0' : QuoteNameForLocale(name) + "\n";
+}
+
 void MakeParents(const std::string& target, const JobSettings& s) {
   if (!s.output_dir) return;
   const fs::path parent = fs::path(target).parent_path();
@@ -176,8 +182,13 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     note(ReplacedLine(subject, input.report(), "Shift-JIS"));
     const TextForm form{OutputEncoding(s.to, input.encoding()),
                         s.line_ends.value_or(input.line_ends()), s.transcode};
-    // A result compared or counted is gathered in memory, beside the file's own bytes.
-    const bool in_memory = s.compare != Compare::None || s.stats;
+    // A Shift-JIS result only checked is compared with the file as the passes give it; one
+    // diffed, counted or converted to another encoding to be checked is gathered in memory,
+    // beside the file's own bytes.
+    std::optional<ResultComparison> comparison;
+    if (s.compare == Compare::Check && !s.stats && form.encoding == encoding::kShiftJis)
+      comparison.emplace(job.OpenPath(), form.line_ends);
+    const bool in_memory = !comparison && (s.compare != Compare::None || s.stats);
     std::string original;
     if (in_memory) {
       if (const int error = TryReadWholeFile(job.OpenPath(), original); error != 0)
@@ -194,6 +205,12 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     io.mode = Mode::Text;
     if (output) {
       io = FilePieceIo(input.text(), output->writer());
+    } else if (comparison) {
+      io.output_mode = Mode::Binary;
+      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.write = [&comparison](const char* data, std::size_t size) {
+        comparison->Write(data, size);
+      };
     } else {
       // Newlines kept as they are: the result is formed at once below.
       io.output_mode = Mode::Binary;
@@ -245,14 +262,17 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
                             "line ends of more than one kind beyond the first 64 KiB of the "
                             "input; give --line-ends=crlf or --line-ends=lf"));
     }
+    if (comparison) {
+      outcome.changed = comparison->Differs();
+      if (outcome.changed) outcome.out = CheckedName(job.path, s);
+    }
     if (in_memory) {
       // Compared as it would be written: in its encoding, with its line ends.
       encoding::TranscodeReport replaced;
       const std::string formed = FormText(result.text(), form, target_name, replaced);
       outcome.changed = formed != original;
       if (s.stats) outcome.figures = CountChanges(original, formed);
-      if (s.compare == Compare::Check && outcome.changed)
-        outcome.out = s.null_ended ? job.path + '\0' : QuoteNameForLocale(job.path) + "\n";
+      if (s.compare == Compare::Check && outcome.changed) outcome.out = CheckedName(job.path, s);
       if (s.compare == Compare::Diff && outcome.changed) {
         std::string_view name = job.path;
         while (name.starts_with('/')) name.remove_prefix(1);
