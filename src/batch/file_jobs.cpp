@@ -18,6 +18,7 @@
 #include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
+#include "simd/scan.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/file_piece_io.h"
 #include "workfiles/piece_pipeline.h"
@@ -185,10 +186,20 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     // A Shift-JIS result only checked is compared with the file as the passes give it; one
     // diffed, counted or converted to another encoding to be checked is gathered in memory,
     // beside the file's own bytes.
+    const bool shift_jis = form.encoding == encoding::kShiftJis;
     std::optional<ResultComparison> comparison;
-    if (s.compare == Compare::Check && !s.stats && form.encoding == encoding::kShiftJis)
+    if (s.compare == Compare::Check && !s.stats && shift_jis)
       comparison.emplace(job.OpenPath(), form.line_ends);
-    const bool in_memory = !comparison && (s.compare != Compare::None || s.stats);
+    // A Shift-JIS result counted, and written or checked, is counted line by line as it comes.
+    std::optional<FileReader> counted_original;
+    std::optional<LineCounter> counter;
+    if (s.stats && s.compare != Compare::Diff && shift_jis) {
+      counted_original.emplace(job.OpenPath(), Mode::Binary);
+      counter.emplace([&counted_original](char* dst, std::size_t max) {
+        return counted_original->Read(dst, max);
+      });
+    }
+    const bool in_memory = !comparison && !counter && (s.compare != Compare::None || s.stats);
     std::string original;
     if (in_memory) {
       if (const int error = TryReadWholeFile(job.OpenPath(), original); error != 0)
@@ -203,7 +214,18 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     TextString result;
     PieceIo io;
     io.mode = Mode::Text;
-    if (output) {
+    if (counter) {
+      // The passes' text, to the target as it forms it, and formed here for the count.
+      io.output_mode = Mode::Binary;
+      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.write = [&output, &counter, &form](const char* data, std::size_t size) {
+        if (output) output->sink().Write(data, size);
+        if (form.line_ends == LineEndStyle::Lf) return counter->Add({data, size});
+        std::string formed(2 * size + 32, '\0');
+        formed.resize(scan::CopyWithCrLf(formed.data(), data, size));
+        counter->Add(formed);
+      };
+    } else if (output) {
       io = FilePieceIo(input.text(), output->writer());
     } else if (comparison) {
       io.output_mode = Mode::Binary;
@@ -261,6 +283,12 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       return fail(ErrorLine(subject,
                             "line ends of more than one kind beyond the first 64 KiB of the "
                             "input; give --line-ends=crlf or --line-ends=lf"));
+    }
+    if (counter) {
+      outcome.figures = counter->Finish();
+      outcome.changed = outcome.figures.bytes_changed != 0 ||
+                        outcome.figures.lines_read != outcome.figures.lines_written;
+      if (s.compare == Compare::Check && outcome.changed) outcome.out = CheckedName(job.path, s);
     }
     if (comparison) {
       outcome.changed = comparison->Differs();

@@ -16,12 +16,13 @@ constexpr std::size_t kContext = 3;
 using Lines = std::vector<std::string_view>;
 
 // Myers' search for a shortest edit script between a[lo_a, hi_a) and b[lo_b, hi_b); false when
-// it needs more than kMostEdits edits.
+// it needs more than `most_edits` edits. Its trace costs about 16 * most_edits^2 bytes.
 bool ShortestScript(const Lines& a, const Lines& b, std::size_t lo_a, std::size_t hi_a,
-                    std::size_t lo_b, std::size_t hi_b, std::vector<Edit>& out) {
+                    std::size_t lo_b, std::size_t hi_b, std::size_t most_edits,
+                    std::vector<Edit>& out) {
   const long n = static_cast<long>(hi_a - lo_a);
   const long m = static_cast<long>(hi_b - lo_b);
-  const long most = std::min<long>(n + m, kMostEdits);
+  const long most = std::min<long>(n + m, static_cast<long>(most_edits));
   const long offset = most + 1;
   std::vector<long> v(static_cast<std::size_t>(2 * most + 3), 0);
   std::vector<std::vector<long>> trace;
@@ -150,6 +151,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 std::vector<Edit> DiffLines(const Lines& before, const Lines& after) {
+  return DiffLines(before, after, kMostEdits);
+}
+
+std::vector<Edit> DiffLines(const Lines& before, const Lines& after, std::size_t most_edits) {
   // The lines alike at both ends need no search.
   std::size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
@@ -162,7 +167,8 @@ std::vector<Edit> DiffLines(const Lines& before, const Lines& after) {
   const std::size_t hi_a = before.size() - tail;
   const std::size_t hi_b = after.size() - tail;
   const std::size_t kept = edits.size();
-  if (!ShortestScript(before, after, head, hi_a, head, hi_b, edits)) {
+  if (most_edits == 0 ||
+      !ShortestScript(before, after, head, hi_a, head, hi_b, most_edits, edits)) {
     edits.resize(kept);
     PairInOrder(before, after, head, hi_a, head, hi_b, edits);
   }
@@ -267,15 +273,154 @@ std::string UnifiedDiff(std::string_view name, std::string_view before, std::str
 }
 
 LineFigures CountChanges(std::string_view before, std::string_view after) {
-  const Lines a = SplitLines(before);
-  const Lines b = SplitLines(after);
-  LineFigures figures;
-  figures.lines_read = a.size();
-  figures.lines_written = b.size();
-  figures.lines_deleted = a.size() > b.size() ? a.size() - b.size() : 0;
-  for (const Edit& edit : DiffLines(a, b))
-    if (edit.kind == EditKind::Delete) figures.bytes_changed += a[edit.old_line].size();
-  return figures;
+  LineCounter counter([&before](char* dst, std::size_t max) {
+    const std::size_t n = std::min(max, before.size());
+    before.copy(dst, n);
+    before.remove_prefix(n);
+    return n;
+  });
+  counter.Add(after);
+  return counter.Finish();
+}
+
+namespace {
+
+// Lines read ahead of the result, so that lines deleted before the next alike are in hand.
+constexpr std::size_t kReadAhead = 64;
+// The most lines the file is read ahead of the result to find lines deleted.
+constexpr std::size_t kMostAhead = 4096;
+// The edits a stretch's shortest script may have: its trace then stays within a megabyte.
+constexpr std::size_t kStretchEdits = 256;
+// Lines alike at the end of both that make a place to count a stretch by itself.
+constexpr std::size_t kSyncLines = 2 * kContext + 1;
+
+}  // namespace
+
+LineCounter::LineCounter(Reader read_original, std::size_t sync_bytes, std::size_t most_bytes)
+    : read_original_(std::move(read_original)), sync_bytes_(sync_bytes), most_bytes_(most_bytes) {}
+
+// Moves the file's next line into old_lines_; false at its end.
+bool LineCounter::ReadOriginalLine() {
+  while (!original_ended_) {
+    const std::size_t end = original_part_.find('\n');
+    if (end != std::string::npos) {
+      old_lines_.push_back(original_part_.substr(0, end + 1));
+      original_part_.erase(0, end + 1);
+      Held();
+      return true;
+    }
+    char buffer[16384];
+    const std::size_t n = read_original_(buffer, sizeof buffer);
+    if (n == 0) {
+      original_ended_ = true;
+      break;
+    }
+    original_part_.append(buffer, n);
+  }
+  if (original_part_.empty()) return false;
+  old_lines_.push_back(std::move(original_part_));
+  original_part_.clear();
+  Held();
+  return true;
+}
+
+// A stretch within sync_bytes_ is searched as a whole text is; a longer one for fewer edits, so
+// that its search stays within a megabyte.
+std::size_t LineCounter::StretchEdits() const {
+  return held_bytes_ <= sync_bytes_ ? kMostEdits : kStretchEdits;
+}
+
+// Takes the file's line just read into the count of what is held and the index of its lines.
+void LineCounter::Held() {
+  const std::string& line = old_lines_.back();
+  held_bytes_ += line.size();
+  old_bytes_ += line.size();
+  old_at_.emplace(std::hash<std::string_view>{}(line), old_base_ + old_lines_.size() - 1);
+}
+
+// Counts the first `old_count` and `new_count` lines held as a stretch of their own, with a
+// shortest script of at most `most_edits` edits else paired in order, and drops them.
+void LineCounter::Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits) {
+  const Lines a(old_lines_.begin(), old_lines_.begin() + static_cast<std::ptrdiff_t>(old_count));
+  const Lines b(new_lines_.begin(), new_lines_.begin() + static_cast<std::ptrdiff_t>(new_count));
+  for (const Edit& edit : DiffLines(a, b, most_edits))
+    if (edit.kind == EditKind::Delete) figures_.bytes_changed += a[edit.old_line].size();
+  figures_.lines_read += old_count;
+  figures_.lines_written += new_count;
+  for (std::size_t i = 0; i < old_count; ++i) {
+    const std::string& line = old_lines_.front();
+    held_bytes_ -= line.size();
+    old_bytes_ -= line.size();
+    auto [at, end] = old_at_.equal_range(std::hash<std::string_view>{}(line));
+    while (at != end && at->second != old_base_) ++at;
+    if (at != end) old_at_.erase(at);
+    old_lines_.pop_front();
+    ++old_base_;
+  }
+  for (std::size_t i = 0; i < new_count; ++i) {
+    held_bytes_ -= new_lines_.front().size();
+    new_lines_.pop_front();
+  }
+}
+
+void LineCounter::TryCut() {
+  const std::size_t nb = new_lines_.size();
+  while (old_lines_.size() < nb + kReadAhead && ReadOriginalLine()) {
+  }
+  if (held_bytes_ < sync_bytes_ || nb < kSyncLines) return;
+  // The first place in the file after which its last lines are the result's last lines, found
+  // among the places of the file's lines like the result's last.
+  const std::size_t na = old_lines_.size();
+  std::size_t sync = na + 1;
+  auto [at, end] = old_at_.equal_range(std::hash<std::string_view>{}(new_lines_[nb - 1]));
+  for (; at != end; ++at) {
+    const std::size_t p = at->second - old_base_ + 1;
+    if (p < std::max(nb, kSyncLines) || p >= sync) continue;
+    bool alike = true;
+    for (std::size_t k = 1; k <= kSyncLines && alike; ++k)
+      alike = old_lines_[p - k] == new_lines_[nb - k];
+    if (alike) sync = p;
+  }
+  if (sync <= na) return Count(sync, nb, StretchEdits());
+  if (held_bytes_ >= most_bytes_) {
+    const std::size_t paired = std::min(na, nb);
+    return Count(paired, paired, 0);
+  }
+  // Lines deleted beyond the read-ahead: the file is read two lines for each of the result,
+  // gaining on it, up to half the most held, so that what a stretch paired in order leaves
+  // stays bounded.
+  if (old_bytes_ < most_bytes_ / 2 && na < nb + kMostAhead && ReadOriginalLine())
+    ReadOriginalLine();
+}
+
+void LineCounter::Add(std::string_view result) {
+  while (!result.empty()) {
+    const std::size_t end = result.find('\n');
+    if (end == std::string_view::npos) {
+      result_part_.append(result);
+      return;
+    }
+    result_part_.append(result.substr(0, end + 1));
+    result.remove_prefix(end + 1);
+    new_lines_.push_back(std::move(result_part_));
+    result_part_.clear();
+    held_bytes_ += new_lines_.back().size();
+    TryCut();
+  }
+}
+
+LineFigures LineCounter::Finish() {
+  while (ReadOriginalLine()) {
+  }
+  if (!result_part_.empty()) {
+    new_lines_.push_back(std::move(result_part_));
+    result_part_.clear();
+  }
+  Count(old_lines_.size(), new_lines_.size(), StretchEdits());
+  figures_.lines_deleted = figures_.lines_read > figures_.lines_written
+                               ? figures_.lines_read - figures_.lines_written
+                               : 0;
+  return figures_;
 }
 
 }  // namespace kuvane::batch
