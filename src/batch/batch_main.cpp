@@ -113,6 +113,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   // One file reports its failure as it happens; many report theirs in order.
   if (jobs.size() == 1) {
     settings.err_fd = streams.err;
+    settings.out_fd = streams.out;
     settings.end_at_failure = streams.end_at_failure;
   }
 

@@ -28,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The most of a diff held before it is written as it is formed.
+constexpr std::size_t kDiffHeld = 1 << 20;
+
 // The passes' result kept in memory as they give it, Shift-JIS with newlines.
 class TextString final : public ByteSink {
  public:
@@ -183,21 +186,26 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     note(ReplacedLine(subject, input.report(), "Shift-JIS"));
     const TextForm form{OutputEncoding(s.to, input.encoding()),
                         s.line_ends.value_or(input.line_ends()), s.transcode};
-    // A Shift-JIS result only checked is compared with the file as the passes give it; one
-    // diffed, counted or converted to another encoding to be checked is gathered in memory,
-    // beside the file's own bytes.
+    // A Shift-JIS result is compared with the file as the passes give it; one converted to
+    // another encoding to be compared is gathered in memory, beside the file's own bytes.
     const bool shift_jis = form.encoding == encoding::kShiftJis;
     std::optional<ResultComparison> comparison;
     if (s.compare == Compare::Check && !s.stats && shift_jis)
       comparison.emplace(job.OpenPath(), form.line_ends);
-    // A Shift-JIS result counted, and written or checked, is counted line by line as it comes.
+    // A Shift-JIS result diffed or counted is compared line by line as it comes.
     std::optional<FileReader> counted_original;
     std::optional<LineCounter> counter;
-    if (s.stats && s.compare != Compare::Diff && shift_jis) {
+    if ((s.stats || s.compare == Compare::Diff) && shift_jis) {
+      std::optional<LineCounter::Diff> diff;
+      if (s.compare == Compare::Diff) {
+        std::string_view name = job.path;
+        while (name.starts_with('/')) name.remove_prefix(1);
+        diff = LineCounter::Diff{std::string(name), s.decode};
+      }
       counted_original.emplace(job.OpenPath(), Mode::Binary);
-      counter.emplace([&counted_original](char* dst, std::size_t max) {
-        return counted_original->Read(dst, max);
-      });
+      counter.emplace([&counted_original](
+                          char* dst, std::size_t max) { return counted_original->Read(dst, max); },
+                      std::move(diff));
     }
     const bool in_memory = !comparison && !counter && (s.compare != Compare::None || s.stats);
     std::string original;
@@ -218,12 +226,20 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       // The passes' text, to the target as it forms it, and formed here for the count.
       io.output_mode = Mode::Binary;
       io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
-      io.write = [&output, &counter, &form](const char* data, std::size_t size) {
+      io.write = [&output, &counter, &form, &s](const char* data, std::size_t size) {
         if (output) output->sink().Write(data, size);
-        if (form.line_ends == LineEndStyle::Lf) return counter->Add({data, size});
-        std::string formed(2 * size + 32, '\0');
-        formed.resize(scan::CopyWithCrLf(formed.data(), data, size));
-        counter->Add(formed);
+        if (form.line_ends == LineEndStyle::Lf) {
+          counter->Add({data, size});
+        } else {
+          std::string formed(2 * size + 32, '\0');
+          formed.resize(scan::CopyWithCrLf(formed.data(), data, size));
+          counter->Add(formed);
+        }
+        // A short diff waits for the end, so that a failure leaves none of it printed.
+        if (s.out_fd >= 0 && counter->diff_size() > kDiffHeld) {
+          const std::string diff = counter->TakeDiff();
+          (void)TryWriteAll(s.out_fd, diff.data(), diff.size());
+        }
       };
     } else if (output) {
       io = FilePieceIo(input.text(), output->writer());
@@ -285,10 +301,11 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
                             "input; give --line-ends=crlf or --line-ends=lf"));
     }
     if (counter) {
-      outcome.figures = counter->Finish();
-      outcome.changed = outcome.figures.bytes_changed != 0 ||
-                        outcome.figures.lines_read != outcome.figures.lines_written;
+      const LineFigures figures = counter->Finish();
+      if (s.stats) outcome.figures = figures;
+      outcome.changed = counter->changed();
       if (s.compare == Compare::Check && outcome.changed) outcome.out = CheckedName(job.path, s);
+      if (s.compare == Compare::Diff) outcome.out = counter->TakeDiff();
     }
     if (comparison) {
       outcome.changed = comparison->Differs();

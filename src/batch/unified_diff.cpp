@@ -177,16 +177,13 @@ std::vector<Edit> DiffLines(const Lines& before, const Lines& after, std::size_t
   return edits;
 }
 
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
-                        TextConverter decode) {
-  if (before == after) return {};
-  const Lines a = SplitLines(before);
-  const Lines b = SplitLines(after);
-  const std::vector<Edit> edits = DiffLines(a, b);
-  // A name that needs quoting is quoted with its prefix, as patch programs read it.
-  std::string out = "--- " + QuoteNameForLocale("a/" + std::string(name)) + "\n+++ " +
-                    QuoteNameForLocale("b/" + std::string(name)) + "\n";
+namespace {
 
+// The hunks of `edits` between `a` and `b`, whose first lines are the lines `old_base` and
+// `new_base` of their files.
+void AppendHunks(const Lines& a, const Lines& b, const std::vector<Edit>& edits,
+                 std::size_t old_base, std::size_t new_base, TextConverter decode,
+                 std::string& out) {
   auto line_of = [&](const Edit& e, bool old_side) {
     return old_side ? a[e.old_line] : b[e.new_line];
   };
@@ -251,7 +248,8 @@ std::string UnifiedDiff(std::string_view name, std::string_view before, std::str
       if (!old_set) old_first = old_before;
       if (!new_set) new_first = new_before;
     }
-    out += "@@ -" + Range(old_first, old_count) + " +" + Range(new_first, new_count) + " @@\n";
+    out += "@@ -" + Range(old_base + old_first, old_count) + " +" +
+           Range(new_base + new_first, new_count) + " @@\n";
     for (std::size_t i = start; i < end;) {
       if (edits[i].kind == EditKind::Keep) {
         append_line(' ', line_of(edits[i], true));
@@ -269,16 +267,34 @@ std::string UnifiedDiff(std::string_view name, std::string_view before, std::str
     }
     e = end;
   }
-  return out;
+}
+
+}  // namespace
+
+std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
+                        TextConverter decode) {
+  LineCounter counter(
+      [&before](char* dst, std::size_t max) {
+        const std::size_t n = std::min(max, before.size());
+        before.copy(dst, n);
+        before.remove_prefix(n);
+        return n;
+      },
+      LineCounter::Diff{std::string(name), decode});
+  counter.Add(after);
+  counter.Finish();
+  return counter.TakeDiff();
 }
 
 LineFigures CountChanges(std::string_view before, std::string_view after) {
-  LineCounter counter([&before](char* dst, std::size_t max) {
-    const std::size_t n = std::min(max, before.size());
-    before.copy(dst, n);
-    before.remove_prefix(n);
-    return n;
-  });
+  LineCounter counter(
+      [&before](char* dst, std::size_t max) {
+        const std::size_t n = std::min(max, before.size());
+        before.copy(dst, n);
+        before.remove_prefix(n);
+        return n;
+      },
+      std::nullopt);
   counter.Add(after);
   return counter.Finish();
 }
@@ -296,8 +312,12 @@ constexpr std::size_t kSyncLines = 2 * kContext + 1;
 
 }  // namespace
 
-LineCounter::LineCounter(Reader read_original, std::size_t sync_bytes, std::size_t most_bytes)
-    : read_original_(std::move(read_original)), sync_bytes_(sync_bytes), most_bytes_(most_bytes) {}
+LineCounter::LineCounter(Reader read_original, std::optional<Diff> diff, std::size_t sync_bytes,
+                         std::size_t most_bytes)
+    : read_original_(std::move(read_original)),
+      diff_(std::move(diff)),
+      sync_bytes_(sync_bytes),
+      most_bytes_(most_bytes) {}
 
 // Moves the file's next line into old_lines_; false at its end.
 bool LineCounter::ReadOriginalLine() {
@@ -340,13 +360,31 @@ void LineCounter::Held() {
 
 // Counts the first `old_count` and `new_count` lines held as a stretch of their own, with a
 // shortest script of at most `most_edits` edits else paired in order, and drops them.
-void LineCounter::Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits) {
+void LineCounter::Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits,
+                        std::size_t carried) {
   const Lines a(old_lines_.begin(), old_lines_.begin() + static_cast<std::ptrdiff_t>(old_count));
   const Lines b(new_lines_.begin(), new_lines_.begin() + static_cast<std::ptrdiff_t>(new_count));
-  for (const Edit& edit : DiffLines(a, b, most_edits))
+  const std::vector<Edit> edits = DiffLines(a, b, most_edits);
+  bool changes = false;
+  for (const Edit& edit : edits) {
+    changes |= edit.kind != EditKind::Keep;
     if (edit.kind == EditKind::Delete) figures_.bytes_changed += a[edit.old_line].size();
+  }
+  if (diff_ && changes) {
+    if (!changed_) {
+      // A name that needs quoting is quoted with its prefix, as patch programs read it.
+      diff_text_ += "--- " + QuoteNameForLocale("a/" + diff_->name) + "\n+++ " +
+                    QuoteNameForLocale("b/" + diff_->name) + "\n";
+    }
+    AppendHunks(a, b, edits, old_base_, new_base_, diff_->decode, diff_text_);
+  }
+  changed_ |= changes;
+  // The last lines alike stay for the context of the next stretch's first hunk.
+  old_count -= carried;
+  new_count -= carried;
   figures_.lines_read += old_count;
   figures_.lines_written += new_count;
+  new_base_ += new_count;
   for (std::size_t i = 0; i < old_count; ++i) {
     const std::string& line = old_lines_.front();
     held_bytes_ -= line.size();
@@ -381,10 +419,10 @@ void LineCounter::TryCut() {
       alike = old_lines_[p - k] == new_lines_[nb - k];
     if (alike) sync = p;
   }
-  if (sync <= na) return Count(sync, nb, StretchEdits());
+  if (sync <= na) return Count(sync, nb, StretchEdits(), kContext);
   if (held_bytes_ >= most_bytes_) {
     const std::size_t paired = std::min(na, nb);
-    return Count(paired, paired, 0);
+    return Count(paired, paired, 0, 0);
   }
   // Lines deleted beyond the read-ahead: the file is read two lines for each of the result,
   // gaining on it, up to half the most held, so that what a stretch paired in order leaves
@@ -416,7 +454,7 @@ LineFigures LineCounter::Finish() {
     new_lines_.push_back(std::move(result_part_));
     result_part_.clear();
   }
-  Count(old_lines_.size(), new_lines_.size(), StretchEdits());
+  Count(old_lines_.size(), new_lines_.size(), StretchEdits(), 0);
   figures_.lines_deleted = figures_.lines_read > figures_.lines_written
                                ? figures_.lines_read - figures_.lines_written
                                : 0;

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "commands/option_text.h"
@@ -61,21 +63,36 @@ class LineCounter {
  public:
   // `read_original` copies up to `max` bytes of the file to `dst`; 0 at its end.
   using Reader = std::function<std::size_t(char* dst, std::size_t max)>;
-  explicit LineCounter(Reader read_original, std::size_t sync_bytes = 64 << 10,
-                       std::size_t most_bytes = 1 << 20);
+  // With `diff`, the unified diff is formed too, its lines decoded with `decode`.
+  struct Diff {
+    std::string name;
+    TextConverter decode;
+  };
+  LineCounter(Reader read_original, std::optional<Diff> diff, std::size_t sync_bytes = 64 << 10,
+              std::size_t most_bytes = 1 << 20);
   // The result's bytes as they would be written, in pieces of any size.
   void Add(std::string_view result);
   // After the last Add: the figures of the whole file.
   LineFigures Finish();
+  // Whether the result differs from the file, after Finish.
+  bool changed() const { return changed_; }
+  // The diff formed so far (all of it after Finish; empty when the two are alike), handed over.
+  std::string TakeDiff() { return std::exchange(diff_text_, {}); }
+  std::size_t diff_size() const { return diff_text_.size(); }
 
  private:
   bool ReadOriginalLine();
   void Held();
   std::size_t StretchEdits() const;
-  void Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits);
+  void Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits,
+             std::size_t carried);
   void TryCut();
 
   Reader read_original_;
+  std::optional<Diff> diff_;
+  std::string diff_text_;
+  bool changed_ = false;
+  std::size_t new_base_ = 0;  // the number in the result of the first line held
   std::size_t sync_bytes_;
   std::size_t most_bytes_;
   std::string original_part_;  // a line of the file begun, not ended

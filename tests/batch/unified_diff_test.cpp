@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,10 +131,12 @@ TEST(UnifiedDiff, FiguresOfAFile) {
 }
 
 // The figures of a stream of `after` against `before` with the given stretch sizes, the result
-// given in pieces of `piece` bytes.
+// given in pieces of `piece` bytes; its diff into `diff` when not null.
 LineFigures Streamed(const std::string& before, const std::string& after, std::size_t sync_bytes,
-                     std::size_t most_bytes, std::size_t piece) {
+                     std::size_t most_bytes, std::size_t piece, std::string* diff = nullptr) {
   std::string_view rest = before;
+  std::optional<LineCounter::Diff> wanted;
+  if (diff != nullptr) wanted = LineCounter::Diff{"n", ShiftJisToUtf8};
   LineCounter counter(
       [&rest](char* dst, std::size_t max) {
         const std::size_t n = std::min(max, rest.size());
@@ -141,10 +144,12 @@ LineFigures Streamed(const std::string& before, const std::string& after, std::s
         rest.remove_prefix(n);
         return n;
       },
-      sync_bytes, most_bytes);
+      wanted, sync_bytes, most_bytes);
   for (std::size_t at = 0; at < after.size(); at += piece)
     counter.Add(std::string_view(after).substr(at, piece));
-  return counter.Finish();
+  const LineFigures figures = counter.Finish();
+  if (diff != nullptr) *diff = counter.TakeDiff();
+  return figures;
 }
 
 void ExpectFigures(const LineFigures& got, const LineFigures& want) {
@@ -200,10 +205,16 @@ TEST(UnifiedDiff, FiguresCountedAsTheResultComesAreThoseOfTheChanges) {
       }
       want.lines_deleted = want.lines_read - want.lines_written;
       ExpectFigures(CountChanges(before, after), want);
+      // The diff of the whole text, its hunks the same when formed a stretch at a time.
+      const std::string whole = UnifiedDiff("n", before, after, ShiftJisToUtf8);
+      EXPECT_EQ(whole.empty(), before == after);
       for (const std::size_t piece : {std::size_t{1}, std::size_t{13}, std::size_t{1} << 20}) {
         SCOPED_TRACE(piece);
-        ExpectFigures(Streamed(before, after, 1, std::size_t{1} << 40, piece), want);
-        ExpectFigures(Streamed(before, after, 200, std::size_t{1} << 40, piece), want);
+        std::string diff;
+        ExpectFigures(Streamed(before, after, 1, std::size_t{1} << 40, piece, &diff), want);
+        EXPECT_EQ(diff, whole);
+        ExpectFigures(Streamed(before, after, 200, std::size_t{1} << 40, piece, &diff), want);
+        EXPECT_EQ(diff, whole);
       }
     }
   }
