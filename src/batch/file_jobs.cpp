@@ -194,13 +194,13 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       comparison.emplace(job.OpenPath(), form.line_ends);
     // A Shift-JIS result diffed or counted is compared line by line as it comes.
     std::optional<FileReader> counted_original;
-    std::optional<LineCounter> counter;
+    std::optional<LineComparison> counter;
     if ((s.stats || s.compare == Compare::Diff) && shift_jis) {
-      std::optional<LineCounter::Diff> diff;
+      std::optional<LineComparison::Diff> diff;
       if (s.compare == Compare::Diff) {
         std::string_view name = job.path;
         while (name.starts_with('/')) name.remove_prefix(1);
-        diff = LineCounter::Diff{std::string(name), s.decode};
+        diff = LineComparison::Diff{std::string(name), s.decode};
       }
       counted_original.emplace(job.OpenPath(), Mode::Binary);
       counter.emplace([&counted_original](

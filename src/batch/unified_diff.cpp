@@ -273,21 +273,21 @@ void AppendHunks(const Lines& a, const Lines& b, const std::vector<Edit>& edits,
 
 std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
                         TextConverter decode) {
-  LineCounter counter(
+  LineComparison counter(
       [&before](char* dst, std::size_t max) {
         const std::size_t n = std::min(max, before.size());
         before.copy(dst, n);
         before.remove_prefix(n);
         return n;
       },
-      LineCounter::Diff{std::string(name), decode});
+      LineComparison::Diff{std::string(name), decode});
   counter.Add(after);
   counter.Finish();
   return counter.TakeDiff();
 }
 
 LineFigures CountChanges(std::string_view before, std::string_view after) {
-  LineCounter counter(
+  LineComparison counter(
       [&before](char* dst, std::size_t max) {
         const std::size_t n = std::min(max, before.size());
         before.copy(dst, n);
@@ -312,15 +312,15 @@ constexpr std::size_t kSyncLines = 2 * kContext + 1;
 
 }  // namespace
 
-LineCounter::LineCounter(Reader read_original, std::optional<Diff> diff, std::size_t sync_bytes,
-                         std::size_t most_bytes)
+LineComparison::LineComparison(Reader read_original, std::optional<Diff> diff,
+                               std::size_t sync_bytes, std::size_t most_bytes)
     : read_original_(std::move(read_original)),
       diff_(std::move(diff)),
       sync_bytes_(sync_bytes),
       most_bytes_(most_bytes) {}
 
 // Moves the file's next line into old_lines_; false at its end.
-bool LineCounter::ReadOriginalLine() {
+bool LineComparison::ReadOriginalLine() {
   while (!original_ended_) {
     const std::size_t end = original_part_.find('\n');
     if (end != std::string::npos) {
@@ -346,12 +346,12 @@ bool LineCounter::ReadOriginalLine() {
 
 // A stretch within sync_bytes_ is searched as a whole text is; a longer one for fewer edits, so
 // that its search stays within a megabyte.
-std::size_t LineCounter::StretchEdits() const {
+std::size_t LineComparison::StretchEdits() const {
   return held_bytes_ <= sync_bytes_ ? kMostEdits : kStretchEdits;
 }
 
 // Takes the file's line just read into the count of what is held and the index of its lines.
-void LineCounter::Held() {
+void LineComparison::Held() {
   const std::string& line = old_lines_.back();
   held_bytes_ += line.size();
   old_bytes_ += line.size();
@@ -360,8 +360,8 @@ void LineCounter::Held() {
 
 // Counts the first `old_count` and `new_count` lines held as a stretch of their own, with a
 // shortest script of at most `most_edits` edits else paired in order, and drops them.
-void LineCounter::Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits,
-                        std::size_t carried) {
+void LineComparison::Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits,
+                           std::size_t carried) {
   const Lines a(old_lines_.begin(), old_lines_.begin() + static_cast<std::ptrdiff_t>(old_count));
   const Lines b(new_lines_.begin(), new_lines_.begin() + static_cast<std::ptrdiff_t>(new_count));
   const std::vector<Edit> edits = DiffLines(a, b, most_edits);
@@ -401,7 +401,7 @@ void LineCounter::Count(std::size_t old_count, std::size_t new_count, std::size_
   }
 }
 
-void LineCounter::TryCut() {
+void LineComparison::TryCut() {
   const std::size_t nb = new_lines_.size();
   while (old_lines_.size() < nb + kReadAhead && ReadOriginalLine()) {
   }
@@ -431,7 +431,7 @@ void LineCounter::TryCut() {
     ReadOriginalLine();
 }
 
-void LineCounter::Add(std::string_view result) {
+void LineComparison::Add(std::string_view result) {
   while (!result.empty()) {
     const std::size_t end = result.find('\n');
     if (end == std::string_view::npos) {
@@ -447,7 +447,7 @@ void LineCounter::Add(std::string_view result) {
   }
 }
 
-LineFigures LineCounter::Finish() {
+LineFigures LineComparison::Finish() {
   while (ReadOriginalLine()) {
   }
   if (!result_part_.empty()) {

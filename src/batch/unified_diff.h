@@ -37,9 +37,9 @@ std::vector<Edit> DiffLines(const std::vector<std::string_view>& before,
 std::vector<Edit> DiffLines(const std::vector<std::string_view>& before,
                             const std::vector<std::string_view>& after, std::size_t most_edits);
 
-// "--- a/NAME", "+++ b/NAME" and the hunks with three lines of context; empty when the texts
-// are equal. Each line is decoded from Shift-JIS with `decode`; a character it cannot show is
-// written as \xNN for each of its bytes.
+// "--- a/NAME", "+++ b/NAME" and the hunks with three lines of context, as LineComparison
+// forms them; empty when the texts are equal. Each line is decoded from Shift-JIS with `decode`; a
+// character it cannot show is written as \xNN for each of its bytes.
 std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
                         TextConverter decode);
 
@@ -49,17 +49,18 @@ struct LineFigures {
   std::uint64_t lines_deleted = 0;
   std::uint64_t bytes_changed = 0;  // bytes of the original's lines changed or deleted
 };
-// The figures of a whole text, as LineCounter counts them.
+// The figures of a whole text, as LineComparison counts them.
 LineFigures CountChanges(std::string_view before, std::string_view after);
 
-// The figures of a file and its result as the result arrives, the file read alongside: the
-// lines are held only from the last place where the two were alike, so a file of any size
-// costs a few megabytes. Where a stretch of at least `sync_bytes` ends in seven lines alike in
-// both, the stretch is counted by itself (a shortest script of a few hundred edits, else its
-// lines paired in order; a text within `sync_bytes` is searched as DiffLines searches it); a
-// stretch that reaches `most_bytes` without is counted with its lines paired in order (the passes
-// never add or move lines).
-class LineCounter {
+// The figures, and with Diff the unified diff, of a file and its result as the result arrives,
+// the file read alongside: the lines are held only from the last place where the two were
+// alike, so a file of any size costs a few megabytes. Where a stretch of at least `sync_bytes`
+// ends in seven lines alike in both, the stretch is compared by itself (a shortest script of a
+// few hundred edits, else its lines paired in order; a text within `sync_bytes` is searched as
+// DiffLines searches it), its last three lines kept as the next stretch's context. A stretch
+// that reaches `most_bytes` without is compared with its lines paired in order (the passes
+// never add or move lines), its hunk ending there.
+class LineComparison {
  public:
   // `read_original` copies up to `max` bytes of the file to `dst`; 0 at its end.
   using Reader = std::function<std::size_t(char* dst, std::size_t max)>;
@@ -68,8 +69,8 @@ class LineCounter {
     std::string name;
     TextConverter decode;
   };
-  LineCounter(Reader read_original, std::optional<Diff> diff, std::size_t sync_bytes = 64 << 10,
-              std::size_t most_bytes = 1 << 20);
+  LineComparison(Reader read_original, std::optional<Diff> diff, std::size_t sync_bytes = 64 << 10,
+                 std::size_t most_bytes = 1 << 20);
   // The result's bytes as they would be written, in pieces of any size.
   void Add(std::string_view result);
   // After the last Add: the figures of the whole file.

@@ -135,9 +135,9 @@ TEST(UnifiedDiff, FiguresOfAFile) {
 LineFigures Streamed(const std::string& before, const std::string& after, std::size_t sync_bytes,
                      std::size_t most_bytes, std::size_t piece, std::string* diff = nullptr) {
   std::string_view rest = before;
-  std::optional<LineCounter::Diff> wanted;
-  if (diff != nullptr) wanted = LineCounter::Diff{"n", ShiftJisToUtf8};
-  LineCounter counter(
+  std::optional<LineComparison::Diff> wanted;
+  if (diff != nullptr) wanted = LineComparison::Diff{"n", ShiftJisToUtf8};
+  LineComparison counter(
       [&rest](char* dst, std::size_t max) {
         const std::size_t n = std::min(max, rest.size());
         rest.copy(dst, n);
