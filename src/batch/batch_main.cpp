@@ -122,6 +122,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   settings.in_place = options.in_place;
   settings.backup_suffix = options.backup_suffix;
   settings.stats = options.stats;
+  settings.null_ended = options.null_ended;
   settings.stdin_fd = streams.in;
   settings.stdout_fd = streams.out;
   settings.decode = from_sjis;
@@ -133,6 +134,7 @@ int Convert(const Options& options, const PrivateProfile& profile, const Standar
   // One file reports its failure as it happens; many report theirs in order.
   if (jobs.size() == 1) {
     settings.err_fd = streams.err;
+    settings.out_fd = streams.out;
     settings.end_at_failure = streams.end_at_failure;
   }
 
@@ -214,7 +216,8 @@ int Inspect(const Options& options, const StandardStreams& streams) {
     }
     try {
       encoding::InspectionReport report = encoding::InspectFile(OpenJobFile(job, false), job.path);
-      report.file = job.path;  // named by its path, however it was opened
+      // Named by its path, however it was opened; on a line of text, quoted where it needs it.
+      report.file = options.json ? job.path : QuoteNameForLocale(job.path);
       WriteText(streams.out, options.json ? encoding::FormatInspectionJson(report) + "\n"
                                           : encoding::FormatInspectionText(report));
     } catch (...) {

@@ -15,10 +15,12 @@
 #include "batch/exit_status.h"
 #include "batch/locale_text.h"
 #include "batch/passes_in_pieces.h"
+#include "batch/result_comparison.h"
 #include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "platform/file_lock.h"
+#include "simd/scan.h"
 #include "workfiles/byte_stream.h"
 #include "workfiles/file_piece_io.h"
 #include "workfiles/piece_pipeline.h"
@@ -27,6 +29,9 @@ namespace kuvane::batch {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The most of a diff held before it is written as it is formed.
+constexpr std::size_t kDiffHeld = 1 << 20;
 
 // The passes' result kept in memory as they give it, Shift-JIS with newlines.
 class TextString final : public ByteSink {
@@ -90,6 +95,11 @@ std::string TargetOf(const FileJob& job, const JobSettings& s) {
   if (s.in_place) return job.path;
   if (s.output_dir) return (fs::path(*s.output_dir) / job.relative).string();
   return {};
+}
+
+// A name --check prints.
+std::string CheckedName(const std::string& name, const JobSettings& s) {
+  return s.null_ended ? name + '\0' : QuoteNameForLocale(name) + "\n";
 }
 
 // The directory a result of `job` is written in when it is reached without a path: `found_in`,
@@ -175,8 +185,30 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     note(ReplacedLine(subject, input.report(), "Shift-JIS"));
     const TextForm form{OutputEncoding(s.to, input.encoding()),
                         s.line_ends.value_or(input.line_ends()), s.transcode};
-    // A result compared or counted is gathered in memory, beside the file's own bytes.
-    const bool in_memory = s.compare != Compare::None || s.stats;
+    // A Shift-JIS result is compared with the file as the passes give it; one converted to
+    // another encoding to be compared is gathered in memory, beside the file's own bytes.
+    const bool shift_jis = form.encoding == encoding::kShiftJis;
+    // The file is read again through an open of its own, where the walk found it.
+    const auto reopened = [&] { return OpenJobFile(job, false); };
+    std::optional<ResultComparison> comparison;
+    if (s.compare == Compare::Check && !s.stats && shift_jis)
+      comparison.emplace(reopened().get(), job.path, form.line_ends);
+    // A Shift-JIS result diffed or counted is compared line by line as it comes.
+    std::optional<FileReader> counted_original;
+    std::optional<LineComparison> counter;
+    if ((s.stats || s.compare == Compare::Diff) && shift_jis) {
+      std::optional<LineComparison::Diff> diff;
+      if (s.compare == Compare::Diff) {
+        std::string_view name = job.path;
+        while (name.starts_with('/')) name.remove_prefix(1);
+        diff = LineComparison::Diff{std::string(name), s.decode};
+      }
+      counted_original.emplace(reopened().get(), job.path, Mode::Binary);
+      counter.emplace([&counted_original](
+                          char* dst, std::size_t max) { return counted_original->Read(dst, max); },
+                      std::move(diff));
+    }
+    const bool in_memory = !comparison && !counter && (s.compare != Compare::None || s.stats);
     std::string original;
     if (in_memory) {
       // A file found below a directory is read where it was opened, never by its path again.
@@ -197,8 +229,33 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     TextString result;
     PieceIo io;
     io.mode = Mode::Text;
-    if (output) {
+    if (counter) {
+      // The passes' text, to the target as it forms it, and formed here for the count.
+      io.output_mode = Mode::Binary;
+      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.write = [&output, &counter, &form, &s](const char* data, std::size_t size) {
+        if (output) output->sink().Write(data, size);
+        if (form.line_ends == LineEndStyle::Lf) {
+          counter->Add({data, size});
+        } else {
+          std::string formed(2 * size + 32, '\0');
+          formed.resize(scan::CopyWithCrLf(formed.data(), data, size));
+          counter->Add(formed);
+        }
+        // A short diff waits for the end, so that a failure leaves none of it printed.
+        if (s.out_fd >= 0 && counter->diff_size() > kDiffHeld) {
+          const std::string diff = counter->TakeDiff();
+          (void)TryWriteAll(s.out_fd, diff.data(), diff.size());
+        }
+      };
+    } else if (output) {
       io = FilePieceIo(input.text(), output->writer());
+    } else if (comparison) {
+      io.output_mode = Mode::Binary;
+      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.write = [&comparison](const char* data, std::size_t size) {
+        comparison->Write(data, size);
+      };
     } else {
       // Newlines kept as they are: the result is formed at once below.
       io.output_mode = Mode::Binary;
@@ -250,13 +307,24 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
                             "line ends of more than one kind beyond the first 64 KiB of the "
                             "input; give --line-ends=crlf or --line-ends=lf"));
     }
+    if (counter) {
+      const LineFigures figures = counter->Finish();
+      if (s.stats) outcome.figures = figures;
+      outcome.changed = counter->changed();
+      if (s.compare == Compare::Check && outcome.changed) outcome.out = CheckedName(job.path, s);
+      if (s.compare == Compare::Diff) outcome.out = counter->TakeDiff();
+    }
+    if (comparison) {
+      outcome.changed = comparison->Differs();
+      if (outcome.changed) outcome.out = CheckedName(job.path, s);
+    }
     if (in_memory) {
       // Compared as it would be written: in its encoding, with its line ends.
       encoding::TranscodeReport replaced;
       const std::string formed = FormText(result.text(), form, target_name, replaced);
       outcome.changed = formed != original;
       if (s.stats) outcome.figures = CountChanges(original, formed);
-      if (s.compare == Compare::Check && outcome.changed) outcome.out = job.path + "\n";
+      if (s.compare == Compare::Check && outcome.changed) outcome.out = CheckedName(job.path, s);
       if (s.compare == Compare::Diff && outcome.changed) {
         std::string_view name = job.path;
         while (name.starts_with('/')) name.remove_prefix(1);

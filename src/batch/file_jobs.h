@@ -35,11 +35,17 @@ struct JobSettings {
   bool in_place = false;
   std::optional<std::string> backup_suffix;
   bool stats = false;
+  // --check's names end with a NUL and are printed as they are, else one a line, quoted where
+  // they need it.
+  bool null_ended = false;
   int stdin_fd = 0;  // read for a job without a path
   int stdout_fd = 1;
   // The failure is written here as it happens (before the passes' threads are stopped) when
   // not -1; else it is kept in the outcome.
   int err_fd = -1;
+  // A diff longer than a megabyte is written here as it is formed when not -1 (one file
+  // alone), so that it is not held whole; else it is kept in the outcome.
+  int out_fd = -1;
   // A failed write ends the process at once, once reported (the real program, one file):
   // stopping the passes would wait for a standard input that may never end.
   bool end_at_failure = false;

@@ -61,7 +61,17 @@ std::optional<std::string> LocaleToShiftJis(std::string_view text) {
   return ConvertToShiftJis(text, nl_langinfo(CODESET));
 }
 
-std::string EscapeForLocale(std::string_view text) {
+namespace {
+
+// Marks that reorder the text shown after them: a name holding one could show as another name.
+bool IsBidirectionalControl(wchar_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+// EscapeForLocale; `quoting` escapes the quote and the backslash too, as \" and \\, so that a
+// quoted name reads back as one way only.
+std::string Escape(std::string_view text, bool quoting) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
@@ -71,8 +81,14 @@ std::string EscapeForLocale(std::string_view text) {
     wchar_t wide = 0;
     const std::size_t n = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
     const bool valid = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2);
-    const bool control =
-        valid && ((wide < 0x20 && wide != '\t') || wide == 0x7F || (wide >= 0x80 && wide < 0xA0));
+    const bool control = valid && ((wide < 0x20 && wide != '\t') || wide == 0x7F ||
+                                   (wide >= 0x80 && wide < 0xA0) || IsBidirectionalControl(wide));
+    if (quoting && valid && (wide == '"' || wide == '\\')) {
+      out += '\\';
+      out += static_cast<char>(wide);
+      ++i;
+      continue;
+    }
     if (valid && !control) {
       const std::size_t size = n == 0 ? 1 : n;  // a NUL counts as one byte
       out.append(text.data() + i, size);
@@ -91,6 +107,16 @@ std::string EscapeForLocale(std::string_view text) {
     i += size;
   }
   return out;
+}
+
+}  // namespace
+
+std::string EscapeForLocale(std::string_view text) { return Escape(text, false); }
+
+std::string QuoteNameForLocale(std::string_view name) {
+  std::string escaped = Escape(name, true);
+  if (escaped == name) return escaped;
+  return '"' + escaped + '"';
 }
 
 std::optional<std::string> LocaleFromShiftJis(std::string_view text) {

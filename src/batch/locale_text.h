@@ -23,8 +23,14 @@ std::optional<std::string> LocaleToShiftJis(std::string_view text);
 std::optional<std::string> LocaleFromShiftJis(std::string_view text);
 
 // `text` with every byte that is not part of a valid character of the current locale, and every
-// control character but the tab, written as \xHH, so that a message shows what a file name or
-// an argument holds without the terminal taking it as text or as a command.
+// control character but the tab (the bidirectional marks and overrides among them), written as
+// \xHH, so that a message shows what a file name or an argument holds without the terminal
+// taking it as text or as a command, or showing it in another order.
 std::string EscapeForLocale(std::string_view text);
+
+// A file name on a line of its own, as --check and --diff print it: as it is when it shows as
+// itself, else escaped as EscapeForLocale does, its quotes and backslashes escaped as \" and
+// \\, within double quotes. So a name shows on one line, and two names never show the same.
+std::string QuoteNameForLocale(std::string_view name);
 
 }  // namespace kuvane::batch

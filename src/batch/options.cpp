@@ -107,6 +107,10 @@ void ApplyInspect(Parser& p, std::string_view name, std::optional<std::string_vi
   p.options.action = Action::Inspect;
 }
 
+void ApplyNull(Parser& p, std::string_view, std::optional<std::string_view>) {
+  p.options.null_ended = true;
+}
+
 void ApplyJson(Parser& p, std::string_view, std::optional<std::string_view>) {
   p.options.json = true;
 }
@@ -249,7 +253,13 @@ const OptionDef kOptions[] = {
     {"--jobs", V::Required, "N", "convert N files at once (default: one per core)", ApplyJobs,
      "-j"},
     {"--check", V::None, "",
-     "write nothing; name every FILE the conversions would change, one a line", ApplyCompare},
+     "write nothing; name every FILE the conversions would change, one a line (a name that "
+     "would not show as itself on a line is quoted, its control characters and invalid bytes "
+     "escaped as \\xHH, its quotes and backslashes as \\\" and \\\\)",
+     ApplyCompare},
+    {"--null", V::None, "",
+     "with --check, end each name with a NUL byte instead of a newline, and print it as it is",
+     ApplyNull, "-z"},
     {"--diff", V::None, "",
      "write nothing; show a unified diff of every FILE the conversions would change", ApplyCompare},
     {"--backup", V::Optional, "SUFFIX",
@@ -344,6 +354,7 @@ void CheckInspect(const Parser& p) {
 
 void CheckCombination(const Parser& p) {
   const Options& o = p.options;
+  if (o.null_ended && o.compare != Compare::Check) FailOption("--null", "needs --check");
   if (o.action == Action::Encrypt || o.action == Action::Restore) return CheckCipher(p);
   if (o.action == Action::Inspect) return CheckInspect(p);
   if (o.json) FailOption("--json", "needs --inspect");

@@ -39,6 +39,7 @@ struct Options {
   encoding::TranscodeOptions transcode;             // --unmappable, --unicode-forms
   std::optional<encoding::LineEndStyle> line_ends;  // --line-ends; nullopt keeps the input's
   bool json = false;                                // --json
+  bool null_ended = false;                          // -z, --null
   std::optional<std::string> output_dir;            // -O DIR
   bool recursive = false;
   std::vector<std::string> include;  // globs on the file's name, or its path with a /

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/locale_text.h"
 #include "platform/shift_jis.h"
 
 namespace kuvane::batch {
@@ -15,12 +16,13 @@ constexpr std::size_t kContext = 3;
 using Lines = std::vector<std::string_view>;
 
 // Myers' search for a shortest edit script between a[lo_a, hi_a) and b[lo_b, hi_b); false when
-// it needs more than kMostEdits edits.
+// it needs more than `most_edits` edits. Its trace costs about 16 * most_edits^2 bytes.
 bool ShortestScript(const Lines& a, const Lines& b, std::size_t lo_a, std::size_t hi_a,
-                    std::size_t lo_b, std::size_t hi_b, std::vector<Edit>& out) {
+                    std::size_t lo_b, std::size_t hi_b, std::size_t most_edits,
+                    std::vector<Edit>& out) {
   const long n = static_cast<long>(hi_a - lo_a);
   const long m = static_cast<long>(hi_b - lo_b);
-  const long most = std::min<long>(n + m, kMostEdits);
+  const long most = std::min<long>(n + m, static_cast<long>(most_edits));
   const long offset = most + 1;
   std::vector<long> v(static_cast<std::size_t>(2 * most + 3), 0);
   std::vector<std::vector<long>> trace;
@@ -149,6 +151,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 std::vector<Edit> DiffLines(const Lines& before, const Lines& after) {
+  return DiffLines(before, after, kMostEdits);
+}
+
+std::vector<Edit> DiffLines(const Lines& before, const Lines& after, std::size_t most_edits) {
   // The lines alike at both ends need no search.
   std::size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
@@ -161,7 +167,8 @@ std::vector<Edit> DiffLines(const Lines& before, const Lines& after) {
   const std::size_t hi_a = before.size() - tail;
   const std::size_t hi_b = after.size() - tail;
   const std::size_t kept = edits.size();
-  if (!ShortestScript(before, after, head, hi_a, head, hi_b, edits)) {
+  if (most_edits == 0 ||
+      !ShortestScript(before, after, head, hi_a, head, hi_b, most_edits, edits)) {
     edits.resize(kept);
     PairInOrder(before, after, head, hi_a, head, hi_b, edits);
   }
@@ -170,14 +177,13 @@ std::vector<Edit> DiffLines(const Lines& before, const Lines& after) {
   return edits;
 }
 
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
-                        TextConverter decode) {
-  if (before == after) return {};
-  const Lines a = SplitLines(before);
-  const Lines b = SplitLines(after);
-  const std::vector<Edit> edits = DiffLines(a, b);
-  std::string out = "--- a/" + std::string(name) + "\n+++ b/" + std::string(name) + "\n";
+namespace {
 
+// The hunks of `edits` between `a` and `b`, whose first lines are the lines `old_base` and
+// `new_base` of their files.
+void AppendHunks(const Lines& a, const Lines& b, const std::vector<Edit>& edits,
+                 std::size_t old_base, std::size_t new_base, TextConverter decode,
+                 std::string& out) {
   auto line_of = [&](const Edit& e, bool old_side) {
     return old_side ? a[e.old_line] : b[e.new_line];
   };
@@ -242,7 +248,8 @@ std::string UnifiedDiff(std::string_view name, std::string_view before, std::str
       if (!old_set) old_first = old_before;
       if (!new_set) new_first = new_before;
     }
-    out += "@@ -" + Range(old_first, old_count) + " +" + Range(new_first, new_count) + " @@\n";
+    out += "@@ -" + Range(old_base + old_first, old_count) + " +" +
+           Range(new_base + new_first, new_count) + " @@\n";
     for (std::size_t i = start; i < end;) {
       if (edits[i].kind == EditKind::Keep) {
         append_line(' ', line_of(edits[i], true));
@@ -260,19 +267,198 @@ std::string UnifiedDiff(std::string_view name, std::string_view before, std::str
     }
     e = end;
   }
-  return out;
+}
+
+}  // namespace
+
+std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
+                        TextConverter decode) {
+  LineComparison counter(
+      [&before](char* dst, std::size_t max) {
+        const std::size_t n = std::min(max, before.size());
+        before.copy(dst, n);
+        before.remove_prefix(n);
+        return n;
+      },
+      LineComparison::Diff{std::string(name), decode});
+  counter.Add(after);
+  counter.Finish();
+  return counter.TakeDiff();
 }
 
 LineFigures CountChanges(std::string_view before, std::string_view after) {
-  const Lines a = SplitLines(before);
-  const Lines b = SplitLines(after);
-  LineFigures figures;
-  figures.lines_read = a.size();
-  figures.lines_written = b.size();
-  figures.lines_deleted = a.size() > b.size() ? a.size() - b.size() : 0;
-  for (const Edit& edit : DiffLines(a, b))
-    if (edit.kind == EditKind::Delete) figures.bytes_changed += a[edit.old_line].size();
-  return figures;
+  LineComparison counter(
+      [&before](char* dst, std::size_t max) {
+        const std::size_t n = std::min(max, before.size());
+        before.copy(dst, n);
+        before.remove_prefix(n);
+        return n;
+      },
+      std::nullopt);
+  counter.Add(after);
+  return counter.Finish();
+}
+
+namespace {
+
+// Lines read ahead of the result, so that lines deleted before the next alike are in hand.
+constexpr std::size_t kReadAhead = 64;
+// The most lines the file is read ahead of the result to find lines deleted.
+constexpr std::size_t kMostAhead = 4096;
+// The edits a stretch's shortest script may have: its trace then stays within a megabyte.
+constexpr std::size_t kStretchEdits = 256;
+// Lines alike at the end of both that make a place to count a stretch by itself.
+constexpr std::size_t kSyncLines = 2 * kContext + 1;
+
+}  // namespace
+
+LineComparison::LineComparison(Reader read_original, std::optional<Diff> diff,
+                               std::size_t sync_bytes, std::size_t most_bytes)
+    : read_original_(std::move(read_original)),
+      diff_(std::move(diff)),
+      sync_bytes_(sync_bytes),
+      most_bytes_(most_bytes) {}
+
+// Moves the file's next line into old_lines_; false at its end.
+bool LineComparison::ReadOriginalLine() {
+  while (!original_ended_) {
+    const std::size_t end = original_part_.find('\n');
+    if (end != std::string::npos) {
+      old_lines_.push_back(original_part_.substr(0, end + 1));
+      original_part_.erase(0, end + 1);
+      Held();
+      return true;
+    }
+    char buffer[16384];
+    const std::size_t n = read_original_(buffer, sizeof buffer);
+    if (n == 0) {
+      original_ended_ = true;
+      break;
+    }
+    original_part_.append(buffer, n);
+  }
+  if (original_part_.empty()) return false;
+  old_lines_.push_back(std::move(original_part_));
+  original_part_.clear();
+  Held();
+  return true;
+}
+
+// A stretch within sync_bytes_ is searched as a whole text is; a longer one for fewer edits, so
+// that its search stays within a megabyte.
+std::size_t LineComparison::StretchEdits() const {
+  return held_bytes_ <= sync_bytes_ ? kMostEdits : kStretchEdits;
+}
+
+// Takes the file's line just read into the count of what is held and the index of its lines.
+void LineComparison::Held() {
+  const std::string& line = old_lines_.back();
+  held_bytes_ += line.size();
+  old_bytes_ += line.size();
+  old_at_.emplace(std::hash<std::string_view>{}(line), old_base_ + old_lines_.size() - 1);
+}
+
+// Counts the first `old_count` and `new_count` lines held as a stretch of their own, with a
+// shortest script of at most `most_edits` edits else paired in order, and drops them.
+void LineComparison::Count(std::size_t old_count, std::size_t new_count, std::size_t most_edits,
+                           std::size_t carried) {
+  const Lines a(old_lines_.begin(), old_lines_.begin() + static_cast<std::ptrdiff_t>(old_count));
+  const Lines b(new_lines_.begin(), new_lines_.begin() + static_cast<std::ptrdiff_t>(new_count));
+  const std::vector<Edit> edits = DiffLines(a, b, most_edits);
+  bool changes = false;
+  for (const Edit& edit : edits) {
+    changes |= edit.kind != EditKind::Keep;
+    if (edit.kind == EditKind::Delete) figures_.bytes_changed += a[edit.old_line].size();
+  }
+  if (diff_ && changes) {
+    if (!changed_) {
+      // A name that needs quoting is quoted with its prefix, as patch programs read it.
+      diff_text_ += "--- " + QuoteNameForLocale("a/" + diff_->name) + "\n+++ " +
+                    QuoteNameForLocale("b/" + diff_->name) + "\n";
+    }
+    AppendHunks(a, b, edits, old_base_, new_base_, diff_->decode, diff_text_);
+  }
+  changed_ |= changes;
+  // The last lines alike stay for the context of the next stretch's first hunk.
+  old_count -= carried;
+  new_count -= carried;
+  figures_.lines_read += old_count;
+  figures_.lines_written += new_count;
+  new_base_ += new_count;
+  for (std::size_t i = 0; i < old_count; ++i) {
+    const std::string& line = old_lines_.front();
+    held_bytes_ -= line.size();
+    old_bytes_ -= line.size();
+    auto [at, end] = old_at_.equal_range(std::hash<std::string_view>{}(line));
+    while (at != end && at->second != old_base_) ++at;
+    if (at != end) old_at_.erase(at);
+    old_lines_.pop_front();
+    ++old_base_;
+  }
+  for (std::size_t i = 0; i < new_count; ++i) {
+    held_bytes_ -= new_lines_.front().size();
+    new_lines_.pop_front();
+  }
+}
+
+void LineComparison::TryCut() {
+  const std::size_t nb = new_lines_.size();
+  while (old_lines_.size() < nb + kReadAhead && ReadOriginalLine()) {
+  }
+  if (held_bytes_ < sync_bytes_ || nb < kSyncLines) return;
+  // The first place in the file after which its last lines are the result's last lines, found
+  // among the places of the file's lines like the result's last.
+  const std::size_t na = old_lines_.size();
+  std::size_t sync = na + 1;
+  auto [at, end] = old_at_.equal_range(std::hash<std::string_view>{}(new_lines_[nb - 1]));
+  for (; at != end; ++at) {
+    const std::size_t p = at->second - old_base_ + 1;
+    if (p < std::max(nb, kSyncLines) || p >= sync) continue;
+    bool alike = true;
+    for (std::size_t k = 1; k <= kSyncLines && alike; ++k)
+      alike = old_lines_[p - k] == new_lines_[nb - k];
+    if (alike) sync = p;
+  }
+  if (sync <= na) return Count(sync, nb, StretchEdits(), kContext);
+  if (held_bytes_ >= most_bytes_) {
+    const std::size_t paired = std::min(na, nb);
+    return Count(paired, paired, 0, 0);
+  }
+  // Lines deleted beyond the read-ahead: the file is read two lines for each of the result,
+  // gaining on it, up to half the most held, so that what a stretch paired in order leaves
+  // stays bounded.
+  if (old_bytes_ < most_bytes_ / 2 && na < nb + kMostAhead && ReadOriginalLine())
+    ReadOriginalLine();
+}
+
+void LineComparison::Add(std::string_view result) {
+  while (!result.empty()) {
+    const std::size_t end = result.find('\n');
+    if (end == std::string_view::npos) {
+      result_part_.append(result);
+      return;
+    }
+    result_part_.append(result.substr(0, end + 1));
+    result.remove_prefix(end + 1);
+    new_lines_.push_back(std::move(result_part_));
+    result_part_.clear();
+    held_bytes_ += new_lines_.back().size();
+    TryCut();
+  }
+}
+
+LineFigures LineComparison::Finish() {
+  while (ReadOriginalLine()) {
+  }
+  if (!result_part_.empty()) {
+    new_lines_.push_back(std::move(result_part_));
+    result_part_.clear();
+  }
+  Count(old_lines_.size(), new_lines_.size(), StretchEdits(), 0);
+  figures_.lines_deleted = figures_.lines_read > figures_.lines_written
+                               ? figures_.lines_read - figures_.lines_written
+                               : 0;
+  return figures_;
 }
 
 }  // namespace kuvane::batch

@@ -196,8 +196,10 @@ InspectionReport InspectFile(const FileDescriptor& file, const std::string& path
 
 namespace {
 
-// Appends `text` as a JSON string; bytes that are not UTF-8 become U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text) {
+// Appends `text` as a JSON string; bytes that are not UTF-8 become U+FFFD. Returns whether
+// every byte was UTF-8.
+bool AppendJsonString(std::string& out, std::string_view text) {
+  bool all_valid = true;
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
@@ -237,10 +239,12 @@ void AppendJsonString(std::string& out, std::string_view text) {
       i += length;
     } else {
       out += "\xEF\xBF\xBD";
+      all_valid = false;
       ++i;
     }
   }
   out += '"';
+  return all_valid;
 }
 
 std::string PlaceText(TextPlace place) {
@@ -251,7 +255,18 @@ std::string PlaceText(TextPlace place) {
 
 std::string FormatInspectionJson(const InspectionReport& r) {
   std::string out = "{\"file\":";
-  AppendJsonString(out, r.file);
+  // Names that differ in bytes that are not UTF-8 show the same as text: their bytes tell them
+  // apart.
+  if (!AppendJsonString(out, r.file)) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += ",\"path_bytes\":\"";
+    for (const char c : r.file) {
+      const auto b = static_cast<unsigned char>(c);
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+    out += '"';
+  }
   out += ",\"encoding\":";
   AppendJsonString(out, EncodingName(r.encoding));
   const auto number = [&](const char* key, std::int64_t value) {

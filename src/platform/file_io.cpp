@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -356,6 +357,33 @@ FileDescriptor MakeDirectoriesAt(int top, std::string_view way, const std::strin
   return here;
 }
 
+namespace {
+
+// The ways an unnamed temporary may be named at Commit. KUVANE_TEST_UNNAMED_LINK, read for the
+// tests alone, takes ways away to reach the fallbacks on a system that has them all: "proc"
+// leaves /proc alone, "none" neither (a named temporary from the start).
+struct LinkWays {
+  bool descriptor = true;
+  bool proc = true;
+};
+
+LinkWays AllowedLinkWays() {
+  const char* test = std::getenv("KUVANE_TEST_UNNAMED_LINK");
+  if (test == nullptr) return {};
+  const std::string_view way(test);
+  return {false, way == "proc"};
+}
+
+// Whether the kernel lets this process give the open file `fd` a name by its descriptor alone
+// (CAP_DAC_READ_SEARCH, or on newer kernels the file's own opener). Asked by linking it to ".",
+// which always exists: allowed, the call fails as for any existing name; refused, it fails
+// before it looks at a name.
+bool MayLinkByDescriptor(int fd, int directory) {
+  return ::linkat(fd, "", directory, ".", AT_EMPTY_PATH) != 0 && errno == EEXIST;
+}
+
+}  // namespace
+
 bool AtomicReplace::IsTemporaryName(std::string_view file_name) {
   constexpr std::string_view kPrefix = kTemporaryPrefix;
   if (!file_name.starts_with(kPrefix) || file_name.size() != kPrefix.size() + kTemporaryLetters)
@@ -424,16 +452,26 @@ void AtomicReplace::Create(NewFile new_file) {
 
   const mode_t bits = exists ? info.st_mode & 07777 : NewFileBits(new_file);
   int fd = -1;
-  // Linking an unnamed file into place goes through /proc; without it, a named temporary.
-  if (::access("/proc/self/fd", X_OK) == 0) {
+  const LinkWays ways = AllowedLinkWays();
+  if (ways.descriptor || ways.proc) {
     do {
       // Readable too, so that a result can be compared with the file it would replace.
       fd = ::openat(directory_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
   }
   if (fd >= 0) {
-    unnamed_ = true;
-  } else {
+    // An unnamed file is kept only if it can be named later: by its descriptor where the
+    // kernel lets this process do so, else through /proc; else a named temporary instead.
+    if (ways.descriptor && MayLinkByDescriptor(fd, directory_.get())) {
+      link_ = LinkWay::kDescriptor;
+    } else if (ways.proc && ::access("/proc/self/fd", X_OK) == 0) {
+      link_ = LinkWay::kProc;
+    } else {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
     const HoldEndingSignals hold;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
       temporary_ = TemporaryName();
@@ -557,10 +595,14 @@ void AtomicReplace::Link() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName();
     guard_.emplace(directory_.get(), name.c_str());
-    if (::linkat(AT_FDCWD, through.c_str(), directory_.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
-        0) {
+    const int linked =
+        link_ == LinkWay::kDescriptor
+            ? ::linkat(file_.get(), "", directory_.get(), name.c_str(), AT_EMPTY_PATH)
+            : ::linkat(AT_FDCWD, through.c_str(), directory_.get(), name.c_str(),
+                       AT_SYMLINK_FOLLOW);
+    if (linked == 0) {
       temporary_ = std::move(name);
-      unnamed_ = false;
+      link_ = LinkWay::kNamed;
       return;
     }
     const int error = errno;
@@ -577,14 +619,14 @@ void AtomicReplace::Commit() {
     return;
   }
   if (::fsync(file_.get()) != 0) ThrowFileError(name_, "sync");
-  if (!unnamed_) {
+  if (link_ == LinkWay::kNamed) {
     if (const int error = file_.Close(); error != 0) ThrowFileError(name_, "close", error);
   }
   CheckUnchanged();
   if (before_rename_) before_rename_();
   // An unnamed temporary gets its name only now, right before the rename, so that the moment in
   // which a kill (no signal handler sees it) would leave it behind is as short as can be.
-  if (unnamed_) Link();
+  if (link_ != LinkWay::kNamed) Link();
   if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), leaf_.c_str()) != 0)
     ThrowFileError(name_, "rename");
   committed_ = true;

@@ -131,8 +131,10 @@ std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
 // new. The bytes go to a temporary file beside the target; Commit flushes it to disk and renames
 // it over the target; an object destroyed uncommitted removes the temporary and leaves the target
 // as it was. Where the file system allows it the temporary has no name at all until Commit (so
-// that not even a kill leaves it behind); otherwise it has a short name of its own, which a
-// signal ending the process removes (PrepareProcess), and which fits beside any target name.
+// that not even a kill leaves it behind), when it is linked by its descriptor or else through
+// /proc; where neither may be done it has a short name of its own from the start, which a
+// signal ending the process removes (PrepareProcess) but a kill leaves, and which fits beside
+// any target name.
 // Through a symbolic link the file it names is replaced and the link stays. The new file keeps
 // the target's permission bits, extended attributes (ACLs among them) and, where the user may
 // give them, its owner and group.
@@ -198,7 +200,10 @@ class AtomicReplace {
   FileDescriptor directory_;              // not open when the target is written as it stands
   std::string temporary_;                 // the temporary's name in the directory, while it has one
   std::optional<RemovedOnSignal> guard_;  // removes that name should a signal end the process
-  bool unnamed_ = false;                  // the temporary has no name yet (O_TMPFILE)
+  // How the temporary gets its name: it has one (kNamed), or it is unnamed (O_TMPFILE) until
+  // Commit links it by its descriptor or through /proc.
+  enum class LinkWay { kNamed, kDescriptor, kProc };
+  LinkWay link_ = LinkWay::kNamed;
   FileDescriptor file_;
   std::optional<FileIdentity> expected_;
   std::function<void()> before_rename_;

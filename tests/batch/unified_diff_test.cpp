@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,114 @@ TEST(UnifiedDiff, FiguresOfAFile) {
   EXPECT_EQ(f.lines_written, 2u);
   EXPECT_EQ(f.lines_deleted, 2u);
   EXPECT_EQ(f.bytes_changed, 2u + 8u + 4u);
+}
+
+// The figures of a stream of `after` against `before` with the given stretch sizes, the result
+// given in pieces of `piece` bytes; its diff into `diff` when not null.
+LineFigures Streamed(const std::string& before, const std::string& after, std::size_t sync_bytes,
+                     std::size_t most_bytes, std::size_t piece, std::string* diff = nullptr) {
+  std::string_view rest = before;
+  std::optional<LineComparison::Diff> wanted;
+  if (diff != nullptr) wanted = LineComparison::Diff{"n", ShiftJisToUtf8};
+  LineComparison counter(
+      [&rest](char* dst, std::size_t max) {
+        const std::size_t n = std::min(max, rest.size());
+        rest.copy(dst, n);
+        rest.remove_prefix(n);
+        return n;
+      },
+      wanted, sync_bytes, most_bytes);
+  for (std::size_t at = 0; at < after.size(); at += piece)
+    counter.Add(std::string_view(after).substr(at, piece));
+  const LineFigures figures = counter.Finish();
+  if (diff != nullptr) *diff = counter.TakeDiff();
+  return figures;
+}
+
+void ExpectFigures(const LineFigures& got, const LineFigures& want) {
+  EXPECT_EQ(got.lines_read, want.lines_read);
+  EXPECT_EQ(got.lines_written, want.lines_written);
+  EXPECT_EQ(got.lines_deleted, want.lines_deleted);
+  EXPECT_EQ(got.bytes_changed, want.bytes_changed);
+}
+
+// Counted in stretches as small as can be, the figures are those the changes made: lines
+// changed and deleted anywhere, runs of deletions longer than the lines read ahead, a last line
+// without its newline.
+TEST(UnifiedDiff, FiguresCountedAsTheResultComesAreThoseOfTheChanges) {
+  std::mt19937 random(21);
+  // Changes far enough apart that no stretch needs more edits than its search takes.
+  for (const int percent_changed : {0, 1, 10}) {
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(std::to_string(percent_changed) + "% round " + std::to_string(round));
+      std::string before;
+      std::string after;
+      LineFigures want;
+      const int lines = static_cast<int>(random() % 3000);
+      for (int i = 0; i < lines; ++i) {
+        // Unique lines, so that the changes are the one script that makes the result.
+        const std::string line = "line " + std::to_string(i) + (i % 7 == 0 ? "\r\n" : "\n");
+        before += line;
+        ++want.lines_read;
+        const int roll = static_cast<int>(random() % 100);
+        const bool deleted_run = i % 1000 == 500 && percent_changed != 0;
+        if (roll >= percent_changed && !deleted_run) {
+          after += line;
+          ++want.lines_written;
+          continue;
+        }
+        want.bytes_changed += line.size();
+        if (deleted_run) {  // a hundred lines deleted in a row
+          for (int k = 1; k < 100 && i + 1 < lines; ++k) {
+            const std::string gone = "line " + std::to_string(++i) + "\n";
+            before += gone;
+            ++want.lines_read;
+            want.bytes_changed += gone.size();
+          }
+        } else if (random() % 2 == 0) {
+          after += "changed " + line;
+          ++want.lines_written;
+        }
+      }
+      if (round % 3 == 0) {
+        before += "last";
+        after += "last";
+        ++want.lines_read;
+        ++want.lines_written;
+      }
+      want.lines_deleted = want.lines_read - want.lines_written;
+      ExpectFigures(CountChanges(before, after), want);
+      // The diff of the whole text, its hunks the same when formed a stretch at a time.
+      const std::string whole = UnifiedDiff("n", before, after, ShiftJisToUtf8);
+      EXPECT_EQ(whole.empty(), before == after);
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{13}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(piece);
+        std::string diff;
+        ExpectFigures(Streamed(before, after, 1, std::size_t{1} << 40, piece, &diff), want);
+        EXPECT_EQ(diff, whole);
+        ExpectFigures(Streamed(before, after, 200, std::size_t{1} << 40, piece, &diff), want);
+        EXPECT_EQ(diff, whole);
+      }
+    }
+  }
+}
+
+// A result that is nowhere alike with its file is counted in stretches of a bounded size, its
+// lines paired in order: every line changed.
+TEST(UnifiedDiff, FiguresOfAResultChangedOnEveryLineInBoundedStretches) {
+  std::string before;
+  std::string after;
+  for (int i = 0; i < 5000; ++i) {
+    before += "abc " + std::to_string(i) + "\r\n";
+    after += "ABC " + std::to_string(i) + "\r\n";
+  }
+  LineFigures want;
+  want.lines_read = want.lines_written = 5000;
+  want.bytes_changed = before.size();
+  for (const std::size_t most : {std::size_t{1}, std::size_t{1000}, std::size_t{1} << 40}) {
+    SCOPED_TRACE(most);
+    ExpectFigures(Streamed(before, after, 1, most, 4096), want);
+  }
 }
 
 }  // namespace

@@ -147,10 +147,31 @@ TEST(Inspection, JsonEscapesTheFileName) {
       "日本\xFF\x82\xA0.txt";
   const std::string json = FormatInspectionJson(r);
   EXPECT_EQ(
-      json.substr(0, json.find(",\"encoding\"")),
+      json.substr(0, json.find(",\"path_bytes\"")),
       "{\"file\":\"a\\\"b\\\\c\\u000A\\u0001\\u007F日本\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt\"");
   EXPECT_NE(json.find("\"ctrl_z\":null,"), std::string::npos);
   EXPECT_NE(json.find("\"invalid_at\":[],"), std::string::npos);
+}
+
+// Names that differ only in bytes that are not UTF-8 show the same U+FFFD in "file"; their
+// bytes follow in "path_bytes". A UTF-8 name has no such key.
+TEST(Inspection, JsonKeepsNamesApartThatDifferInInvalidBytes) {
+  const struct {
+    std::string file;
+    std::string keys;  // from "file" to "encoding"
+  } cases[] = {
+      {"a\xFF.txt", "\"file\":\"a\xEF\xBF\xBD.txt\",\"path_bytes\":\"61ff2e747874\","},
+      {"a\xFE.txt", "\"file\":\"a\xEF\xBF\xBD.txt\",\"path_bytes\":\"61fe2e747874\","},
+      {"\xE6\x97", "\"file\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"path_bytes\":\"e697\","},
+      {"日本\n.txt", "\"file\":\"日本\\u000A.txt\","},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    InspectionReport r;
+    r.file = c.file;
+    const std::string json = FormatInspectionJson(r);
+    EXPECT_EQ(json.substr(1, json.find("\"encoding\"") - 1), c.keys);
+  }
 }
 
 TEST(Inspection, PlainTextForTheTerminal) {
