@@ -4,11 +4,13 @@
 // at the end of the prefix is no evidence against an encoding).
 //
 // In order: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE); ISO-2022-JP, a 7-bit text holding
-// its escapes; UTF-8, a valid text whose multi-byte sequences are not as well read as
-// Shift-JIS; EUC-JP, a valid text that Shift-JIS cannot read, or whose EUC-JP reading is
-// mostly the rows of kana and punctuation; otherwise Shift-JIS, the program's own, which pure
-// ASCII is too. A short half-width katakana text reads as valid EUC-JP by accident, but its
-// pairs fall outside the kana rows, so it stays Shift-JIS.
+// its escapes; UTF-8, a valid text with a sequence of three bytes or more, or that Shift-JIS
+// cannot read, or with a run of two-byte sequences read whole up to an ASCII byte or the end
+// (an accented Latin name); EUC-JP, a valid text that Shift-JIS cannot read, or whose EUC-JP
+// reading is mostly the rows of kana and punctuation, or has a kanji followed by hiragana;
+// otherwise Shift-JIS, the program's own, which pure ASCII is too. A short half-width katakana
+// text reads as valid EUC-JP by accident, but its pairs fall outside the kana rows and put no
+// hiragana after a kanji, so it stays Shift-JIS.
 
 #include <cstddef>
 #include <string_view>

@@ -39,4 +39,8 @@ const std::bitset<65536>& HeldBy(Encoding target);
 // value, or lead byte * 256 + trail byte).
 const std::bitset<65536>& Cp932Codes();
 
+// The two-byte EUC-JP codes (lead byte * 256 + trail byte, both 0xA1-0xFE) that are characters
+// of JIS X 0208 as the EUC-JP decoder reads them.
+const std::bitset<65536>& EucJpPairCodes();
+
 }  // namespace kuvane::encoding

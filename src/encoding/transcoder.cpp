@@ -64,7 +64,8 @@ struct Transcoder::Impl {
         decoder(DecodedName(from.encoding), DecoderName(from.encoding)),
         encoder(EncoderName(to.encoding), NativeWide()),
         mark(ByteOrderMark(from)),
-        held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)) {}
+        held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)),
+        roman(from.encoding == Encoding::Iso2022Jp && to.encoding == Encoding::ShiftJis) {}
 
   // Decoding goes into the C library's wide characters, one step of iconv (into UTF-32 for
   // ISO-2022-JP, whose decoder keeps a state). They let through what UTF-32 refuses, which only
@@ -90,7 +91,10 @@ struct Transcoder::Impl {
   bool mark_done = false;
   bool started = false;            // the target's mark is written
   const std::bitset<65536>* held;  // null: the target holds everything
-  std::string carry;               // the start of a character cut at the end of a piece
+  // ISO-2022-JP's JIS X 0201 Roman (ESC ( J) is the set of Shift-JIS's single bytes: its yen
+  // sign and overline are the bytes 0x5C and 0x7E there, not characters it lacks.
+  bool roman;
+  std::string carry;  // the start of a character cut at the end of a piece
   std::int64_t line = 1;
   std::int64_t column = 1;
   TranscodeReport report;
@@ -130,6 +134,8 @@ struct Transcoder::Impl {
       if (unicode) {
         const char32_t partner = TwoWayPartner(c);
         if (partner != 0 && IsJisForm(c) != (options.forms == UnicodeForms::Jis)) c = partner;
+      } else if (roman && (c == U'\u00A5' || c == U'\u203E')) {
+        c = c == U'\u00A5' ? U'\\' : U'~';
       } else if (c >= 0x10000 || !held->test(c)) {
         const char32_t partner = TwoWayPartner(c);
         if (partner != 0 && held->test(partner)) {

@@ -65,6 +65,31 @@ TEST(DetectEncoding, ShortHalfwidthKanaStaysShiftJis) {
   }
 }
 
+TEST(DetectEncoding, Utf8WithTwoByteSequencesOnlyIsUtf8) {
+  // Accented Latin letters are two-byte sequences, which Shift-JIS reads as half-width katakana
+  // without an error; a run of them read whole, up to ASCII or the end, is UTF-8.
+  for (const std::string_view text :
+       {"Torbj\u00F6rn", "Caf\u00E9", "\u00C6r\u00F8sk\u00F8bing", "p\u00E4\u00E4sy\n",
+        "Stra\u00DFe 5", "\u00A9 2024", "na\u00EFve r\u00E9sum\u00E9"}) {
+    EXPECT_EQ(DetectEncoding(text), (TextEncoding{Encoding::Utf8, false})) << text;
+  }
+  // A sequence cut by the end of a longer prefix is no run read whole.
+  std::string cut(kDetectPrefix - 3, 'a');
+  cut += "\xC3\xBD\xC4";
+  EXPECT_EQ(DetectEncoding(cut), kShiftJis);
+}
+
+TEST(DetectEncoding, ShortKanjiWithHiraganaInKatakanaBytesIsEucJp) {
+  // Every byte lies in 0xA1-0xDF, so Shift-JIS reads half-width katakana without an error.
+  for (const std::string_view text : {"現在実行さ", "現在実行されている", "記録した", "漢字です"}) {
+    const std::string sample = Iconv(text, "EUC-JP");
+    EXPECT_EQ(DetectEncoding(sample), (TextEncoding{Encoding::EucJp, false})) << text;
+  }
+  // The same rule on half-width katakana: a pair after a kanji pair that starts with the
+  // half-width comma is not enough when a pair is no JIS X 0208 character.
+  EXPECT_EQ(DetectEncoding(Iconv("ｱｲ､ｳｯｯｱｲ", "CP932")), kShiftJis);
+}
+
 TEST(DetectEncoding, AsciiAndEmptyAreShiftJis) {
   EXPECT_EQ(DetectEncoding(""), kShiftJis);
   EXPECT_EQ(DetectEncoding("plain ASCII\r\nwith\ttabs\x1A"), kShiftJis);

@@ -252,6 +252,23 @@ TEST(Transcoder, WritesEachOutputWithItsMark) {
   EXPECT_EQ(Convert("\x87\x40", kShiftJis, kEucJp), "\xAD\xA1");
 }
 
+TEST(Transcoder, IsoJapaneseRomanIsShiftJisSingleBytes) {
+  // ESC ( J designates JIS X 0201 Roman, whose 0x5C and 0x7E are the yen sign and the overline:
+  // Shift-JIS's single bytes are that set, so they stay 0x5C and 0x7E, in whole and cut input.
+  const std::string iso = "C:\x1B(J\\dir~1\x1B(B\\~\x1B$B!o\x1B(B\n";
+  const std::string sjis = "C:\\dir~1\\~\x81\x8F\n";  // JIS X 0208's yen stays full-width
+  EXPECT_EQ(Convert(iso, kIso2022Jp, kShiftJis), sjis);
+  for (std::size_t step : {1, 2, 3}) {
+    TranscodeReport report;
+    EXPECT_EQ(ConvertInPieces(iso, kIso2022Jp, kShiftJis, step, report), sjis) << step;
+    EXPECT_EQ(report.problem_count, 0) << step;
+  }
+  // Only ISO-2022-JP's Roman is the same set: a yen sign in Unicode still has no single byte.
+  TranscodeReport report;
+  Convert("\u00A5", kUtf8, kShiftJis, report);
+  EXPECT_EQ(report.problem_count, 1);
+}
+
 TEST(Transcoder, PiecesOfAnySizeGiveTheSameResult) {
   const std::string text = std::string(testing::kProse) + std::string(testing::kHalfwidthKana) +
                            "〜‖😀\xFF";  // an unmappable and an invalid byte at the end
