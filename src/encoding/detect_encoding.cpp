@@ -1,6 +1,7 @@
 #include "encoding/detect_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "encoding/repertoire.h"
 #include "platform/shift_jis.h"
@@ -219,6 +220,52 @@ TextEncoding DetectEncoding(std::string_view prefix) {
     if (euc.undefined == 0 && euc.okurigana != 0) return {Encoding::EucJp, false};
   }
   return kShiftJis;
+}
+
+namespace {
+
+// Where the first byte of 0x80 or more lies; `size` when there is none. Eight bytes a step:
+// the lead it skips may be gigabytes of ASCII.
+std::size_t FirstHighByte(const char* p, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (i < size && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+bool TellsNothing(std::string_view prefix) {
+  // A Ctrl-Z in it ended the text: nothing after it is read.
+  return prefix.size() >= kDetectPrefix &&
+         FirstHighByte(prefix.data(), prefix.size()) == prefix.size() &&
+         prefix.find('\x1A') == std::string_view::npos && DetectEncoding(prefix) == kShiftJis;
+}
+
+bool LaterEncoding::Feed(std::string_view bytes) {
+  if (known_) return true;
+  // The text ends at a Ctrl-Z: what lies beyond is never read as text.
+  const void* z = std::memchr(bytes.data(), '\x1A', bytes.size());
+  const bool ends = z != nullptr;
+  if (ends)
+    bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()));
+  if (window_.empty()) bytes.remove_prefix(FirstHighByte(bytes.data(), bytes.size()));
+  window_.append(bytes.substr(0, kDetectPrefix - window_.size()));
+  if (ends || window_.size() == kDetectPrefix) {
+    found_ = Found();
+    known_ = true;
+    window_ = std::string();
+  }
+  return known_;
+}
+
+TextEncoding LaterEncoding::Found() const {
+  if (known_) return found_;
+  return window_.empty() ? kShiftJis : DetectEncoding(window_);
 }
 
 }  // namespace kuvane::encoding

@@ -13,6 +13,7 @@
 // hiragana after a kanji, so it stays Shift-JIS.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "encoding/text_encoding.h"
@@ -23,5 +24,25 @@ namespace kuvane::encoding {
 inline constexpr std::size_t kDetectPrefix = 64 * 1024;
 
 TextEncoding DetectEncoding(std::string_view prefix);
+
+// Whether `prefix`, recognised as Shift-JIS, is kDetectPrefix bytes of ASCII alone, which tell
+// nothing of the encoding: the bytes after it must be looked at (LaterEncoding).
+bool TellsNothing(std::string_view prefix);
+
+// The recognition of a text whose first bytes tell nothing: the kDetectPrefix bytes from its
+// first non-ASCII byte on are recognised as a prefix would be. A Ctrl-Z ends the text.
+class LaterEncoding {
+ public:
+  // Takes the next bytes of the text, from its start or from anywhere in its ASCII lead; true
+  // once the encoding is known, and later bytes are not needed.
+  bool Feed(std::string_view bytes);
+  // The encoding of the bytes fed so far, the text's end having come after them.
+  TextEncoding Found() const;
+
+ private:
+  std::string window_;  // from the first non-ASCII byte on
+  bool known_ = false;
+  TextEncoding found_ = kShiftJis;
+};
 
 }  // namespace kuvane::encoding

@@ -1,6 +1,7 @@
 #include "encoding/repertoire.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +44,13 @@ char32_t TwoWayPartner(char32_t c) {
     default:
       return 0;
   }
+}
+
+int TwoWayIndex(char32_t c) {
+  if (TwoWayPartner(c) == 0) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(kTwoWayPairs)); ++i)
+    if (kTwoWayPairs[i].cp932 == c || kTwoWayPairs[i].jis == c) return i;
+  return -1;
 }
 
 namespace {

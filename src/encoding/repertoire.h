@@ -27,6 +27,8 @@ inline constexpr TwoWayPair kTwoWayPairs[] = {
 
 // The other form of a two-way character; 0 for every other character.
 char32_t TwoWayPartner(char32_t c);
+// The place in kTwoWayPairs of a two-way character in either form; -1 for every other one.
+int TwoWayIndex(char32_t c);
 
 // Whether `target` holds `c` (see above). Unicode encodings hold every scalar value.
 bool Holds(Encoding target, char32_t c);

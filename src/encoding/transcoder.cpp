@@ -65,7 +65,8 @@ struct Transcoder::Impl {
         encoder(EncoderName(to.encoding), NativeWide()),
         mark(ByteOrderMark(from)),
         held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)),
-        roman(from.encoding == Encoding::Iso2022Jp && to.encoding == Encoding::ShiftJis) {}
+        roman(from.encoding == Encoding::Iso2022Jp && to.encoding == Encoding::ShiftJis),
+        note_forms(IsUnicode(from.encoding)) {}
 
   // Decoding goes into the C library's wide characters, one step of iconv (into UTF-32 for
   // ISO-2022-JP, whose decoder keeps a state). They let through what UTF-32 refuses, which only
@@ -94,6 +95,7 @@ struct Transcoder::Impl {
   // ISO-2022-JP's JIS X 0201 Roman (ESC ( J) is the set of Shift-JIS's single bytes: its yen
   // sign and overline are the bytes 0x5C and 0x7E there, not characters it lacks.
   bool roman;
+  bool note_forms;    // which form of the two-way characters a Unicode source uses
   std::string carry;  // the start of a character cut at the end of a piece
   std::int64_t line = 1;
   std::int64_t column = 1;
@@ -131,9 +133,10 @@ struct Transcoder::Impl {
     const bool unicode = held == nullptr;
     for (std::size_t i = 0; i < count; ++i) {
       char32_t c = chars[i];
+      if (note_forms && c >= 0xA2) NoteForm(c);
       if (unicode) {
         const char32_t partner = TwoWayPartner(c);
-        if (partner != 0 && IsJisForm(c) != (options.forms == UnicodeForms::Jis)) c = partner;
+        if (partner != 0 && IsJisForm(c) != WantsJisForm(c)) c = partner;
       } else if (roman && (c == U'\u00A5' || c == U'\u203E')) {
         c = c == U'\u00A5' ? U'\\' : U'~';
       } else if (c >= 0x10000 || !held->test(c)) {
@@ -158,6 +161,20 @@ struct Transcoder::Impl {
       }
     }
     Encode(n, out);
+  }
+
+  void NoteForm(char32_t c) {
+    const int index = TwoWayIndex(c);
+    if (index < 0) return;
+    (IsJisForm(c) ? report.jis_forms_read : report.cp932_forms_read) |=
+        static_cast<std::uint8_t>(1u << index);
+  }
+
+  bool WantsJisForm(char32_t c) const {
+    const unsigned bit = 1u << TwoWayIndex(c);
+    if ((options.keep_jis & bit) != 0) return true;
+    if ((options.keep_cp932 & bit) != 0) return false;
+    return options.forms == UnicodeForms::Jis;
   }
 
   static bool IsJisForm(char32_t c) {
@@ -263,6 +280,16 @@ void Transcoder::Feed(std::string_view input, std::string& out) { impl_->Feed(in
 void Transcoder::Finish(std::string& out) { impl_->Finish(out); }
 const TranscodeReport& Transcoder::report() const { return impl_->report; }
 bool Transcoder::ok() const { return impl_->report.problem_count == impl_->report.replaced; }
+
+TranscodeOptions KeepSourceForms(const TranscodeReport& read, TranscodeOptions options) {
+  options.keep_jis = read.jis_forms_read & ~read.cp932_forms_read;
+  options.keep_cp932 = read.cp932_forms_read & ~read.jis_forms_read;
+  return options;
+}
+
+std::uint8_t MixedForms(const TranscodeReport& read) {
+  return read.jis_forms_read & read.cp932_forms_read;
+}
 
 std::string Transcode(std::string_view input, TextEncoding from, TextEncoding to,
                       TranscodeOptions options, TranscodeReport& report) {

@@ -121,6 +121,45 @@ TEST(Transcoder, TwoWayCharactersEitherFormInChosenFormOut) {
   }
 }
 
+TEST(Transcoder, AUnicodeRoundTripKeepsTheFormTheSourceUsed) {
+  // Each of the seven in each form, through Shift-JIS and back to each Unicode encoding, with
+  // the default forms and with the JIS ones: the source's form comes back either way.
+  for (const TwoWay& c : kTwoWay) {
+    for (const char* form : {c.jis, c.cp932}) {
+      const std::string source = std::string("a") + form + "b\n";
+      const struct {
+        TextEncoding unicode;
+        std::string input;
+      } inputs[] = {
+          {kUtf8, source},
+          {kUtf8Bom, "\xEF\xBB\xBF" + source},
+          {kUtf16Le, "\xFF\xFE" + Iconv(source, "UTF-16LE")},
+          {kUtf16Be, "\xFE\xFF" + Iconv(source, "UTF-16BE")},
+      };
+      for (const auto& [unicode, input] : inputs) {
+        TranscodeReport read;
+        const std::string sjis = Convert(input, unicode, kShiftJis, read);
+        EXPECT_EQ(MixedForms(read), 0);
+        for (const UnicodeForms forms : {UnicodeForms::Cp932, UnicodeForms::Jis}) {
+          TranscodeReport written;
+          const TranscodeOptions keep = KeepSourceForms(read, {Unmappable::Error, forms});
+          EXPECT_EQ(Convert(sjis, kShiftJis, unicode, written, keep), input)
+              << form << " in " << EncodingName(unicode);
+        }
+      }
+    }
+  }
+  // Both forms of one: written in the one `forms` says, and named; the others stay as they came.
+  TranscodeReport read;
+  const std::string sjis = Convert("〜～ − ¢", kUtf8, kShiftJis, read);
+  EXPECT_EQ(MixedForms(read), 1u << 0);
+  TranscodeReport written;
+  EXPECT_EQ(Convert(sjis, kShiftJis, kUtf8, written, KeepSourceForms(read, {})), "～～ − ¢");
+  // A source not in Unicode reports no form.
+  Convert(Iconv("〜", "EUC-JP"), kEucJp, kShiftJis, read);
+  EXPECT_EQ(read.jis_forms_read | read.cp932_forms_read, 0);
+}
+
 TEST(Transcoder, UnmappableCharacterStopsWithItsPlace) {
   // The yen sign and the overline would come back as backslash and tilde: no quiet loss.
   const std::string input = "あa\r\nいb😀c\n¥‾ｱ";
