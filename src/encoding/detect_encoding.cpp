@@ -1,5 +1,6 @@
 #include "encoding/detect_encoding.h"
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 
@@ -136,7 +137,8 @@ struct EucReading {
 bool IsKanjiLead(unsigned char b) { return b >= 0xB0 && b <= 0xF4; }  // rows 16 to 84
 
 EucReading ReadEuc(Bytes text) {
-  const auto& codes = EucJpPairCodes();
+  // The table is built on first use: most texts that are not EUC-JP fail before a pair.
+  const std::bitset<65536>* codes = nullptr;
   EucReading r;
   std::size_t i = 0;
   bool after_kanji = false;
@@ -170,7 +172,8 @@ EucReading ReadEuc(Bytes text) {
     } else if (length == 2) {
       ++r.pairs;
       if (b == 0xA1 || b == 0xA4 || b == 0xA5) ++r.kana_rows;
-      if (!codes.test(b * 256u + text[i + 1])) {
+      if (codes == nullptr) codes = &EucJpPairCodes();
+      if (!codes->test(b * 256u + text[i + 1])) {
         ++r.undefined;
       } else {
         kanji = IsKanjiLead(b);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/repertoire.h"
 #include "samples.h"
 
 namespace kuvane::encoding {
@@ -88,6 +89,52 @@ TEST(DetectEncoding, ShortKanjiWithHiraganaInKatakanaBytesIsEucJp) {
   // The same rule on half-width katakana: a pair after a kanji pair that starts with the
   // half-width comma is not enough when a pair is no JIS X 0208 character.
   EXPECT_EQ(DetectEncoding(Iconv("ｱｲ､ｳｯｯｱｲ", "CP932")), kShiftJis);
+}
+
+TEST(DetectEncoding, EucJpPairsAreThoseTheDecoderReads) {
+  // The ends of the rows in use, and a row left empty.
+  const auto& codes = EucJpPairCodes();
+  for (const unsigned in : {0xB0A1u, 0xA4F3u, 0xCFD3u, 0xF4A6u, 0xADA1u})
+    EXPECT_TRUE(codes.test(in)) << std::hex << in;
+  for (const unsigned out : {0xA4F4u, 0xCFD4u, 0xF4A7u, 0xA9A1u, 0xA1A0u, 0x8EB1u})
+    EXPECT_FALSE(codes.test(out)) << std::hex << out;
+}
+
+TEST(DetectEncoding, LaterBytesDecideWhereTheFirstOnesTellNothing) {
+  const std::string lead(kDetectPrefix, 'a');
+  EXPECT_TRUE(TellsNothing(lead));
+  EXPECT_FALSE(TellsNothing(lead.substr(1)));  // a whole short file said all there is
+  EXPECT_FALSE(TellsNothing(lead + "\x82\xA0"));
+  EXPECT_FALSE(TellsNothing("\x1A" + lead));  // the text ended at once
+  EXPECT_FALSE(TellsNothing("\x1B$B$\"\x1B(B" + lead));
+
+  const std::string utf8 = lead + "ASCII still, then 日本語 and more\n";
+  const std::string long_tail = lead + "x" + Iconv(std::string(40000, 'x') + "日本語", "EUC-JP");
+  struct Case {
+    std::string text;
+    TextEncoding expected;
+  } cases[] = {
+      {utf8, {Encoding::Utf8, false}},
+      {lead + Iconv("日本語のテキスト", "EUC-JP"), {Encoding::EucJp, false}},
+      {lead + Iconv("日本語のテキスト", "CP932"), kShiftJis},
+      {lead + "\x1A" + "日本語", kShiftJis},  // past the text's end
+      {lead, kShiftJis},
+      {long_tail, {Encoding::EucJp, false}},
+  };
+  for (const Case& c : cases) {
+    // Fed whole, and in pieces that cut the text anywhere.
+    for (const std::size_t step : {c.text.size(), std::size_t{1000}, std::size_t{7}}) {
+      LaterEncoding later;
+      for (std::size_t at = 0; at < c.text.size(); at += step)
+        if (later.Feed(std::string_view(c.text).substr(at, step))) break;
+      EXPECT_EQ(later.Found(), c.expected) << c.text.substr(kDetectPrefix, 20) << " by " << step;
+    }
+  }
+  // Known before the end once the look has its 64 KiB.
+  LaterEncoding later;
+  EXPECT_FALSE(later.Feed(lead));
+  EXPECT_TRUE(later.Feed("\xC3\xA9" + std::string(kDetectPrefix, 'b')));
+  EXPECT_EQ(later.Found(), (TextEncoding{Encoding::Utf8, false}));
 }
 
 TEST(DetectEncoding, AsciiAndEmptyAreShiftJis) {
