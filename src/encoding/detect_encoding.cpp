@@ -1,6 +1,5 @@
 #include "encoding/detect_encoding.h"
 
-#include <bitset>
 #include <cstdint>
 #include <cstring>
 
@@ -128,7 +127,6 @@ struct EucReading {
   std::int64_t pairs = 0;
   std::int64_t kana_rows = 0;  // pairs in row 1 (punctuation), 4 (hiragana) or 5 (katakana)
   std::int64_t halfwidth = 0;  // 0x8E and a half-width katakana byte
-  std::int64_t undefined = 0;  // pairs that are no character of JIS X 0208
   // A kanji pair followed at once by a hiragana pair: a word's inflected ending, the commonest
   // shape of Japanese writing.
   std::int64_t okurigana = 0;
@@ -136,9 +134,26 @@ struct EucReading {
 
 bool IsKanjiLead(unsigned char b) { return b >= 0xB0 && b <= 0xF4; }  // rows 16 to 84
 
+// Whether every two-byte pair of a valid EUC-JP reading is a character of JIS X 0208. Asked
+// only where it decides, so the table is built only for such a text.
+bool AllPairsDefined(Bytes text) {
+  const auto& codes = EucJpPairCodes();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char b = text[i];
+    if (b < 0x80) {
+      ++i;
+    } else if (b == 0x8E || b == 0x8F) {
+      i += b == 0x8E ? 2 : 3;
+    } else {
+      if (i + 1 < text.size() && !codes.test(b * 256u + text[i + 1])) return false;
+      i += 2;
+    }
+  }
+  return true;
+}
+
 EucReading ReadEuc(Bytes text) {
-  // The table is built on first use: most texts that are not EUC-JP fail before a pair.
-  const std::bitset<65536>* codes = nullptr;
   EucReading r;
   std::size_t i = 0;
   bool after_kanji = false;
@@ -172,13 +187,8 @@ EucReading ReadEuc(Bytes text) {
     } else if (length == 2) {
       ++r.pairs;
       if (b == 0xA1 || b == 0xA4 || b == 0xA5) ++r.kana_rows;
-      if (codes == nullptr) codes = &EucJpPairCodes();
-      if (!codes->test(b * 256u + text[i + 1])) {
-        ++r.undefined;
-      } else {
-        kanji = IsKanjiLead(b);
-        if (after_kanji && b == 0xA4) ++r.okurigana;
-      }
+      kanji = IsKanjiLead(b);
+      if (after_kanji && b == 0xA4) ++r.okurigana;
     }
     after_kanji = kanji;
     i += length == 0 ? 1 : length;
@@ -220,7 +230,7 @@ TextEncoding DetectEncoding(std::string_view prefix) {
     // Short kanji text with its hiragana endings (現在実行さ) uses the bytes of half-width
     // katakana alone; katakana read as EUC-JP pairs only by chance puts a hiragana pair (a
     // half-width comma and a kana) right after a kanji pair.
-    if (euc.undefined == 0 && euc.okurigana != 0) return {Encoding::EucJp, false};
+    if (euc.okurigana != 0 && AllPairsDefined(text)) return {Encoding::EucJp, false};
   }
   return kShiftJis;
 }

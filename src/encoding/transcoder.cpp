@@ -66,7 +66,17 @@ struct Transcoder::Impl {
         mark(ByteOrderMark(from)),
         held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)),
         roman(from.encoding == Encoding::Iso2022Jp && to.encoding == Encoding::ShiftJis),
-        note_forms(IsUnicode(from.encoding)) {}
+        note_forms(IsUnicode(from.encoding)) {
+    if (note_forms && held != nullptr) {
+      // The two-way characters leave the fast path, where their form is noted.
+      plain_held = *held;
+      for (const TwoWayPair& pair : kTwoWayPairs) {
+        plain_held.reset(pair.cp932);
+        plain_held.reset(pair.jis);
+      }
+      fast_held = &plain_held;
+    }
+  }
 
   // Decoding goes into the C library's wide characters, one step of iconv (into UTF-32 for
   // ISO-2022-JP, whose decoder keeps a state). They let through what UTF-32 refuses, which only
@@ -95,7 +105,11 @@ struct Transcoder::Impl {
   // ISO-2022-JP's JIS X 0201 Roman (ESC ( J) is the set of Shift-JIS's single bytes: its yen
   // sign and overline are the bytes 0x5C and 0x7E there, not characters it lacks.
   bool roman;
-  bool note_forms;    // which form of the two-way characters a Unicode source uses
+  bool note_forms;  // which form of the two-way characters a Unicode source uses
+  // What the fast path takes as held: `held`, or without the two-way characters when their
+  // forms are noted.
+  const std::bitset<65536>* fast_held = held;
+  std::bitset<65536> plain_held;
   std::string carry;  // the start of a character cut at the end of a piece
   std::int64_t line = 1;
   std::int64_t column = 1;
@@ -133,16 +147,21 @@ struct Transcoder::Impl {
     const bool unicode = held == nullptr;
     for (std::size_t i = 0; i < count; ++i) {
       char32_t c = chars[i];
-      if (note_forms && c >= 0xA2) NoteForm(c);
       if (unicode) {
         const char32_t partner = TwoWayPartner(c);
-        if (partner != 0 && IsJisForm(c) != WantsJisForm(c)) c = partner;
-      } else if (roman && (c == U'\u00A5' || c == U'\u203E')) {
-        c = c == U'\u00A5' ? U'\\' : U'~';
-      } else if (c >= 0x10000 || !held->test(c)) {
+        if (partner != 0) {
+          if (note_forms) NoteForm(c);
+          if (IsJisForm(c) != WantsJisForm(c)) c = partner;
+        }
+      } else if (c >= 0x10000 || !fast_held->test(c)) {
         const char32_t partner = TwoWayPartner(c);
-        if (partner != 0 && held->test(partner)) {
+        if (partner != 0 && note_forms) NoteForm(c);
+        if (partner != 0 && held->test(c)) {
+          // held in the form it came in
+        } else if (partner != 0 && held->test(partner)) {
           c = partner;
+        } else if (roman && (c == U'\u00A5' || c == U'\u203E')) {
+          c = c == U'\u00A5' ? U'\\' : U'~';
         } else {
           Note({TranscodeProblem::Kind::Unmappable, line, column, c, {}});
           if (options.unmappable == Unmappable::Error) {
@@ -164,10 +183,8 @@ struct Transcoder::Impl {
   }
 
   void NoteForm(char32_t c) {
-    const int index = TwoWayIndex(c);
-    if (index < 0) return;
     (IsJisForm(c) ? report.jis_forms_read : report.cp932_forms_read) |=
-        static_cast<std::uint8_t>(1u << index);
+        static_cast<std::uint8_t>(1u << TwoWayIndex(c));
   }
 
   bool WantsJisForm(char32_t c) const {
