@@ -7,10 +7,10 @@
 // its escapes; UTF-8, a valid text with a sequence of three bytes or more, or that Shift-JIS
 // cannot read, or with a run of two-byte sequences read whole up to an ASCII byte or the end
 // (an accented Latin name); EUC-JP, a valid text that Shift-JIS cannot read, or whose EUC-JP
-// reading is mostly the rows of kana and punctuation, or has a kanji followed by hiragana;
-// otherwise Shift-JIS, the program's own, which pure ASCII is too. A short half-width katakana
-// text reads as valid EUC-JP by accident, but its pairs fall outside the kana rows and put no
-// hiragana after a kanji, so it stays Shift-JIS.
+// reading is mostly the rows of kana and punctuation, or has a kanji followed by hiragana with
+// every pair a character of JIS X 0208; otherwise Shift-JIS, the program's own, which pure
+// ASCII is too. A short half-width katakana text reads as valid EUC-JP by accident, but its
+// pairs fall outside the kana rows and put no hiragana after a kanji, so it stays Shift-JIS.
 
 #include <cstddef>
 #include <string>
