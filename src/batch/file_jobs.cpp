@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -16,6 +18,7 @@
 #include "batch/locale_text.h"
 #include "batch/passes_in_pieces.h"
 #include "batch/result_comparison.h"
+#include "encoding/repertoire.h"
 #include "encoding/transcoder.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
@@ -67,6 +70,23 @@ std::string ReplacedLine(const std::string& name, const encoding::TranscodeRepor
   if (report.replaced == 0) return {};
   return ErrorLine(name, std::to_string(report.replaced) + " characters without a form in " +
                              std::string(to) + " written as U+3013");
+}
+
+// A line for each two-way character that a Unicode input held in both forms, written back in
+// the one form `forms` says.
+std::string MixedFormsLines(const std::string& name, const encoding::TranscodeReport& read,
+                            encoding::UnicodeForms forms) {
+  std::string lines;
+  const std::uint8_t mixed = encoding::MixedForms(read);
+  for (std::size_t i = 0; i < std::size(encoding::kTwoWayPairs); ++i) {
+    if ((mixed & (1u << i)) == 0) continue;
+    const encoding::TwoWayPair& pair = encoding::kTwoWayPairs[i];
+    const char32_t written = forms == encoding::UnicodeForms::Jis ? pair.jis : pair.cp932;
+    lines += ErrorLine(name, CharacterText(pair.jis) + " and " + CharacterText(pair.cp932) +
+                                 " both in the input: written as " + CharacterText(written) +
+                                 " throughout");
+  }
+  return lines;
 }
 
 // The failure being handled, as its error line; `subject` names the file when the failure does
@@ -183,8 +203,14 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       return outcome;
     }
     note(ReplacedLine(subject, input.report(), "Shift-JIS"));
-    const TextForm form{OutputEncoding(s.to, input.encoding()),
-                        s.line_ends.value_or(input.line_ends()), s.transcode};
+    TextForm form{OutputEncoding(s.to, input.encoding()), s.line_ends.value_or(input.line_ends()),
+                  s.transcode};
+    // Unicode in and out: each two-way character goes back in the form the input used.
+    if (encoding::IsUnicode(input.encoding().encoding) &&
+        encoding::IsUnicode(form.encoding.encoding)) {
+      form.transcode = encoding::KeepSourceForms(input.report(), s.transcode);
+      note(MixedFormsLines(subject, input.report(), s.transcode.forms));
+    }
     // A Shift-JIS result is compared with the file as the passes give it; one converted to
     // another encoding to be compared is gathered in memory, beside the file's own bytes.
     const bool shift_jis = form.encoding == encoding::kShiftJis;
@@ -232,7 +258,7 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
     if (counter) {
       // The passes' text, to the target as it forms it, and formed here for the count.
       io.output_mode = Mode::Binary;
-      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
       io.write = [&output, &counter, &form, &s](const char* data, std::size_t size) {
         if (output) output->sink().Write(data, size);
         if (form.line_ends == LineEndStyle::Lf) {
@@ -250,16 +276,17 @@ FileOutcome ConvertOneFile(const FileJob& job, const JobSettings& s) {
       };
     } else if (output) {
       io = FilePieceIo(input.text(), output->writer());
+      io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
     } else if (comparison) {
       io.output_mode = Mode::Binary;
-      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
       io.write = [&comparison](const char* data, std::size_t size) {
         comparison->Write(data, size);
       };
     } else {
       // Newlines kept as they are: the result is formed at once below.
       io.output_mode = Mode::Binary;
-      io.read = [&input](char* dst, std::size_t max) { return input.text().ReadRaw(dst, max); };
+      io.read = [&input](char* dst, std::size_t max) { return input.ReadRaw(dst, max); };
       io.write = [&result](const char* data, std::size_t size) { result.Write(data, size); };
     }
     // The report counts no lines.

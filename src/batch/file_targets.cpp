@@ -90,6 +90,14 @@ RefusedEncoding::RefusedEncoding(TextEncoding found)
                          "to read it as it is"),
       found_(found) {}
 
+LateEncoding::LateEncoding(TextEncoding found)
+    : std::runtime_error("the input is " + std::string(encoding::EncodingName(found)) +
+                         " after 64 KiB of ASCII, not Shift-JIS: stopped there, and the output "
+                         "written so far is not to be used; give --from=" +
+                         std::string(encoding::EncodingName(found)) +
+                         " to convert it, or --from=shift-jis to read it as it is"),
+      found_(found) {}
+
 ConversionInput::ConversionInput(const std::string& path, bool regular_only, int stdin_fd,
                                  FromEncoding from, encoding::TranscodeOptions options) {
   const bool from_stdin = path.empty();
@@ -124,13 +132,23 @@ void ConversionInput::Begin(bool from_stdin, FromEncoding from,
   if (!seekable) before = ReadPrefix(file_.get(), name_);
   const std::string_view prefix = seekable ? std::string_view(*peeked) : before;
 
+  // A file's bytes after a lead of ASCII that tells nothing are looked at where they lie before
+  // anything is converted; a stream's are watched as they are read.
+  const auto detect = [&] {
+    // Only a regular file ends: a device (/dev/zero) is watched as a stream is.
+    if (!regular_) {
+      if (encoding::TellsNothing(prefix)) later_.emplace();
+      return encoding::DetectEncoding(prefix);
+    }
+    return DetectAtPosition(file_.get(), ::lseek(file_.get(), 0, SEEK_CUR), prefix, name_);
+  };
   switch (from) {
     case FromEncoding::Refuse:
-      encoding_ = encoding::DetectEncoding(prefix);
+      encoding_ = detect();
       if (encoding_ != encoding::kShiftJis) throw RefusedEncoding(encoding_);
       break;
     case FromEncoding::Auto:
-      encoding_ = encoding::DetectEncoding(prefix);
+      encoding_ = detect();
       break;
     default:
       encoding_ = Named(from, prefix);
@@ -160,6 +178,19 @@ void ConversionInput::Begin(bool from_stdin, FromEncoding from,
 }
 
 ConversionInput::~ConversionInput() = default;
+
+std::size_t ConversionInput::ReadRaw(char* dst, std::size_t max) {
+  const std::size_t n = text().ReadRaw(dst, max);
+  if (later_) {
+    const bool known = n == 0 || later_->Feed(std::string_view(dst, n));
+    if (known) {
+      const TextEncoding found = later_->Found();
+      later_.reset();
+      if (found != encoding::kShiftJis) throw LateEncoding(found);
+    }
+  }
+  return n;
+}
 
 bool ConversionInput::LooksBinary() const {
   if (!regular_ || encoding_.encoding == Encoding::Utf16Le ||

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "batch/options.h"
+#include "encoding/detect_encoding.h"
 #include "encoding/line_ends.h"
 #include "encoding/text_encoding.h"
 #include "encoding/transcoder.h"
@@ -33,6 +34,17 @@ inline constexpr char kStdoutName[] = "standard output";
 class RefusedEncoding : public std::runtime_error {
  public:
   explicit RefusedEncoding(encoding::TextEncoding found);
+  encoding::TextEncoding found() const { return found_; }
+
+ private:
+  encoding::TextEncoding found_;
+};
+
+// An input read as a stream, whose first bytes told nothing of its encoding, turned out to be in
+// another encoding than Shift-JIS after them.
+class LateEncoding : public std::runtime_error {
+ public:
+  explicit LateEncoding(encoding::TextEncoding found);
   encoding::TextEncoding found() const { return found_; }
 
  private:
@@ -63,6 +75,9 @@ class ConversionInput {
 
   // The input as Shift-JIS text, in text mode.
   FileReader& text() { return text_->reader(); }
+  // text().ReadRaw, watching a stream whose first bytes told nothing of its encoding: throws
+  // LateEncoding as soon as the bytes after them show another encoding than Shift-JIS.
+  std::size_t ReadRaw(char* dst, std::size_t max);
   encoding::TextEncoding encoding() const { return encoding_; }
   // The line ends of the input, known before a byte of output. For an input that cannot be
   // read twice (a pipe) it rests on the first bytes: true when that judgement turned out wrong
@@ -85,6 +100,7 @@ class ConversionInput {
   encoding::TextEncoding encoding_ = encoding::kShiftJis;
   encoding::LineEndStyle line_ends_ = encoding::LineEndStyle::CrLf;
   bool judged_on_prefix_ = false;
+  std::optional<encoding::LaterEncoding> later_;  // a stream's watch, while it runs
 };
 
 // The encoding the result is written in, for an input in `input`.

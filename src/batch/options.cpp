@@ -284,7 +284,9 @@ const OptionDef kOptions[] = {
      ApplySaveRecipe},
     {"--from", V::Required, "ENC",
      "read FILE as ENC: auto (as recognised), shift-jis, utf-8, utf-16, euc-jp or iso-2022-jp; "
-     "without it a FILE recognised as another encoding than Shift-JIS is refused",
+     "without it a FILE recognised as another encoding than Shift-JIS is refused; a FILE "
+     "whose first 64 KiB are ASCII is recognised by the bytes after them, and a stream that "
+     "shows another encoding there stops (exit 1), its output so far not to be used",
      ApplyFrom},
     {"--to", V::Required, "ENC",
      "write the result as ENC: same (the input's encoding, the default), shift-jis, utf-8, "
@@ -296,7 +298,9 @@ const OptionDef kOptions[] = {
      ApplyUnmappable},
     {"--unicode-forms", V::Required, "cp932|jis",
      "the form of the seven characters Unicode maps two ways (wave dash and others) when "
-     "writing Unicode: that of code page 932 (the default) or of JIS",
+     "writing Unicode: that of code page 932 (the default) or of JIS; from a Unicode input "
+     "each goes back in the form the input used, and this form is for those it used in both "
+     "forms (named on standard error) or not at all",
      ApplyUnicodeForms},
     {"--line-ends", V::Required, "keep|crlf|lf",
      "line ends of the result: as the input's (keep, the default: LF when every line end is "

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "app/texts.h"
 #include "commands/file_texts.h"
 #include "commands/source_encoding_questions.h"
+#include "encoding/repertoire.h"
 #include "platform/failure.h"
 #include "platform/file_io.h"
 #include "workfiles/binary_input.h"
@@ -85,7 +88,7 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
   if (encoding == encoding::kShiftJis)
     Pump(input, output);
   else
-    WriteInEncoding(input, encoding, {}, output, target);
+    WriteInEncoding(input, encoding, files.save_transcode, output, target);
   if (unchanged != nullptr) RefuseChangedSource(target, *unchanged);
   output.Commit();
 }
@@ -98,8 +101,8 @@ void StampSource(WorkFileSet& files) {
 
 // Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
 // The source must be a regular file (a pipe or a device would never end) that does not change
-// while it is read.
-void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
+// while it is read. Returns the two-way characters a Unicode source held in both forms.
+std::uint8_t CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   const std::string& path = next.source_path;
   // O_NONBLOCK: opening a pipe that no one writes must not wait.
   const FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK, "open");
@@ -129,6 +132,7 @@ void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   next.source_lines = counts.chunks;
   next.line_ends = text.line_ends().value_or(counts.line_ends());
   next.source_encoding = from;
+  next.save_transcode = encoding::KeepSourceForms(text.report(), {});
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) ThrowFileError(path, "look up");
   if (IdentityOf(after) != IdentityOf(before))
@@ -140,6 +144,19 @@ void CopySource(Host& host, WorkFileSet& next, encoding::TextEncoding from) {
   } else {
     StoreChunkIndex(path, std::move(counts.source_marks));
   }
+  return encoding::MixedForms(text.report());
+}
+
+// Names each two-way character the source held in both forms, and the one form Save writes.
+void ShowBothForms(Host& host, std::uint8_t mixed) {
+  std::string text = texts::kBothForms;
+  for (std::size_t i = 0; i < std::size(encoding::kTwoWayPairs); ++i) {
+    if ((mixed & (1u << i)) == 0) continue;
+    const encoding::TwoWayPair& pair = encoding::kTwoWayPairs[i];
+    text += "\n" + CharacterText(pair.jis) + " / " + CharacterText(pair.cp932) + "\n" +
+            texts::kBothFormsKept + CharacterText(pair.cp932) + "\n";
+  }
+  host.ShowMessage(text, texts::kEncodingCaption, Buttons::Ok, Icon::None);
 }
 
 }  // namespace
@@ -229,8 +246,9 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
   next.claim = std::move(claim);
 
   WaitCursor wait(host);
+  std::uint8_t mixed = 0;
   try {
-    CopySource(host, next, *from);
+    mixed = CopySource(host, next, *from);
   } catch (const TranscodeFailure& failure) {
     ShowTranscodeFailure(host, failure, texts::kCannotOpen);
     return;
@@ -238,6 +256,7 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
     // Stopped: the file before stays loaded, and the partial copy goes with the new claim.
     return;
   }
+  if (mixed != 0) ShowBothForms(host, mixed);
   host.SetCaption(next.caption);
   host.SetStatusPane(1, "Bottom Line=" + std::to_string(next.source_lines));
   next.converted_lines = next.source_lines;

@@ -33,6 +33,9 @@ inline constexpr const char kOtherEncodingQuestion[] =
     "はい: 変換して開く (保存するときは元の文字コードに戻します)\n"
     "いいえ: Shift-JIS として開く\nキャンセル: 開かない";
 inline constexpr const char kEncodingCaption[] = "文字コードの確認";
+// A Unicode source with both forms of a two-way character: the two go first, then the one kept.
+inline constexpr const char kBothForms[] = "このファイルには次の文字の 2 つの形が両方あります。\n";
+inline constexpr const char kBothFormsKept[] = "保存するときはどちらも次の形になります: ";
 // Save As of a file opened converted: its encoding's name goes between the two.
 inline constexpr const char kSaveEncoding[] = "元の文字コード ";
 inline constexpr const char kSaveEncodingQuestion[] =

@@ -1,6 +1,7 @@
 #include "encoding/detect_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "encoding/repertoire.h"
 #include "platform/shift_jis.h"
@@ -32,16 +33,22 @@ struct Utf8Reading {
   bool valid = true;
   std::int64_t multibyte = 0;  // sequences of two bytes or more
   std::int64_t long_ones = 0;  // of three bytes or more: where Japanese lies in Unicode
+  // Runs of non-ASCII bytes read whole, up to an ASCII byte or the end: a cut sequence at the
+  // end of the prefix leaves its run open.
+  std::int64_t closed_runs = 0;
 };
 
 Utf8Reading ReadUtf8(Bytes text) {
   Utf8Reading r;
   std::size_t i = 0;
+  bool in_run = false;
   while (i < text.size()) {
     const unsigned char b = text[i];
     std::size_t length = 0;
     char32_t c = 0;
     if (b < 0x80) {
+      if (in_run) ++r.closed_runs;
+      in_run = false;
       ++i;
       continue;
     } else if (b >= 0xC2 && b <= 0xDF) {
@@ -76,8 +83,10 @@ Utf8Reading ReadUtf8(Bytes text) {
     }
     ++r.multibyte;
     if (length >= 3) ++r.long_ones;
+    in_run = true;
     i += length;
   }
+  if (in_run) ++r.closed_runs;
   return r;
 }
 
@@ -118,11 +127,36 @@ struct EucReading {
   std::int64_t pairs = 0;
   std::int64_t kana_rows = 0;  // pairs in row 1 (punctuation), 4 (hiragana) or 5 (katakana)
   std::int64_t halfwidth = 0;  // 0x8E and a half-width katakana byte
+  // A kanji pair followed at once by a hiragana pair: a word's inflected ending, the commonest
+  // shape of Japanese writing.
+  std::int64_t okurigana = 0;
 };
+
+bool IsKanjiLead(unsigned char b) { return b >= 0xB0 && b <= 0xF4; }  // rows 16 to 84
+
+// Whether every two-byte pair of a valid EUC-JP reading is a character of JIS X 0208. Asked
+// only where it decides, so the table is built only for such a text.
+bool AllPairsDefined(Bytes text) {
+  const auto& codes = EucJpPairCodes();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char b = text[i];
+    if (b < 0x80) {
+      ++i;
+    } else if (b == 0x8E || b == 0x8F) {
+      i += b == 0x8E ? 2 : 3;
+    } else {
+      if (i + 1 < text.size() && !codes.test(b * 256u + text[i + 1])) return false;
+      i += 2;
+    }
+  }
+  return true;
+}
 
 EucReading ReadEuc(Bytes text) {
   EucReading r;
   std::size_t i = 0;
+  bool after_kanji = false;
   const auto high = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
   while (i < text.size()) {
     const unsigned char b = text[i];
@@ -147,12 +181,16 @@ EucReading ReadEuc(Bytes text) {
         return r;
       }
     }
+    bool kanji = false;
     if (b == 0x8E) {
       ++r.halfwidth;
-    } else if (length >= 2) {
+    } else if (length == 2) {
       ++r.pairs;
       if (b == 0xA1 || b == 0xA4 || b == 0xA5) ++r.kana_rows;
+      kanji = IsKanjiLead(b);
+      if (after_kanji && b == 0xA4) ++r.okurigana;
     }
+    after_kanji = kanji;
     i += length == 0 ? 1 : length;
   }
   return r;
@@ -174,8 +212,11 @@ TextEncoding DetectEncoding(std::string_view prefix) {
   // better than one with errors.
   const bool sjis_clean = sjis.errors == 0 && sjis.user_defined == 0;
 
+  // Valid UTF-8 is rare by accident once a run of its non-ASCII bytes is read whole: Shift-JIS
+  // half-width katakana would need exactly a lead byte and one continuation byte by turns.
   const Utf8Reading utf8 = ReadUtf8(text);
-  if (utf8.valid && utf8.multibyte != 0 && (utf8.long_ones != 0 || !sjis_clean))
+  if (utf8.valid && utf8.multibyte != 0 &&
+      (utf8.long_ones != 0 || !sjis_clean || utf8.closed_runs != 0))
     return {Encoding::Utf8, false};
 
   const EucReading euc = ReadEuc(text);
@@ -186,8 +227,58 @@ TextEncoding DetectEncoding(std::string_view prefix) {
     // rows.
     const std::int64_t kana = euc.kana_rows + euc.halfwidth;
     if (kana != 0 && kana * 3 >= euc.pairs + euc.halfwidth) return {Encoding::EucJp, false};
+    // Short kanji text with its hiragana endings (現在実行さ) uses the bytes of half-width
+    // katakana alone; katakana read as EUC-JP pairs only by chance puts a hiragana pair (a
+    // half-width comma and a kana) right after a kanji pair.
+    if (euc.okurigana != 0 && AllPairsDefined(text)) return {Encoding::EucJp, false};
   }
   return kShiftJis;
+}
+
+namespace {
+
+// Where the first byte of 0x80 or more lies; `size` when there is none. Eight bytes a step:
+// the lead it skips may be gigabytes of ASCII.
+std::size_t FirstHighByte(const char* p, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (i < size && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+bool TellsNothing(std::string_view prefix) {
+  // A Ctrl-Z in it ended the text: nothing after it is read.
+  return prefix.size() >= kDetectPrefix &&
+         FirstHighByte(prefix.data(), prefix.size()) == prefix.size() &&
+         prefix.find('\x1A') == std::string_view::npos && DetectEncoding(prefix) == kShiftJis;
+}
+
+bool LaterEncoding::Feed(std::string_view bytes) {
+  if (known_) return true;
+  // The text ends at a Ctrl-Z: what lies beyond is never read as text.
+  const void* z = std::memchr(bytes.data(), '\x1A', bytes.size());
+  const bool ends = z != nullptr;
+  if (ends)
+    bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()));
+  if (window_.empty()) bytes.remove_prefix(FirstHighByte(bytes.data(), bytes.size()));
+  window_.append(bytes.substr(0, kDetectPrefix - window_.size()));
+  if (ends || window_.size() == kDetectPrefix) {
+    found_ = Found();
+    known_ = true;
+    window_ = std::string();
+  }
+  return known_;
+}
+
+TextEncoding LaterEncoding::Found() const {
+  if (known_) return found_;
+  return window_.empty() ? kShiftJis : DetectEncoding(window_);
 }
 
 }  // namespace kuvane::encoding

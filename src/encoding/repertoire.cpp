@@ -1,6 +1,7 @@
 #include "encoding/repertoire.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +44,13 @@ char32_t TwoWayPartner(char32_t c) {
     default:
       return 0;
   }
+}
+
+int TwoWayIndex(char32_t c) {
+  if (TwoWayPartner(c) == 0) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(kTwoWayPairs)); ++i)
+    if (kTwoWayPairs[i].cp932 == c || kTwoWayPairs[i].jis == c) return i;
+  return -1;
 }
 
 namespace {
@@ -102,6 +110,22 @@ CodeSet BuildCp932Codes() {
   return codes;
 }
 
+CodeSet BuildEucJpPairCodes() {
+  IconvCodec decode(NativeUtf32(), DecoderName(Encoding::EucJp));
+  CodeSet codes;
+  char32_t out[2];
+  for (unsigned lead = 0xA1; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
+      const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      std::size_t written = 0;
+      if (ConvertOne(decode, bytes, 2, reinterpret_cast<char*>(out), sizeof out, written) &&
+          written == sizeof(char32_t))
+        codes.set(lead * 256 + trail);
+    }
+  }
+  return codes;
+}
+
 }  // namespace
 
 const CodeSet& HeldBy(Encoding target) {
@@ -119,6 +143,11 @@ bool Holds(Encoding target, char32_t c) {
 
 const std::bitset<65536>& Cp932Codes() {
   static const CodeSet codes = BuildCp932Codes();
+  return codes;
+}
+
+const std::bitset<65536>& EucJpPairCodes() {
+  static const CodeSet codes = BuildEucJpPairCodes();
   return codes;
 }
 

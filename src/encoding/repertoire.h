@@ -27,6 +27,8 @@ inline constexpr TwoWayPair kTwoWayPairs[] = {
 
 // The other form of a two-way character; 0 for every other character.
 char32_t TwoWayPartner(char32_t c);
+// The place in kTwoWayPairs of a two-way character in either form; -1 for every other one.
+int TwoWayIndex(char32_t c);
 
 // Whether `target` holds `c` (see above). Unicode encodings hold every scalar value.
 bool Holds(Encoding target, char32_t c);
@@ -38,5 +40,9 @@ const std::bitset<65536>& HeldBy(Encoding target);
 // The Shift-JIS codes that are characters of code page 932, indexed by code (a single byte's
 // value, or lead byte * 256 + trail byte).
 const std::bitset<65536>& Cp932Codes();
+
+// The two-byte EUC-JP codes (lead byte * 256 + trail byte, both 0xA1-0xFE) that are characters
+// of JIS X 0208 as the EUC-JP decoder reads them.
+const std::bitset<65536>& EucJpPairCodes();
 
 }  // namespace kuvane::encoding

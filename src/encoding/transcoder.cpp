@@ -64,7 +64,19 @@ struct Transcoder::Impl {
         decoder(DecodedName(from.encoding), DecoderName(from.encoding)),
         encoder(EncoderName(to.encoding), NativeWide()),
         mark(ByteOrderMark(from)),
-        held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)) {}
+        held(IsUnicode(to.encoding) ? nullptr : &HeldBy(to.encoding)),
+        roman(from.encoding == Encoding::Iso2022Jp && to.encoding == Encoding::ShiftJis),
+        note_forms(IsUnicode(from.encoding)) {
+    if (note_forms && held != nullptr) {
+      // The two-way characters leave the fast path, where their form is noted.
+      plain_held = *held;
+      for (const TwoWayPair& pair : kTwoWayPairs) {
+        plain_held.reset(pair.cp932);
+        plain_held.reset(pair.jis);
+      }
+      fast_held = &plain_held;
+    }
+  }
 
   // Decoding goes into the C library's wide characters, one step of iconv (into UTF-32 for
   // ISO-2022-JP, whose decoder keeps a state). They let through what UTF-32 refuses, which only
@@ -90,7 +102,15 @@ struct Transcoder::Impl {
   bool mark_done = false;
   bool started = false;            // the target's mark is written
   const std::bitset<65536>* held;  // null: the target holds everything
-  std::string carry;               // the start of a character cut at the end of a piece
+  // ISO-2022-JP's JIS X 0201 Roman (ESC ( J) is the set of Shift-JIS's single bytes: its yen
+  // sign and overline are the bytes 0x5C and 0x7E there, not characters it lacks.
+  bool roman;
+  bool note_forms;  // which form of the two-way characters a Unicode source uses
+  // What the fast path takes as held: `held`, or without the two-way characters when their
+  // forms are noted.
+  const std::bitset<65536>* fast_held = held;
+  std::bitset<65536> plain_held;
+  std::string carry;  // the start of a character cut at the end of a piece
   std::int64_t line = 1;
   std::int64_t column = 1;
   TranscodeReport report;
@@ -129,11 +149,19 @@ struct Transcoder::Impl {
       char32_t c = chars[i];
       if (unicode) {
         const char32_t partner = TwoWayPartner(c);
-        if (partner != 0 && IsJisForm(c) != (options.forms == UnicodeForms::Jis)) c = partner;
-      } else if (c >= 0x10000 || !held->test(c)) {
+        if (partner != 0) {
+          if (note_forms) NoteForm(c);
+          if (IsJisForm(c) != WantsJisForm(c)) c = partner;
+        }
+      } else if (c >= 0x10000 || !fast_held->test(c)) {
         const char32_t partner = TwoWayPartner(c);
-        if (partner != 0 && held->test(partner)) {
+        if (partner != 0 && note_forms) NoteForm(c);
+        if (partner != 0 && held->test(c)) {
+          // held in the form it came in
+        } else if (partner != 0 && held->test(partner)) {
           c = partner;
+        } else if (roman && (c == U'\u00A5' || c == U'\u203E')) {
+          c = c == U'\u00A5' ? U'\\' : U'~';
         } else {
           Note({TranscodeProblem::Kind::Unmappable, line, column, c, {}});
           if (options.unmappable == Unmappable::Error) {
@@ -152,6 +180,18 @@ struct Transcoder::Impl {
       }
     }
     Encode(n, out);
+  }
+
+  void NoteForm(char32_t c) {
+    (IsJisForm(c) ? report.jis_forms_read : report.cp932_forms_read) |=
+        static_cast<std::uint8_t>(1u << TwoWayIndex(c));
+  }
+
+  bool WantsJisForm(char32_t c) const {
+    const unsigned bit = 1u << TwoWayIndex(c);
+    if ((options.keep_jis & bit) != 0) return true;
+    if ((options.keep_cp932 & bit) != 0) return false;
+    return options.forms == UnicodeForms::Jis;
   }
 
   static bool IsJisForm(char32_t c) {
@@ -257,6 +297,16 @@ void Transcoder::Feed(std::string_view input, std::string& out) { impl_->Feed(in
 void Transcoder::Finish(std::string& out) { impl_->Finish(out); }
 const TranscodeReport& Transcoder::report() const { return impl_->report; }
 bool Transcoder::ok() const { return impl_->report.problem_count == impl_->report.replaced; }
+
+TranscodeOptions KeepSourceForms(const TranscodeReport& read, TranscodeOptions options) {
+  options.keep_jis = read.jis_forms_read & ~read.cp932_forms_read;
+  options.keep_cp932 = read.cp932_forms_read & ~read.jis_forms_read;
+  return options;
+}
+
+std::uint8_t MixedForms(const TranscodeReport& read) {
+  return read.jis_forms_read & read.cp932_forms_read;
+}
 
 std::string Transcode(std::string_view input, TextEncoding from, TextEncoding to,
                       TranscodeOptions options, TranscodeReport& report) {

@@ -37,6 +37,11 @@ enum class UnicodeForms {
 struct TranscodeOptions {
   Unmappable unmappable = Unmappable::Error;
   UnicodeForms forms = UnicodeForms::Cp932;
+  // The two-way characters (a bit each, by their place in kTwoWayPairs) written in Unicode in
+  // the JIS form, or in code page 932's, whatever `forms` says: those a Unicode source held in
+  // that form alone (KeepSourceForms).
+  std::uint8_t keep_jis = 0;
+  std::uint8_t keep_cp932 = 0;
 };
 
 struct TranscodeProblem {
@@ -58,7 +63,18 @@ struct TranscodeReport {
   std::vector<TranscodeProblem> problems;  // the first kListedProblems, in text order
   std::int64_t problem_count = 0;          // all of them
   std::int64_t replaced = 0;               // how many became 〓 (Unmappable::Geta)
+  // Read from a Unicode source: the two-way characters met in each form, a bit each by their
+  // place in kTwoWayPairs.
+  std::uint8_t jis_forms_read = 0;
+  std::uint8_t cp932_forms_read = 0;
 };
+
+// `options` for writing Unicode again what came from a Unicode source with `read`: each two-way
+// character the source held in one form alone is written back in that form.
+TranscodeOptions KeepSourceForms(const TranscodeReport& read, TranscodeOptions options);
+// The two-way characters the source held in both forms (a bit each, by their place in
+// kTwoWayPairs): written back in one, as `forms` says.
+std::uint8_t MixedForms(const TranscodeReport& read);
 
 class Transcoder {
  public:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +47,20 @@ std::optional<std::string> PeekPrefix(int fd, const std::string& name) {
   }
   prefix.resize(have);
   return prefix;
+}
+
+TextEncoding DetectAtPosition(int fd, off_t at, std::string_view prefix, const std::string& name) {
+  if (!encoding::TellsNothing(prefix)) return encoding::DetectEncoding(prefix);
+  encoding::LaterEncoding later;
+  const AlignedBuffer buffer = NewAlignedBuffer(kStreamBuffer);
+  off_t next = at + static_cast<off_t>(prefix.size());
+  for (;;) {
+    const ssize_t got = TryReadSomeAt(fd, buffer.get(), kStreamBuffer, next);
+    if (got < 0) ThrowFileError(name, "read");
+    if (got == 0 || later.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
+      return later.Found();
+    next += got;
+  }
 }
 
 namespace {
@@ -118,7 +133,15 @@ TextEncoding DetectSourceEncoding(const std::string& path) {
     return encoding::kShiftJis;  // a directory, say
   }
   if (!prefix) return encoding::kShiftJis;
-  return encoding::DetectEncoding(*prefix);
+  // Only a regular file ends: a device such as /dev/zero would be looked at for ever.
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return encoding::DetectEncoding(*prefix);
+  try {
+    return DetectAtPosition(file.get(), ::lseek(file.get(), 0, SEEK_CUR), *prefix, path);
+  } catch (const FileError&) {
+    return encoding::kShiftJis;
+  }
 }
 
 namespace {

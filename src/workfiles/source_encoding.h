@@ -6,6 +6,8 @@
 // file, so a file of any length takes the memory of one buffer, and a Shift-JIS file is read
 // as it stands at no cost beyond the look at its first bytes.
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +46,12 @@ class TranscodeFailure : public std::runtime_error {
 // without moving its position. Nullopt for a file that cannot be read at a position (a pipe).
 // Throws FileError.
 std::optional<std::string> PeekPrefix(int fd, const std::string& name);
+
+// The encoding of the regular file open at `fd` whose first bytes, at `at`, were `prefix`: when
+// they tell nothing (TellsNothing), the bytes after them are read, where they lie, up to the first
+// non-ASCII byte and the recognition's prefix from there. Throws FileError.
+encoding::TextEncoding DetectAtPosition(int fd, off_t at, std::string_view prefix,
+                                        const std::string& name);
 
 // The Shift-JIS text of a source, for reading in text mode.
 class ShiftJisText {

@@ -11,6 +11,7 @@
 
 #include "encoding/line_ends.h"
 #include "encoding/text_encoding.h"
+#include "encoding/transcoder.h"
 #include "platform/file_io.h"
 
 namespace kuvane {
@@ -51,6 +52,9 @@ struct WorkFileSet {
   // The work files are always Shift-JIS with CR LF.
   encoding::LineEndStyle line_ends = encoding::LineEndStyle::CrLf;
   encoding::TextEncoding source_encoding = encoding::kShiftJis;
+  // How Save writes Unicode: each two-way character a Unicode source held in one form alone goes
+  // back in that form.
+  encoding::TranscodeOptions save_transcode;
 
   bool show_converted = true;  // the viewer shows the current result (else the source)
 

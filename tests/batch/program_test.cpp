@@ -1164,11 +1164,18 @@ TEST(BatchEncodings, TheSevenTwoWayCharactersEitherWayIn) {
   for (const std::string& in : {cp932, jis}) {
     Result r = RunOnFile(dir, in, {"--from=utf-8", "--to=shift-jis"});
     EXPECT_EQ(dir.Read("out.txt"), Iconv(cp932, "CP932")) << in << r.err;
+    // Unicode back to Unicode: each in the form it came in, whatever --unicode-forms says.
     r = RunOnFile(dir, in, {"--from=utf-8"});
-    EXPECT_EQ(dir.Read("out.txt"), cp932) << in;
+    EXPECT_EQ(dir.Read("out.txt"), in) << in;
     r = RunOnFile(dir, in, {"--from=utf-8", "--unicode-forms=jis"});
-    EXPECT_EQ(dir.Read("out.txt"), jis) << in;
+    EXPECT_EQ(dir.Read("out.txt"), in) << in;
   }
+  // A Shift-JIS input has one form: --unicode-forms chooses it.
+  const std::string sjis = Iconv(cp932, "CP932");
+  RunOnFile(dir, sjis, {"--to=utf-8"});
+  EXPECT_EQ(dir.Read("out.txt"), cp932);
+  RunOnFile(dir, sjis, {"--to=utf-8", "--unicode-forms=jis"});
+  EXPECT_EQ(dir.Read("out.txt"), jis);
 }
 
 TEST(BatchEncodings, AnUnmappableCharacterStopsWithItsPlaceOrBecomesGeta) {

@@ -105,6 +105,61 @@ TEST_F(SourceForm, CancelLoadsNothingAndNoLeavesTheBytesAsTheyAre) {
   EXPECT_EQ(Source(), utf8);
 }
 
+TEST_F(SourceForm, TheQuestionNamesWhatTheBytesAfterAnAsciiLeadShow) {
+  std::string lead;
+  while (lead.size() < 70000) lead += "ASCII alone, longer than the first look\n";
+  constexpr encoding::TextEncoding kUtf8{encoding::Encoding::Utf8, false};
+  struct Case {
+    std::string source;
+    const char* named;
+    encoding::TextEncoding loaded;
+  } cases[] = {
+      {lead + "日本語\n", "このファイルは UTF-8 で", kUtf8},
+      {lead + Iconv("日本語\n", "EUC-JP"),
+       "このファイルは EUC-JP で",
+       {encoding::Encoding::EucJp, false}},
+      // Two-byte sequences alone, which Shift-JIS reads as half-width katakana.
+      {"\u00A3100 \u00A2\u00A2\n", "このファイルは UTF-8 で", kUtf8},
+  };
+  for (const Case& c : cases) {
+    host.messages.clear();
+    OpenAnswering("late.txt", c.source, Reply::Yes);
+    ASSERT_EQ(host.messages.size(), 1u) << c.named;
+    EXPECT_EQ(host.messages[0].text.find(c.named), 0u) << host.messages[0].text;
+    // Yes converts it as that encoding.
+    EXPECT_EQ(files.source_encoding, c.loaded) << c.named;
+  }
+  // A lead cut by a Ctrl-Z ends the text there: nothing after it is asked about but whether to
+  // open it at all, since text after a Ctrl-Z looks binary.
+  host.messages.clear();
+  host.Answer(Reply::Yes);
+  Open("z.txt", lead + "\x1A" + "日本語\n");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("バイナリファイル"), std::string::npos)
+      << host.messages[0].text;
+  EXPECT_EQ(files.source_encoding, encoding::kShiftJis);
+}
+
+TEST_F(SourceForm, AUnicodeSourceGetsItsTwoWayCharactersBackAsTheyWere) {
+  const std::string jis = "〜 − ‖ ¢ £ ¬ —\n";
+  for (const std::string& source : {jis, "\xEF\xBB\xBF" + jis}) {
+    host.messages.clear();
+    OpenAnswering("forms.txt", source, Reply::Yes);
+    ASSERT_EQ(host.messages.size(), 1u);  // the encoding question alone
+    PassesAndSave();
+    EXPECT_EQ(Source(), source);
+  }
+  // Both forms of the wave dash: said at Open, naming it; Save writes one form.
+  host.messages.clear();
+  OpenAnswering("forms.txt", "〜～ −\n", Reply::Yes);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_NE(host.messages[1].text.find("U+301C 〜 / U+FF5E ～"), std::string::npos)
+      << host.messages[1].text;
+  EXPECT_EQ(host.messages[1].buttons, Buttons::Ok);
+  PassesAndSave();
+  EXPECT_EQ(Source(), "～～ −\n");
+}
+
 // Every encoding, short and long, with and without its mark: Open converted, two passes, Save
 // gives the source back byte for byte; Save As offers the source's encoding or Shift-JIS.
 TEST_F(SourceForm, EachEncodingComesBackByteForByte) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/repertoire.h"
 #include "encoding_samples.h"
 
 namespace kuvane::encoding {
@@ -63,6 +64,77 @@ TEST(DetectEncoding, ShortHalfwidthKanaStaysShiftJis) {
         "､ｱｲｳｴｵｶｷ"}) {  // one EUC-JP pair in four in a kana row
     EXPECT_EQ(DetectEncoding(Iconv(text, "CP932")), kShiftJis) << text;
   }
+}
+
+TEST(DetectEncoding, Utf8WithTwoByteSequencesOnlyIsUtf8) {
+  // Accented Latin letters are two-byte sequences, which Shift-JIS reads as half-width katakana
+  // without an error; a run of them read whole, up to ASCII or the end, is UTF-8.
+  for (const std::string_view text :
+       {"Torbj\u00F6rn", "Caf\u00E9", "\u00C6r\u00F8sk\u00F8bing", "p\u00E4\u00E4sy\n",
+        "Stra\u00DFe 5", "\u00A9 2024", "na\u00EFve r\u00E9sum\u00E9"}) {
+    EXPECT_EQ(DetectEncoding(text), (TextEncoding{Encoding::Utf8, false})) << text;
+  }
+  // A sequence cut by the end of a longer prefix is no run read whole.
+  std::string cut(kDetectPrefix - 3, 'a');
+  cut += "\xC3\xBD\xC4";
+  EXPECT_EQ(DetectEncoding(cut), kShiftJis);
+}
+
+TEST(DetectEncoding, ShortKanjiWithHiraganaInKatakanaBytesIsEucJp) {
+  // Every byte lies in 0xA1-0xDF, so Shift-JIS reads half-width katakana without an error.
+  for (const std::string_view text : {"現在実行さ", "現在実行されている", "記録した", "漢字です"}) {
+    const std::string sample = Iconv(text, "EUC-JP");
+    EXPECT_EQ(DetectEncoding(sample), (TextEncoding{Encoding::EucJp, false})) << text;
+  }
+  // The same rule on half-width katakana: a pair after a kanji pair that starts with the
+  // half-width comma is not enough when a pair is no JIS X 0208 character.
+  EXPECT_EQ(DetectEncoding(Iconv("ｱｲ､ｳｯｯｱｲ", "CP932")), kShiftJis);
+}
+
+TEST(DetectEncoding, EucJpPairsAreThoseTheDecoderReads) {
+  // The ends of the rows in use, and a row left empty.
+  const auto& codes = EucJpPairCodes();
+  for (const unsigned in : {0xB0A1u, 0xA4F3u, 0xCFD3u, 0xF4A6u, 0xADA1u})
+    EXPECT_TRUE(codes.test(in)) << std::hex << in;
+  for (const unsigned out : {0xA4F4u, 0xCFD4u, 0xF4A7u, 0xA9A1u, 0xA1A0u, 0x8EB1u})
+    EXPECT_FALSE(codes.test(out)) << std::hex << out;
+}
+
+TEST(DetectEncoding, LaterBytesDecideWhereTheFirstOnesTellNothing) {
+  const std::string lead(kDetectPrefix, 'a');
+  EXPECT_TRUE(TellsNothing(lead));
+  EXPECT_FALSE(TellsNothing(lead.substr(1)));  // a whole short file said all there is
+  EXPECT_FALSE(TellsNothing(lead + "\x82\xA0"));
+  EXPECT_FALSE(TellsNothing("\x1A" + lead));  // the text ended at once
+  EXPECT_FALSE(TellsNothing("\x1B$B$\"\x1B(B" + lead));
+
+  const std::string utf8 = lead + "ASCII still, then 日本語 and more\n";
+  const std::string long_tail = lead + "x" + Iconv(std::string(40000, 'x') + "日本語", "EUC-JP");
+  struct Case {
+    std::string text;
+    TextEncoding expected;
+  } cases[] = {
+      {utf8, {Encoding::Utf8, false}},
+      {lead + Iconv("日本語のテキスト", "EUC-JP"), {Encoding::EucJp, false}},
+      {lead + Iconv("日本語のテキスト", "CP932"), kShiftJis},
+      {lead + "\x1A" + "日本語", kShiftJis},  // past the text's end
+      {lead, kShiftJis},
+      {long_tail, {Encoding::EucJp, false}},
+  };
+  for (const Case& c : cases) {
+    // Fed whole, and in pieces that cut the text anywhere.
+    for (const std::size_t step : {c.text.size(), std::size_t{1000}, std::size_t{7}}) {
+      LaterEncoding later;
+      for (std::size_t at = 0; at < c.text.size(); at += step)
+        if (later.Feed(std::string_view(c.text).substr(at, step))) break;
+      EXPECT_EQ(later.Found(), c.expected) << c.text.substr(kDetectPrefix, 20) << " by " << step;
+    }
+  }
+  // Known before the end once the look has its 64 KiB.
+  LaterEncoding later;
+  EXPECT_FALSE(later.Feed(lead));
+  EXPECT_TRUE(later.Feed("\xC3\xA9" + std::string(kDetectPrefix, 'b')));
+  EXPECT_EQ(later.Found(), (TextEncoding{Encoding::Utf8, false}));
 }
 
 TEST(DetectEncoding, AsciiAndEmptyAreShiftJis) {

@@ -121,6 +121,45 @@ TEST(Transcoder, TwoWayCharactersEitherFormInChosenFormOut) {
   }
 }
 
+TEST(Transcoder, AUnicodeRoundTripKeepsTheFormTheSourceUsed) {
+  // Each of the seven in each form, through Shift-JIS and back to each Unicode encoding, with
+  // the default forms and with the JIS ones: the source's form comes back either way.
+  for (const TwoWay& c : kTwoWay) {
+    for (const char* form : {c.jis, c.cp932}) {
+      const std::string source = std::string("a") + form + "b\n";
+      const struct {
+        TextEncoding unicode;
+        std::string input;
+      } inputs[] = {
+          {kUtf8, source},
+          {kUtf8Bom, "\xEF\xBB\xBF" + source},
+          {kUtf16Le, "\xFF\xFE" + Iconv(source, "UTF-16LE")},
+          {kUtf16Be, "\xFE\xFF" + Iconv(source, "UTF-16BE")},
+      };
+      for (const auto& [unicode, input] : inputs) {
+        TranscodeReport read;
+        const std::string sjis = Convert(input, unicode, kShiftJis, read);
+        EXPECT_EQ(MixedForms(read), 0);
+        for (const UnicodeForms forms : {UnicodeForms::Cp932, UnicodeForms::Jis}) {
+          TranscodeReport written;
+          const TranscodeOptions keep = KeepSourceForms(read, {Unmappable::Error, forms});
+          EXPECT_EQ(Convert(sjis, kShiftJis, unicode, written, keep), input)
+              << form << " in " << EncodingName(unicode);
+        }
+      }
+    }
+  }
+  // Both forms of one: written in the one `forms` says, and named; the others stay as they came.
+  TranscodeReport read;
+  const std::string sjis = Convert("〜～ − ¢", kUtf8, kShiftJis, read);
+  EXPECT_EQ(MixedForms(read), 1u << 0);
+  TranscodeReport written;
+  EXPECT_EQ(Convert(sjis, kShiftJis, kUtf8, written, KeepSourceForms(read, {})), "～～ − ¢");
+  // A source not in Unicode reports no form.
+  Convert(Iconv("〜", "EUC-JP"), kEucJp, kShiftJis, read);
+  EXPECT_EQ(read.jis_forms_read | read.cp932_forms_read, 0);
+}
+
 TEST(Transcoder, UnmappableCharacterStopsWithItsPlace) {
   // The yen sign and the overline would come back as backslash and tilde: no quiet loss.
   const std::string input = "あa\r\nいb😀c\n¥‾ｱ";
@@ -250,6 +289,23 @@ TEST(Transcoder, WritesEachOutputWithItsMark) {
   Convert("\x87\x40", kShiftJis, kIso2022Jp, report);
   EXPECT_EQ(report.problem_count, 1);
   EXPECT_EQ(Convert("\x87\x40", kShiftJis, kEucJp), "\xAD\xA1");
+}
+
+TEST(Transcoder, IsoJapaneseRomanIsShiftJisSingleBytes) {
+  // ESC ( J designates JIS X 0201 Roman, whose 0x5C and 0x7E are the yen sign and the overline:
+  // Shift-JIS's single bytes are that set, so they stay 0x5C and 0x7E, in whole and cut input.
+  const std::string iso = "C:\x1B(J\\dir~1\x1B(B\\~\x1B$B!o\x1B(B\n";
+  const std::string sjis = "C:\\dir~1\\~\x81\x8F\n";  // JIS X 0208's yen stays full-width
+  EXPECT_EQ(Convert(iso, kIso2022Jp, kShiftJis), sjis);
+  for (std::size_t step : {1, 2, 3}) {
+    TranscodeReport report;
+    EXPECT_EQ(ConvertInPieces(iso, kIso2022Jp, kShiftJis, step, report), sjis) << step;
+    EXPECT_EQ(report.problem_count, 0) << step;
+  }
+  // Only ISO-2022-JP's Roman is the same set: a yen sign in Unicode still has no single byte.
+  TranscodeReport report;
+  Convert("\u00A5", kUtf8, kShiftJis, report);
+  EXPECT_EQ(report.problem_count, 1);
 }
 
 TEST(Transcoder, PiecesOfAnySizeGiveTheSameResult) {
