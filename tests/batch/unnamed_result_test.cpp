@@ -49,6 +49,18 @@ std::vector<std::string> Entries(const std::filesystem::path& dir) {
   return names;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Way {
   const char* name;
   bool without_proc;
@@ -90,6 +102,9 @@ TEST(UnnamedResult, KillMidwayLeavesATemporaryOnlyWhereNoWayToLinkItIs) {
     GTEST_SKIP() << "needs root and a mount namespace to run without /proc";
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
+    // A sanitizer's runtime reads /proc/self/maps as the program starts: without /proc the
+    // program built with it cannot run at all.
+    if (way.without_proc && kSanitized) continue;
     TempDir dir;
     const std::string target = dir.Write("target.txt", "old\r\n");
 
