@@ -20,6 +20,14 @@ inline constexpr const char kWorkFile2[] = "___WORK2.TMP";
 
 class WorkFileClaim;
 
+// The file Save writes: the source after Open, the file Save As wrote after that.
+struct SaveTarget {
+  std::string path;
+  std::string title;
+  FileIdentity stamp;  // the file as it was last read or written, see source_stamp
+  encoding::TextEncoding encoding = encoding::kShiftJis;
+};
+
 struct WorkFileSet {
   std::string source_path;   // full path of the source file
   std::string source_title;  // its file name
@@ -43,13 +51,15 @@ struct WorkFileSet {
   // The pair of work-file names this window holds in directory, shared by copies of the
   // set; empty while nothing is loaded.
   std::shared_ptr<WorkFileClaim> claim;
-  // The source as Open read it, so that Save never writes over what another writer put there.
+  // The source as Open read it or this window last wrote it, so that Save As can tell when it
+  // writes over the source; Save compares the file it writes with save.stamp.
   FileIdentity source_stamp;
   // How the source was written, so that Save writes the result back the same way: its line
   // ends, and the encoding it was converted from at Open (Shift-JIS when it was not converted).
   // The work files are always Shift-JIS with CR LF.
   encoding::LineEndStyle line_ends = encoding::LineEndStyle::CrLf;
   encoding::TextEncoding source_encoding = encoding::kShiftJis;
+  SaveTarget save;
 
   bool show_converted = true;  // the viewer shows the current result (else the source)
 
