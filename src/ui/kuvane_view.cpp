@@ -223,11 +223,15 @@ void KuvaneView::keyPressEvent(QKeyEvent* event) {
       }
       break;
     case Qt::Key_PageUp:
-    case Qt::Key_End:
+      ScrollRows(-std::max<std::int64_t>(lines_per_page_, 1));
+      break;
+    case Qt::Key_PageDown:
+      ScrollRows(std::max<std::int64_t>(lines_per_page_, 1));
+      break;
+    case Qt::Key_End:  // with Ctrl or without
       top = LastPageTop();
       RepaintAll();
       break;
-    case Qt::Key_PageDown:
     case Qt::Key_Home:
       top = 0;
       RepaintAll();
