@@ -83,6 +83,8 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
 
   files.converted = true;
   files.saved = false;
+  // The view shows what the pass did, whichever file it showed before.
+  files.show_converted = true;
   host.RequestRepaint(true);
 }
 
@@ -103,6 +105,8 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
 
   files.converted = true;
   files.saved = false;
+  // The view shows what the pass did, whichever file it showed before.
+  files.show_converted = true;
   host.RequestRepaint(true);
 }
 
