@@ -58,7 +58,7 @@ class Host {
   virtual void EndWaitCursor() = 0;
 
   virtual void SetCaption(std::string_view caption) = 0;
-  // Status-bar panes: 0 is the prompt pane, 1 and 2 the line panes.
+  // Status-bar panes: 0 is the prompt pane, 1 and 2 the row panes, 3 the file's line on top.
   virtual void SetStatusPane(int pane, std::string_view text) = 0;
   // Invalidate the whole view; `erase` asks for the background to be erased first.
   virtual void RequestRepaint(bool erase) = 0;

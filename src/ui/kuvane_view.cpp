@@ -19,6 +19,7 @@
 #include "commands/file_commands.h"
 #include "ui/row_reader.h"
 #include "ui/sjis_text.h"
+#include "workfiles/viewer_index.h"
 
 namespace kuvane::ui {
 
@@ -146,7 +147,14 @@ void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   const std::int64_t top = files_.ShownTopLine();
   host_.SetStatusPane(1, FormatLine("Bottom Line=%lld", files_.ShownLineCount()));
   host_.SetStatusPane(2, FormatLine("Top Line=%lld", top));
+  if (!files_.loaded) host_.SetStatusPane(3, LinePaneText(0, 0));
   if (files_.loaded) {
+    try {
+      const LinePlace place = LineOfChunk(ShownPath(), top);
+      host_.SetStatusPane(3, LinePaneText(place.line, place.lines));
+    } catch (const std::exception&) {
+      // As below: the file on display cannot be read now; the next change tries again.
+    }
     lines_per_page_ = static_cast<std::int16_t>(std::clamp(height() / RowHeight, 0, 0x7FFF));
     try {
       PaintRows(painter, ShownPath(), top);
@@ -317,6 +325,17 @@ QString KuvaneView::SelectedText() const {
     if (row.ends_line) bytes += '\n';
   }
   return SjisToQString(bytes);
+}
+
+std::string KuvaneView::LinePaneText(std::int64_t line, std::int64_t lines) {
+  // A top line past the last row stands at the last line; an empty file has none.
+  const std::int64_t shown = lines == 0 ? 0 : std::min(line + 1, lines);
+  return "行 " + std::to_string(shown) + " / " + std::to_string(lines);
+}
+
+void KuvaneView::ShowRowAtTop(std::int64_t row) {
+  files_.ShownTopLine() = row;
+  SelectRows(row, row);
 }
 
 void KuvaneView::ShowRow(std::int64_t row) {

@@ -64,6 +64,10 @@ class KuvaneView : public QWidget {
   QString SelectedText() const;
   // Marks `row` and brings it into view.
   void ShowRow(std::int64_t row);
+  // Makes `row` the top line and marks it.
+  void ShowRowAtTop(std::int64_t row);
+  // "行 N / M": line N of the M lines of the file on display is at the top, counted from 1.
+  static std::string LinePaneText(std::int64_t line, std::int64_t lines);
   // The top line of the last page, as Page Up and the go-to-last command reach it.
   std::int64_t LastPageTop() const;
 
