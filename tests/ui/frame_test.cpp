@@ -309,6 +309,29 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysMoveAPage) {
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=" + std::to_string(100 - per_page));
 }
 
+// A conversion run while the source is on show turns the view to its result.
+TEST_F(MainFrameTest, AConversionWithTheSourceOnShowShowsItsResult) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  Trigger(ID_VIEW_SOURCE);
+  Settle();
+  ASSERT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  Settle();
+  EXPECT_TRUE(frame->Action(ID_VIEW_CONVERTED)->isChecked());
+  EXPECT_FALSE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  view().SelectRows(0, 0);
+  EXPECT_EQ(view().SelectedText().toStdString(), "a,b\n");
+  // The source is still there to be shown.
+  Trigger(ID_VIEW_SOURCE);
+  view().SelectRows(0, 0);
+  EXPECT_EQ(view().SelectedText().toStdString(), "a\tb\n");
+}
+
 TEST_F(MainFrameTest, AClientAreaUnderOneRowGivesNoLinesPerPage) {
   StartFrame();
   Open(files.Write("a.txt", Lines(7)));

@@ -8,7 +8,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <chrono>
@@ -161,6 +163,82 @@ TEST_F(OpeningTest, TheFileDialogWritesNothingOutsideTheProgramsDirectory) {
     const fs::path relative = fs::relative(entry.path(), config.path());
     EXPECT_EQ(*relative.begin(), fs::path("kuvane")) << relative;
   }
+}
+
+// The names the file dialog lists in its directory, once it has read them.
+QStringList ListedNames(QDialog& dialog) {
+  auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  EXPECT_NE(list, nullptr);
+  if (list == nullptr) return {};
+  EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) >= 2; }));
+  QStringList names;
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+  return names;
+}
+
+// Save As names no work file and replaces a file only when told; Enter and Esc keep it. Save
+// then writes what Save As wrote.
+TEST_F(OpeningTest, SaveAsHidesTheWorkFilesAndAsksBeforeReplacing) {
+  StartFrame();
+  const std::string source = files.Write("a.txt", "a\tb\r\n");
+  Open(source);
+  TabToComma();
+  files.Write("___WORK3.TMP", "another window's\r\n");
+  const std::string precious = files.Write("precious.txt", "precious\r\n");
+  const auto answer = [](Qt::Key key) {
+    return [key](QDialog& box) {
+      EXPECT_EQ(qobject_cast<QMessageBox*>(&box)->defaultButton()->objectName().toStdString(),
+                "cancel");
+      QTest::keyClick(&box, key);
+    };
+  };
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    ModalScript script;
+    script
+        .Then([&](QDialog& dialog) {
+          // 全部(*.*): the filter that lists every file.
+          auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+          ASSERT_NE(chooser, nullptr);
+          chooser->selectNameFilter(chooser->nameFilters().back());
+          const QStringList names = ListedNames(dialog);
+          EXPECT_TRUE(names.contains(QStringLiteral("a.txt"))) << names.join(' ').toStdString();
+          EXPECT_TRUE(names.contains(QStringLiteral("precious.txt")));
+          for (const char* work : {"___WORK1.TMP", "___WORK2.TMP", "___WORK3.TMP"})
+            EXPECT_FALSE(names.contains(QString::fromLatin1(work))) << work;
+          chooser->selectFile(QString::fromStdString(precious));
+          dialog.accept();
+        })
+        .Then(answer(key));
+    Trigger(ID_FILE_SAVE_AS);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].text.toStdString(), "precious.txt は既にあります。置き換えますか？");
+    EXPECT_EQ(ReadFileBytes(precious), "precious\r\n") << key;
+    EXPECT_FALSE(view().files().saved);
+  }
+  {
+    ModalScript script;
+    script.PickFile(precious).Then([](QDialog& box) { Click(box, "replace"); });
+    Trigger(ID_FILE_SAVE_AS);
+  }
+  EXPECT_EQ(ReadFileBytes(precious), "a,b\r\n");
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:precious.txt");
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_COMMA_TO_TAB);
+  }
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_FILE_SAVE);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text.toStdString(),
+              "変換されたファイルを上書き保存します:\n" + precious);
+  }
+  EXPECT_EQ(ReadFileBytes(precious), "a\tb\r\n");
+  EXPECT_EQ(ReadFileBytes(source), "a\tb\r\n");
+  EXPECT_EQ(ReadFileBytes(files.File("___WORK3.TMP")), "another window's\r\n");
 }
 
 TEST_F(OpeningTest, AProfileThatCannotBeReadIsToldOnceAndNeverWritten) {
