@@ -150,8 +150,8 @@ void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   if (!files_.loaded) host_.SetStatusPane(3, LinePaneText(0, 0));
   if (files_.loaded) {
     try {
-      const LinePlace place = LineOfChunk(ShownPath(), top);
-      host_.SetStatusPane(3, LinePaneText(place.line, place.lines));
+      const std::int64_t lines = LineCountShown();
+      host_.SetStatusPane(3, LinePaneText(LineOfChunk(ShownPath(), top), lines));
     } catch (const std::exception&) {
       // As below: the file on display cannot be read now; the next change tries again.
     }
@@ -331,6 +331,18 @@ std::string KuvaneView::LinePaneText(std::int64_t line, std::int64_t lines) {
   // A top line past the last row stands at the last line; an empty file has none.
   const std::int64_t shown = lines == 0 ? 0 : std::min(line + 1, lines);
   return "行 " + std::to_string(shown) + " / " + std::to_string(lines);
+}
+
+std::int64_t KuvaneView::LineCountShown() {
+  const std::string& path = ShownPath();
+  const std::optional<FileIdentity> identity = IdentityAt(path);
+  if (counted_lines_ && identity && counted_lines_->path == path &&
+      counted_lines_->identity == *identity)
+    return counted_lines_->lines;
+  // The identity is taken before the count: a file changed while it is counted is counted again.
+  const std::int64_t lines = LineCount(path);
+  if (identity) counted_lines_ = CountedLines{path, *identity, lines};
+  return lines;
 }
 
 void KuvaneView::ShowRowAtTop(std::int64_t row) {

@@ -476,17 +476,19 @@ void MainFrame::GoToRow() {
   // Lines of the file, counted from 1 as editors count them; a long line is several rows.
   WorkFileSet& files = view_->files();
   const std::string& path = files.show_converted ? files.current_work : files.source_path;
-  LinePlace place;
+  std::int64_t top = 0;
+  std::int64_t lines = 0;
   {
     WaitCursor wait(host_);
-    place = LineOfChunk(path, files.ShownTopLine());
+    top = LineOfChunk(path, files.ShownTopLine());
+    lines = view_->LineCountShown();
   }
-  const std::int64_t last = std::max<std::int64_t>(place.lines, 1);
+  const std::int64_t last = std::max<std::int64_t>(lines, 1);
   QInputDialog dialog(this);
   dialog.setObjectName(QStringLiteral("goto"));
   dialog.setWindowTitle(FromUtf8(window_texts::kGoToCaption));
   dialog.setLabelText(QString::fromUtf8(window_texts::kGoToLabel).arg(last));
-  dialog.setTextValue(QString::number(std::min(place.line + 1, last)));
+  dialog.setTextValue(QString::number(std::min(top + 1, last)));
   ApplyDialogColours(dialog);
   if (RunModal(dialog) != QDialog::Accepted) return;
   bool number = false;

@@ -130,20 +130,18 @@ std::int64_t ChunkOfLine(const std::string& path, std::int64_t line) {
   return walk.chunk;
 }
 
-LinePlace LineOfChunk(const std::string& path, std::int64_t chunk) {
-  LinePlace place;
+std::int64_t LineOfChunk(const std::string& path, std::int64_t chunk) {
   FileReader reader(path, Mode::Text);
   Walk walk = StartAt(reader, NearestChunkMark(path, std::max<std::int64_t>(chunk, 0)));
   WalkChunks(reader, walk, [chunk](const Walk& w) { return w.chunk >= chunk; });
-  place.line = walk.line_ends;
-  // The rest of the file is read from its last mark, or on from here without an index.
-  if (const std::optional<ChunkMark> last = NearestChunkMark(path, INT64_MAX);
-      last && last->chunk > walk.chunk) {
-    walk = StartAt(reader, last);
-  }
+  return walk.line_ends;
+}
+
+std::int64_t LineCount(const std::string& path) {
+  FileReader reader(path, Mode::Text);
+  Walk walk = StartAt(reader, NearestChunkMark(path, INT64_MAX));
   WalkChunks(reader, walk, [](const Walk&) { return false; });
-  place.lines = walk.line_ends + (walk.open_line ? 1 : 0);
-  return place;
+  return walk.line_ends + (walk.open_line ? 1 : 0);
 }
 
 std::int64_t SeekToChunk(FileReader& reader, const std::string& path, std::int64_t chunk) {

@@ -64,13 +64,11 @@ std::optional<ChunkMark> NearestChunkMark(const std::string& path, std::int64_t 
 // when the file has no such line. Reads at most about kIndexEvery chunks when the file has a
 // valid index, else the file from its start.
 std::int64_t ChunkOfLine(const std::string& path, std::int64_t line);
-// The line (from 0) that chunk `chunk` belongs to, and the number of lines of the file (a last
-// line without its newline counted), read as ChunkOfLine reads.
-struct LinePlace {
-  std::int64_t line = 0;
-  std::int64_t lines = 0;
-};
-LinePlace LineOfChunk(const std::string& path, std::int64_t chunk);
+// The line (from 0) that chunk `chunk` belongs to, past the end the line after the last line
+// end; and the number of lines of the file, a last line without its newline counted. Each reads
+// as ChunkOfLine reads.
+std::int64_t LineOfChunk(const std::string& path, std::int64_t chunk);
+std::int64_t LineCount(const std::string& path);
 
 // Moves `reader`, which reads `path` in text mode and has read nothing yet, to the start of
 // chunk `chunk`: by its index when it has a valid one, else by reading from the start. Returns

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
@@ -165,16 +166,19 @@ TEST_F(OpeningTest, TheFileDialogWritesNothingOutsideTheProgramsDirectory) {
   }
 }
 
-// The names the file dialog lists in its directory, once it has read them.
-QStringList ListedNames(QDialog& dialog) {
+// The names the file dialog lists in its directory, once it lists `shown`.
+QStringList ListedNames(QDialog& dialog, const QString& shown) {
   auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
   EXPECT_NE(list, nullptr);
   if (list == nullptr) return {};
-  EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) >= 2; }));
-  QStringList names;
-  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
-    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
-  return names;
+  const auto names = [list] {
+    QStringList listed;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+      listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    return listed;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names().contains(shown); }, 20000));
+  return names();
 }
 
 // Save As names no work file and replaces a file only when told; Enter and Esc keep it. Save
@@ -186,6 +190,7 @@ TEST_F(OpeningTest, SaveAsHidesTheWorkFilesAndAsksBeforeReplacing) {
   TabToComma();
   files.Write("___WORK3.TMP", "another window's\r\n");
   const std::string precious = files.Write("precious.txt", "precious\r\n");
+  files.Write("other.dat", "");
   const auto answer = [](Qt::Key key) {
     return [key](QDialog& box) {
       EXPECT_EQ(qobject_cast<QMessageBox*>(&box)->defaultButton()->objectName().toStdString(),
@@ -201,12 +206,17 @@ TEST_F(OpeningTest, SaveAsHidesTheWorkFilesAndAsksBeforeReplacing) {
           auto* chooser = qobject_cast<QFileDialog*>(&dialog);
           ASSERT_NE(chooser, nullptr);
           chooser->selectNameFilter(chooser->nameFilters().back());
-          const QStringList names = ListedNames(dialog);
+          // A name only 全部 lists shows that the filter has been applied.
+          const QStringList names = ListedNames(dialog, QStringLiteral("other.dat"));
           EXPECT_TRUE(names.contains(QStringLiteral("a.txt"))) << names.join(' ').toStdString();
           EXPECT_TRUE(names.contains(QStringLiteral("precious.txt")));
           for (const char* work : {"___WORK1.TMP", "___WORK2.TMP", "___WORK3.TMP"})
             EXPECT_FALSE(names.contains(QString::fromLatin1(work))) << work;
-          chooser->selectFile(QString::fromStdString(precious));
+          // Typed, as a person would: the name filter's change has cleared any selection.
+          Control<QLineEdit>(dialog, "fileNameEdit")->setText(QStringLiteral("precious.txt"));
+          EXPECT_TRUE(QTest::qWaitFor([&] {
+            return chooser->selectedFiles() == QStringList(QString::fromStdString(precious));
+          })) << chooser->selectedFiles().join(' ').toStdString();
           dialog.accept();
         })
         .Then(answer(key));

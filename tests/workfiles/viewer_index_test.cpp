@@ -86,6 +86,7 @@ void ExpectLinesAsRead(const std::string& path) {
   const auto lines = static_cast<std::int64_t>(line_start.size());
   ASSERT_GT(chunks, 3 * kIndexEvery);
   ASSERT_LT(lines, chunks) << "the fixture needs lines longer than a chunk";
+  EXPECT_EQ(LineCount(path), lines);
   for (std::int64_t line : {std::int64_t{0}, std::int64_t{1}, lines / 3, lines / 2, lines - 2,
                             lines - 1, lines, lines + 3}) {
     SCOPED_TRACE("line " + std::to_string(line));
@@ -101,10 +102,8 @@ void ExpectLinesAsRead(const std::string& path) {
   for (std::int64_t chunk : {std::int64_t{0}, std::int64_t{1}, kIndexEvery - 1, kIndexEvery,
                              kIndexEvery + 1, 3 * kIndexEvery + 17, chunks - 1, chunks}) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
-    const LinePlace place = LineOfChunk(path, chunk);
     // Past the end: the line after the last line end.
-    EXPECT_EQ(place.line, chunk < chunks ? line_of[chunk] : line_ends);
-    EXPECT_EQ(place.lines, lines);
+    EXPECT_EQ(LineOfChunk(path, chunk), chunk < chunks ? line_of[chunk] : line_ends);
     const std::optional<ChunkMark> mark = NearestChunkMark(path, chunk);
     if (mark && mark->chunk < chunks) {
       EXPECT_EQ(mark->line, line_of[mark->chunk]) << "the mark of chunk " << mark->chunk;
