@@ -18,9 +18,10 @@
 namespace kuvane {
 
 // YesNo and YesNoCancel answer Enter with Yes, YesNoDefaultNo with No; Cancel is also Escape.
-enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel };
+// ReplaceCancel asks before a file is written over: Enter and Escape both keep the file.
+enum class Buttons { Ok, YesNo, YesNoDefaultNo, YesNoCancel, ReplaceCancel };
 enum class Icon { None, Stop, Exclamation };
-enum class Reply { Ok, Cancel, Yes, No };
+enum class Reply { Ok, Cancel, Yes, No, Replace };
 
 // What a file dialog returns: the full path and the file title (name and extension).
 struct FileChoice {
@@ -49,14 +50,15 @@ class Host {
   // The open-file dialog: the chosen file must exist, no read-only check box. `filter` is the
   // "text|patterns|...||" string; the first filter is preselected. Empty on cancel.
   virtual std::optional<FileChoice> ChooseFileToOpen(std::string_view filter) = 0;
-  // The save-file dialog with the same filter form; an existing file brings no question.
+  // The save-file dialog with the same filter form; an existing file brings no question, the
+  // command asks. Neither dialog lists the program's work files.
   virtual std::optional<FileChoice> ChooseFileToSave(std::string_view filter) = 0;
 
   virtual void BeginWaitCursor() = 0;
   virtual void EndWaitCursor() = 0;
 
   virtual void SetCaption(std::string_view caption) = 0;
-  // Status-bar panes: 0 is the prompt pane, 1 and 2 the line panes.
+  // Status-bar panes: 0 is the prompt pane, 1 and 2 the row panes, 3 the file's line on top.
   virtual void SetStatusPane(int pane, std::string_view text) = 0;
   // Invalidate the whole view; `erase` asks for the background to be erased first.
   virtual void RequestRepaint(bool erase) = 0;

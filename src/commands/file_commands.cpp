@@ -93,10 +93,10 @@ void CopyCurrentResultTo(Host& host, const WorkFileSet& files, const std::string
   output.Commit();
 }
 
-// After the source itself has been written, Save compares with what it wrote.
-void StampSource(WorkFileSet& files) {
+// After a file has been written, a later Save compares with what was written.
+void Stamp(const std::string& path, FileIdentity& stamp) {
   struct stat info {};
-  if (::stat(files.source_path.c_str(), &info) == 0) files.source_stamp = IdentityOf(info);
+  if (::stat(path.c_str(), &info) == 0) stamp = IdentityOf(info);
 }
 
 // Copies the source, read as `from`, into the first work file of `next` and counts its chunks.
@@ -257,6 +257,7 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
     return;
   }
   if (mixed != 0) ShowBothForms(host, mixed);
+  next.save = SaveTarget{next.source_path, next.source_title, next.source_stamp, *from};
   host.SetCaption(next.caption);
   host.SetStatusPane(1, "Bottom Line=" + std::to_string(next.source_lines));
   next.converted_lines = next.source_lines;
@@ -270,27 +271,48 @@ void LoadSource(Host& host, WorkFileSet& files, const FileChoice& choice) {
 }  // namespace
 
 void OnFileSave(Host& host, WorkFileSet& files) {
-  if (host.ShowMessage(texts::kOverwriteSource, texts::kOverwriteSourceCaption, Buttons::YesNo,
-                       Icon::None) != Reply::Yes)
+  const std::string text = texts::kOverwriteSource + files.save.path;
+  if (host.ShowMessage(text, texts::kOverwriteSourceCaption, Buttons::YesNo, Icon::None) !=
+      Reply::Yes)
     return;
   SaveOverSource(host, files);
 }
 
 bool SaveOverSource(Host& host, WorkFileSet& files) {
+  SaveTarget& target = files.save;
   try {
-    CopyCurrentResultTo(host, files, files.source_path, &files.source_stamp, files.source_encoding);
+    CopyCurrentResultTo(host, files, target.path, &target.stamp, target.encoding);
   } catch (const TranscodeFailure& failure) {
     ShowTranscodeFailure(host, failure, texts::kCannotSave);
     return false;
   }
-  StampSource(files);
+  Stamp(target.path, target.stamp);
+  if (target.path == files.source_path) Stamp(files.source_path, files.source_stamp);
   files.saved = true;
   return true;
 }
 
+namespace {
+
+// A work file's name is refused: the window removes its work files at closing, and another
+// window may claim the name. An existing file is replaced only when the user says so.
+bool MaySaveAs(Host& host, const FileChoice& choice) {
+  if (IsWorkFileName(choice.title)) {
+    host.ShowMessage(choice.title + texts::kWorkFileNameRefused, texts::kSaveAsCaption, Buttons::Ok,
+                     Icon::Exclamation);
+    return false;
+  }
+  struct stat existing {};
+  if (::lstat(choice.path.c_str(), &existing) != 0) return true;
+  return host.ShowMessage(choice.title + texts::kReplaceExisting, texts::kSaveAsCaption,
+                          Buttons::ReplaceCancel, Icon::Exclamation) == Reply::Replace;
+}
+
+}  // namespace
+
 void OnFileSaveAs(Host& host, WorkFileSet& files) {
   const std::optional<FileChoice> choice = host.ChooseFileToSave(kSourceFileFilter);
-  if (!choice) return;
+  if (!choice || !MaySaveAs(host, *choice)) return;
   std::optional<encoding::TextEncoding> encoding = encoding::kShiftJis;
   if (files.source_encoding != encoding::kShiftJis) {
     encoding = AskSaveEncoding(host, files.source_encoding);
@@ -307,9 +329,14 @@ void OnFileSaveAs(Host& host, WorkFileSet& files) {
     return;
   }
   if (is_source) {
-    StampSource(files);
+    Stamp(files.source_path, files.source_stamp);
     files.source_encoding = *encoding;  // what the source now holds
   }
+  // Save writes what Save As wrote from now on, and the caption names it.
+  files.save = SaveTarget{choice->path, choice->title, {}, *encoding};
+  Stamp(files.save.path, files.save.stamp);
+  files.caption = std::string(texts::kCaptionPrefix) + choice->title;
+  host.SetCaption(files.caption);
   files.saved = true;
 }
 

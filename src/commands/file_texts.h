@@ -9,8 +9,15 @@ inline constexpr const char kCaptionPrefix[] = "KUVANE for Win 3.1  変換ファ
 
 inline constexpr const char kDiscardConverted[] = "変換されたファイルは破棄しますか？";
 inline constexpr const char kDiscardConvertedCaption[] = "変換ファイルの処理";
-inline constexpr const char kOverwriteSource[] = "変換されたファイルを上書き保存します";
+// The path of the file Save writes follows the question.
+inline constexpr const char kOverwriteSource[] = "変換されたファイルを上書き保存します:\n";
 inline constexpr const char kOverwriteSourceCaption[] = "上書き保存";
+// Save As onto a file that exists: its name goes first.
+inline constexpr const char kReplaceExisting[] = " は既にあります。置き換えますか？";
+// Save As under a work file's name: its name goes first.
+inline constexpr const char kWorkFileNameRefused[] =
+    " は作業ファイルの名前です。別の名前で保存してください。";
+inline constexpr const char kSaveAsCaption[] = "名前を付けて保存";
 
 // A file stands at a work file's name and no window uses it: the path goes between the two.
 inline constexpr const char kWorkFileInTheWay[] = "作業ファイルと同じ名前のファイルがあります:\n";

@@ -85,6 +85,8 @@ void RunLineChains(Host& host, WorkFileSet& files, std::span<const StageChain> c
 
   files.converted = true;
   files.saved = false;
+  // The view shows what the pass did, whichever file it showed before.
+  files.show_converted = true;
   host.RequestRepaint(true);
 }
 
@@ -106,6 +108,8 @@ void RunBlockChains(Host& host, WorkFileSet& files, std::span<const StageChain> 
 
   files.converted = true;
   files.saved = false;
+  // The view shows what the pass did, whichever file it showed before.
+  files.show_converted = true;
   host.RequestRepaint(true);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/del_list_dialog.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,6 +28,8 @@ DelListDialog::DelListDialog(DelListDialogModel& model, std::function<void()> be
   entry_->setValidator(new SjisByteLimitValidator(static_cast<int>(kMaxEntryBytes), entry_));
   // A character Shift-JIS cannot hold, or one past the limit, is refused with a beep, never
   // dropped in silence.
+  // Enter in the entry box adds the text, as the add button does; it never runs the dialog.
+  entry_->installEventFilter(this);
   connect(entry_, &QLineEdit::inputRejected, this, [beep = std::move(beep)] {
     if (beep) beep();
   });
@@ -59,6 +62,17 @@ bool DelListDialog::StoreValues() {
 void DelListDialog::OnInitDialog() {
   FillList();
   entry_->setFocus(Qt::OtherFocusReason);
+}
+
+bool DelListDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == entry_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OnAddEntry();
+      return true;
+    }
+  }
+  return DialogBase::eventFilter(watched, event);
 }
 
 void DelListDialog::FillList() {

@@ -24,6 +24,7 @@ class DelListDialog : public DialogBase {
   void LoadValues() override;
   bool StoreValues() override;
   void OnInitDialog() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillList();

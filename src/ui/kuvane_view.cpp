@@ -1,5 +1,7 @@
 #include "ui/kuvane_view.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -19,6 +21,7 @@
 #include "commands/file_commands.h"
 #include "ui/row_reader.h"
 #include "ui/sjis_text.h"
+#include "workfiles/viewer_index.h"
 #include "workfiles/work_file_claim.h"
 
 namespace kuvane::ui {
@@ -147,7 +150,14 @@ void KuvaneView::paintEvent(QPaintEvent* /*event*/) {
   const std::int64_t top = files_.ShownTopLine();
   host_.SetStatusPane(1, FormatLine("Bottom Line=%lld", files_.ShownLineCount()));
   host_.SetStatusPane(2, FormatLine("Top Line=%lld", top));
+  if (!files_.loaded) host_.SetStatusPane(3, LinePaneText(0, 0));
   if (files_.loaded) {
+    try {
+      const std::int64_t lines = LineCountShown();
+      host_.SetStatusPane(3, LinePaneText(LineOfChunk(ShownFile(), top), lines));
+    } catch (const std::exception&) {
+      // As below: the file on display cannot be read now; the next change tries again.
+    }
     lines_per_page_ = static_cast<std::int16_t>(std::clamp(height() / RowHeight, 0, 0x7FFF));
     try {
       PaintRows(painter, ShownFile(), top);
@@ -224,11 +234,15 @@ void KuvaneView::keyPressEvent(QKeyEvent* event) {
       }
       break;
     case Qt::Key_PageUp:
-    case Qt::Key_End:
+      ScrollRows(-std::max<std::int64_t>(lines_per_page_, 1));
+      break;
+    case Qt::Key_PageDown:
+      ScrollRows(std::max<std::int64_t>(lines_per_page_, 1));
+      break;
+    case Qt::Key_End:  // with Ctrl or without
       top = LastPageTop();
       RepaintAll();
       break;
-    case Qt::Key_PageDown:
     case Qt::Key_Home:
       top = 0;
       RepaintAll();
@@ -314,6 +328,34 @@ QString KuvaneView::SelectedText() const {
     if (row.ends_line) bytes += '\n';
   }
   return SjisToQString(bytes);
+}
+
+std::string KuvaneView::LinePaneText(std::int64_t line, std::int64_t lines) {
+  // A top line past the last row stands at the last line; an empty file has none.
+  const std::int64_t shown = lines == 0 ? 0 : std::min(line + 1, lines);
+  return "行 " + std::to_string(shown) + " / " + std::to_string(lines);
+}
+
+std::int64_t KuvaneView::LineCountShown() {
+  const FileToRead file = ShownFile();
+  const std::string& path = file.path;
+  // The file read through the descriptor the window keeps is the one its identity is taken of.
+  std::optional<FileIdentity> identity;
+  struct stat info {};
+  if (file.fd >= 0 ? ::fstat(file.fd, &info) == 0 : ::stat(path.c_str(), &info) == 0)
+    identity = IdentityOf(info);
+  if (counted_lines_ && identity && counted_lines_->path == path &&
+      counted_lines_->identity == *identity)
+    return counted_lines_->lines;
+  // The identity is taken before the count: a file changed while it is counted is counted again.
+  const std::int64_t lines = LineCount(file);
+  if (identity) counted_lines_ = CountedLines{path, *identity, lines};
+  return lines;
+}
+
+void KuvaneView::ShowRowAtTop(std::int64_t row) {
+  files_.ShownTopLine() = row;
+  SelectRows(row, row);
 }
 
 void KuvaneView::ShowRow(std::int64_t row) {

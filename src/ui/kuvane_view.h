@@ -65,6 +65,12 @@ class KuvaneView : public QWidget {
   QString SelectedText() const;
   // Marks `row` and brings it into view.
   void ShowRow(std::int64_t row);
+  // The lines of the file on display, counted once for each version of the file.
+  std::int64_t LineCountShown();
+  // Makes `row` the top line and marks it.
+  void ShowRowAtTop(std::int64_t row);
+  // "行 N / M": line N of the M lines of the file on display is at the top, counted from 1.
+  static std::string LinePaneText(std::int64_t line, std::int64_t lines);
   // The top line of the last page, as Page Up and the go-to-last command reach it.
   std::int64_t LastPageTop() const;
 
@@ -104,6 +110,14 @@ class KuvaneView : public QWidget {
     std::int64_t end = 0;
   };
   std::optional<Selected> selection_;
+
+  // The line count of the file on display as it was when counted.
+  struct CountedLines {
+    std::string path;
+    FileIdentity identity;
+    std::int64_t lines = 0;
+  };
+  std::optional<CountedLines> counted_lines_;
 };
 
 }  // namespace kuvane::ui

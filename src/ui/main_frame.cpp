@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "app/command.h"
 #include "app/texts.h"
@@ -43,6 +44,7 @@
 #include "ui/toolbar_images.h"
 #include "ui/utf8_text.h"
 #include "ui/window_texts.h"
+#include "workfiles/viewer_index.h"
 #include "workfiles/work_file_claim.h"
 
 namespace kuvane::ui {
@@ -53,7 +55,9 @@ namespace {
 // so the status bar never makes the window wider than its stored size.
 class LinePane : public QLabel {
  public:
-  LinePane(const QString& name, QWidget* parent) : QLabel(parent) {
+  // `widest` is the text the pane makes room for; with `fit`, only as wide as its text.
+  LinePane(const QString& name, QString widest, bool fit, QWidget* parent)
+      : QLabel(parent), widest_(std::move(widest)), fit_(fit) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -63,11 +67,16 @@ class LinePane : public QLabel {
     // pane keeps its room on a wide screen.
     const QScreen* screen = this->screen();
     const int quarter = screen != nullptr ? screen->geometry().width() / 4 : 160;
-    const int needed = fontMetrics().horizontalAdvance(QStringLiteral("Bottom Line=0000000000")) +
-                       2 * frameWidth() + 8;
+    int needed = fontMetrics().horizontalAdvance(widest_) + 2 * frameWidth() + 8;
+    if (fit_)
+      needed = std::min(needed, fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 8);
     return {std::min(quarter, needed), QLabel::sizeHint().height()};
   }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ private:
+  QString widest_;
+  bool fit_;
 };
 
 constexpr const char kIdleText[] = "ﾚﾃﾞｨ";
@@ -280,13 +289,19 @@ void MainFrame::CreateStatusBar() {
   prompt->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar->addWidget(prompt, 1);
   panes_[0] = prompt;
-  for (int pane = 1; pane <= 2; ++pane) {
-    auto* label = new LinePane(QStringLiteral("pane%1").arg(pane), bar);
+  for (int pane = 1; pane <= 3; ++pane) {
+    // The line pane grows with its text, to what a file of a million lines needs, so that the
+    // prompt keeps its room in a window of the default width.
+    const bool line_pane = pane == 3;
+    const QString widest = line_pane ? QString::fromUtf8(KuvaneView::LinePaneText(999999, 1000000))
+                                     : QStringLiteral("Bottom Line=0000000000");
+    auto* label = new LinePane(QStringLiteral("pane%1").arg(pane), widest, line_pane, bar);
     bar->addPermanentWidget(label);
     panes_[static_cast<std::size_t>(pane)] = label;
   }
   SetPaneText(1, QStringLiteral("Bottom Line=0"));
   SetPaneText(2, QStringLiteral("Top Line=0"));
+  SetPaneText(3, QString::fromUtf8(KuvaneView::LinePaneText(0, 0)));
 }
 
 void MainFrame::CreateAccelerators() {
@@ -461,23 +476,39 @@ void MainFrame::Find(FindStep step) {
 }
 
 void MainFrame::GoToRow() {
-  const std::int64_t last = std::max<std::int64_t>(view_->files().ShownLineCount() - 1, 0);
+  // Lines of the file, counted from 1 as editors count them; a long line is several rows.
+  WorkFileSet& files = view_->files();
+  const FileToRead path =
+      FileToReadOf(files, files.show_converted ? files.current_work : files.source_path);
+  std::int64_t top = 0;
+  std::int64_t lines = 0;
+  {
+    WaitCursor wait(host_);
+    top = LineOfChunk(path, files.ShownTopLine());
+    lines = view_->LineCountShown();
+  }
+  const std::int64_t last = std::max<std::int64_t>(lines, 1);
   QInputDialog dialog(this);
   dialog.setObjectName(QStringLiteral("goto"));
   dialog.setWindowTitle(FromUtf8(window_texts::kGoToCaption));
   dialog.setLabelText(QString::fromUtf8(window_texts::kGoToLabel).arg(last));
-  dialog.setTextValue(QString::number(view_->files().ShownTopLine()));
+  dialog.setTextValue(QString::number(std::min(top + 1, last)));
   ApplyDialogColours(dialog);
   if (RunModal(dialog) != QDialog::Accepted) return;
   bool number = false;
-  const qlonglong row = dialog.textValue().trimmed().toLongLong(&number);
-  if (!number || row < 0 || row > last) {
+  const qlonglong line = dialog.textValue().trimmed().toLongLong(&number);
+  if (!number || line < 1 || line > last) {
     host_.Beep();
     const std::string text = QString::fromUtf8(window_texts::kGoToRange).arg(last).toStdString();
     host_.ShowMessage(text, window_texts::kGoToCaption, Buttons::Ok, Icon::Exclamation);
     return;
   }
-  view_->ShowRow(row);
+  std::int64_t row = 0;
+  {
+    WaitCursor wait(host_);
+    row = ChunkOfLine(path, line - 1);
+  }
+  view_->ShowRowAtTop(row);
 }
 
 CloseAnswer MainFrame::AskToSave() {

@@ -125,7 +125,7 @@ class MainFrame : public QMainWindow, public HostWindow, private WindowControls 
   KuvaneDoc document_;
   KuvaneView* view_ = nullptr;
   QToolBar* toolbar_ = nullptr;
-  std::array<QLabel*, 3> panes_{};
+  std::array<QLabel*, 4> panes_{};
   std::map<int, QAction*> actions_;
   std::vector<PassRequest> applied_;  // the passes since Open
   // What a command of the registry runs against: this window's state.

@@ -12,6 +12,10 @@
 namespace kuvane::ui {
 
 namespace {
+
+constexpr char kReplaceText[] = "置き換える";
+constexpr char kCancelText[] = "キャンセル";
+
 ModalHook& Hook() {
   static ModalHook hook;
   return hook;
@@ -59,7 +63,16 @@ Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view cap
       box.setIcon(QMessageBox::Warning);
       break;
   }
-  if (buttons == Buttons::YesNoCancel) {
+  QPushButton* replace = nullptr;
+  if (buttons == Buttons::ReplaceCancel) {
+    // Writing over a file is never the default: Enter and Escape both keep it.
+    replace = box.addButton(QString::fromUtf8(kReplaceText), QMessageBox::AcceptRole);
+    replace->setObjectName(QStringLiteral("replace"));
+    QPushButton* cancel = box.addButton(QString::fromUtf8(kCancelText), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+  } else if (buttons == Buttons::YesNoCancel) {
     // Escape and the window's close button mean Cancel.
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Yes);
@@ -75,6 +88,8 @@ Reply ShowMessageBox(QWidget* owner, std::string_view text, std::string_view cap
   RunModal(box);
   QAbstractButton* pressed = box.clickedButton();
   if (buttons == Buttons::Ok) return Reply::Ok;
+  if (buttons == Buttons::ReplaceCancel)
+    return pressed != nullptr && pressed == replace ? Reply::Replace : Reply::Cancel;
   if (pressed == box.button(QMessageBox::Yes)) return Reply::Yes;
   if (buttons == Buttons::YesNoCancel && pressed != box.button(QMessageBox::No))
     return Reply::Cancel;

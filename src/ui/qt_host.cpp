@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <iostream>
 #include <variant>
 
@@ -16,6 +18,7 @@
 #include "ui/radio_layouts.h"
 #include "ui/report_dialog.h"
 #include "ui/utf8_text.h"
+#include "workfiles/work_file_claim.h"
 
 namespace kuvane::ui {
 
@@ -34,6 +37,21 @@ QString CaseBlindPattern(const QString& pattern) {
   }
   return result;
 }
+
+// Hides the program's work files, which are neither a source to open nor a name to save under.
+class HideWorkFiles final : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr) return true;
+    const QModelIndex index = files->index(row, 0, parent);
+    if (files->isDir(index)) return true;
+    return !IsWorkFileName(QFile::encodeName(files->fileName(index)).toStdString());
+  }
+};
 
 }  // namespace
 
@@ -82,6 +100,7 @@ std::optional<FileChoice> QtHost::ChooseFile(std::string_view filter, bool save)
   // Qt's own dialog speaks the program's language and can be answered by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setProxyModel(new HideWorkFiles(&dialog));
   const QStringList filters = ParseFileFilter(filter);
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());

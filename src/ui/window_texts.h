@@ -12,8 +12,8 @@ inline constexpr const char kFindNotShiftJis[] =
     "検索する文字列に Shift-JIS で表せない文字があります。";
 
 inline constexpr const char kGoToCaption[] = "行へ移動";
-inline constexpr const char kGoToLabel[] = "行番号 (0～%1):";
-inline constexpr const char kGoToRange[] = "0 から %1 までの行番号を入力してください。";
+inline constexpr const char kGoToLabel[] = "行番号 (1～%1):";
+inline constexpr const char kGoToRange[] = "1 から %1 までの行番号を入力してください。";
 
 inline constexpr const char kSaveOnCloseCaption[] = "変換ファイルの処理";
 inline constexpr const char kSaveOnClose[] =

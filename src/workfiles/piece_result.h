@@ -132,6 +132,7 @@ class PieceResult final : public Stage, public ByteSink {
   // kIndexEvery chunks, and how many chunks start in the piece.
   const ChunkMarks& marks() const { return index_of_.marks(); }
   std::int64_t starts() const { return index_of_.starts(); }
+  std::int64_t line_ends() const { return index_of_.line_ends(); }
 
  private:
   void Put(const char* data, std::size_t size);

@@ -64,6 +64,7 @@ void Worker::Process(Slot& slot) {
       if (!index_source_) CountSource(slot);
       slot.marks = slot.source_marks;
       slot.starts = slot.source_starts;
+      slot.line_ends = slot.source_line_ends;
     }
     return;
   }
@@ -77,6 +78,7 @@ void Worker::Process(Slot& slot) {
   first_->EndPiece(piece.last);
   slot.marks = result_.marks();
   slot.starts = result_.starts();
+  slot.line_ends = result_.line_ends();
 }
 
 void Worker::CountSource(Slot& slot) {
@@ -85,6 +87,7 @@ void Worker::CountSource(Slot& slot) {
   if (slot.piece.last) source_.End(slot.piece.size);
   slot.source_marks = source_.marks();
   slot.source_starts = source_.starts();
+  slot.source_line_ends = source_.line_ends();
 }
 
 PieceRun::PieceRun(const PieceIo& io, std::size_t piece_bytes, std::size_t workers,
@@ -206,13 +209,16 @@ void PieceRun::Write(Slot& slot) {
   }
   if (!io_.index_chunks) return;
   for (const ChunkMark& mark : slot.marks)
-    marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset});
+    marks_.push_back({chunk_base_ + mark.chunk, byte_base_ + mark.offset, line_base_ + mark.line});
   chunk_base_ += slot.starts;
+  line_base_ += slot.line_ends;
   byte_base_ += size;
   if (!io_.index_source) return;
   for (const ChunkMark& mark : slot.source_marks)
-    source_marks_.push_back({source_base_ + mark.chunk, slot.piece.offset + mark.offset});
+    source_marks_.push_back({source_base_ + mark.chunk, slot.piece.offset + mark.offset,
+                             source_line_base_ + mark.line});
   source_base_ += slot.source_starts;
+  source_line_base_ += slot.source_line_ends;
 }
 
 bool PieceRun::ReadNextPiece(int index, Slot& slot) {

@@ -44,8 +44,10 @@ struct Slot {
   // The result's chunk index and the input's, from the piece's first chunk and byte.
   ChunkMarks marks;
   std::int64_t starts = 0;
+  std::int64_t line_ends = 0;
   ChunkMarks source_marks;
   std::int64_t source_starts = 0;
+  std::int64_t source_line_ends = 0;
 };
 
 // One worker's chain and what it carries from piece to piece.
@@ -165,9 +167,11 @@ class PieceRun {
   // The output's index, added to by the worker that writes.
   ChunkMarks marks_;
   std::int64_t chunk_base_ = 0;
+  std::int64_t line_base_ = 0;
   std::uint64_t byte_base_ = 0;
   ChunkMarks source_marks_;
   std::int64_t source_base_ = 0;
+  std::int64_t source_line_base_ = 0;
   int finished_ = 0;
   bool failed_ = false;
   std::exception_ptr failure_;

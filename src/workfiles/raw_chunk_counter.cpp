@@ -13,14 +13,16 @@ void RawChunkCounter::Take(std::uint64_t offset, std::size_t text, bool ends_lin
   const std::size_t room = kChunkLimit - partial_;
   if (text <= room) {
     partial_ = ends_line || text == room ? 0 : partial_ + text;
-    return;
+  } else {
+    // More than the chunk under way takes: the rest in whole chunks, the last maybe short. Only
+    // a pair's CR before the line's end, which is not text, differs from the raw bytes.
+    std::size_t at = room;
+    for (; at < text; at += kChunkLimit) StartAt(offset + at);
+    const std::size_t last = text - (at - kChunkLimit);
+    partial_ = ends_line || last == kChunkLimit ? 0 : last;
   }
-  // More than the chunk under way takes: the rest in whole chunks, the last maybe short. Only a
-  // pair's CR before the line's end, which is not text, differs from the raw bytes.
-  std::size_t at = room;
-  for (; at < text; at += kChunkLimit) StartAt(offset + at);
-  const std::size_t last = text - (at - kChunkLimit);
-  partial_ = ends_line || last == kChunkLimit ? 0 : last;
+  // After the marks of the line's own chunks, which belong to it.
+  if (ends_line) ++line_ends_;
 }
 
 void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t offset) {
@@ -60,6 +62,7 @@ void RawChunkCounter::Count(const char* data, std::size_t size, std::uint64_t of
       if (partial_ == 0 && first - from < kChunkLimit &&
           (!marking_ || (after_mark != 0 && after_mark + lines <= kIndexEvery))) {
         starts_ += lines;
+        line_ends_ += lines;
         from = block + kBlockBytes - static_cast<std::size_t>(__builtin_clzll(mask));
         continue;
       }

@@ -24,6 +24,7 @@ class RawChunkCounter {
   // Starts the count of the starts and marks anew; a chunk under way goes on.
   void Start() {
     starts_ = 0;
+    line_ends_ = 0;
     marks_.clear();
   }
   // Counts `size` bytes that go on from the last; the first lies at `offset` of the bytes the
@@ -35,10 +36,12 @@ class RawChunkCounter {
 
   const ChunkMarks& marks() const { return marks_; }
   std::int64_t starts() const { return starts_; }
+  // The line ends counted since Start.
+  std::int64_t line_ends() const { return line_ends_; }
 
  private:
   void StartAt(std::uint64_t offset) {
-    if (marking_ && starts_ % kIndexEvery == 0) marks_.push_back({starts_, offset});
+    if (marking_ && starts_ % kIndexEvery == 0) marks_.push_back({starts_, offset, line_ends_});
     ++starts_;
   }
   // `text` bytes of text, the first at `offset`, with no line end before their last byte.
@@ -50,6 +53,7 @@ class RawChunkCounter {
   bool held_cr_ = false;
   std::size_t partial_ = 0;  // bytes of text of the chunk under way
   std::int64_t starts_ = 0;
+  std::int64_t line_ends_ = 0;
   ChunkMarks marks_;
 };
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -70,7 +71,11 @@ void DropChunkIndex(const std::string& path) {
   indexes.by_path.erase(path);
 }
 
-std::optional<ChunkMark> NearestChunkMark(const FileToRead& file, std::int64_t chunk) {
+namespace {
+
+// The last mark before the first for which `after` holds, in the valid index of `path`.
+template <typename After>
+std::optional<ChunkMark> LastMarkBefore(const FileToRead& file, After after) {
   const std::string& path = file.path;
   Indexes& indexes = TheIndexes();
   const std::optional<FileIdentity> identity = RegularFileIdentity(file);
@@ -83,10 +88,63 @@ std::optional<ChunkMark> NearestChunkMark(const FileToRead& file, std::int64_t c
     return std::nullopt;
   }
   const ChunkMarks& marks = it->second.marks;
-  const auto after =
-      std::upper_bound(marks.begin(), marks.end(), chunk,
-                       [](std::int64_t c, const ChunkMark& m) { return c < m.chunk; });
-  return *(after - 1);  // the first mark is chunk 0
+  const auto first_after = std::find_if(marks.begin() + 1, marks.end(), after);
+  return *(first_after - 1);  // the first mark is chunk 0 of line 0
+}
+
+// Reads chunks from `reader` standing at `from` until `done` says so or the file ends.
+struct Walk {
+  std::int64_t chunk = 0;
+  std::int64_t line_ends = 0;
+  bool open_line = false;  // the last chunk read ends no line
+};
+template <typename Done>
+void WalkChunks(FileReader& reader, Walk& walk, Done done) {
+  Chunk spill;
+  std::string_view chunk;
+  while (!done(walk) && ReadChunkInPlace(reader, spill, chunk)) {
+    ++walk.chunk;
+    walk.open_line = chunk.empty() || chunk.back() != '\n';
+    if (!walk.open_line) ++walk.line_ends;
+  }
+}
+
+// A walk from `mark`, or from the start without one.
+Walk StartAt(FileReader& reader, const std::optional<ChunkMark>& mark) {
+  if (!mark) return {};
+  reader.Seek(mark->offset);
+  return Walk{mark->chunk, mark->line, false};
+}
+
+}  // namespace
+
+std::optional<ChunkMark> NearestChunkMark(const FileToRead& file, std::int64_t chunk) {
+  return LastMarkBefore(file, [chunk](const ChunkMark& m) { return m.chunk > chunk; });
+}
+
+std::int64_t ChunkOfLine(const FileToRead& file, std::int64_t line) {
+  if (line <= 0) return 0;
+  // The line starts after its predecessor's line end, so after the last mark of a line before.
+  const std::optional<ChunkMark> mark =
+      LastMarkBefore(file, [line](const ChunkMark& m) { return m.line >= line; });
+  FileReader reader(file, Mode::Text);
+  Walk walk = StartAt(reader, mark);
+  WalkChunks(reader, walk, [line](const Walk& w) { return w.line_ends >= line; });
+  return walk.chunk;
+}
+
+std::int64_t LineOfChunk(const FileToRead& file, std::int64_t chunk) {
+  FileReader reader(file, Mode::Text);
+  Walk walk = StartAt(reader, NearestChunkMark(file, std::max<std::int64_t>(chunk, 0)));
+  WalkChunks(reader, walk, [chunk](const Walk& w) { return w.chunk >= chunk; });
+  return walk.line_ends;
+}
+
+std::int64_t LineCount(const FileToRead& file) {
+  FileReader reader(file, Mode::Text);
+  Walk walk = StartAt(reader, NearestChunkMark(file, INT64_MAX));
+  WalkChunks(reader, walk, [](const Walk&) { return false; });
+  return walk.line_ends + (walk.open_line ? 1 : 0);
 }
 
 std::int64_t SeekToChunk(FileReader& reader, const FileToRead& file, std::int64_t chunk) {

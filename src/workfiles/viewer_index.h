@@ -18,10 +18,12 @@ namespace kuvane {
 
 inline constexpr std::int64_t kIndexEvery = 1024;
 
-// A chunk's number (from 0) and the offset of its first byte in the file.
+// A chunk's number (from 0), the offset of its first byte in the file, and the number of line
+// ends before it: the line it belongs to, counted from 0.
 struct ChunkMark {
   std::int64_t chunk = 0;
   std::uint64_t offset = 0;
+  std::int64_t line = 0;
 };
 
 // Marks in order of their chunks; two marks in a row are at most kIndexEvery chunks apart, and
@@ -31,15 +33,17 @@ using ChunkMarks = std::vector<ChunkMark>;
 // Records the marks of a file written chunk by chunk, as Open writes it.
 class ChunkIndexBuilder {
  public:
-  // A chunk starts at `offset`.
-  void Chunk(std::uint64_t offset) {
-    if (chunks_ % kIndexEvery == 0) marks_.push_back({chunks_, offset});
+  // A chunk starts at `offset`; `ends_line` when it ends with a newline.
+  void Chunk(std::uint64_t offset, bool ends_line) {
+    if (chunks_ % kIndexEvery == 0) marks_.push_back({chunks_, offset, line_ends_});
     ++chunks_;
+    if (ends_line) ++line_ends_;
   }
   ChunkMarks Take() { return std::move(marks_); }
 
  private:
   std::int64_t chunks_ = 0;
+  std::int64_t line_ends_ = 0;
   ChunkMarks marks_;
 };
 
@@ -56,6 +60,16 @@ void DropChunkIndex(const std::string& path);
 // The last mark at or before chunk `chunk` (>= 0) of the file at `path` as it is now; nullopt
 // when it has no valid index. Find and go-to-row start their reading there.
 std::optional<ChunkMark> NearestChunkMark(const FileToRead& file, std::int64_t chunk);
+
+// Where line `line` (from 0) of the file at `path` starts: its first chunk, or the chunk count
+// when the file has no such line. Reads at most about kIndexEvery chunks when the file has a
+// valid index, else the file from its start.
+std::int64_t ChunkOfLine(const FileToRead& file, std::int64_t line);
+// The line (from 0) that chunk `chunk` belongs to, past the end the line after the last line
+// end; and the number of lines of the file, a last line without its newline counted. Each reads
+// as ChunkOfLine reads.
+std::int64_t LineOfChunk(const FileToRead& file, std::int64_t chunk);
+std::int64_t LineCount(const FileToRead& file);
 
 // Moves `reader`, which reads `path` in text mode and has read nothing yet, to the start of
 // chunk `chunk`: by its index when it has a valid one, else by reading from the start. Returns

@@ -21,6 +21,14 @@ inline constexpr const char kWorkFile2[] = "___WORK2.TMP";
 
 class WorkFileClaim;
 
+// The file Save writes: the source after Open, the file Save As wrote after that.
+struct SaveTarget {
+  std::string path;
+  std::string title;
+  FileIdentity stamp;  // the file as it was last read or written, see source_stamp
+  encoding::TextEncoding encoding = encoding::kShiftJis;
+};
+
 struct WorkFileSet {
   std::string source_path;   // full path of the source file
   std::string source_title;  // its file name
@@ -45,7 +53,8 @@ struct WorkFileSet {
   // set; empty while nothing is loaded. It keeps the descriptors of the work files it created,
   // through which they are read (FileToReadOf): the names above are for creating them only.
   std::shared_ptr<WorkFileClaim> claim;
-  // The source as Open read it, so that Save never writes over what another writer put there.
+  // The source as Open read it or this window last wrote it, so that Save As can tell when it
+  // writes over the source; Save compares the file it writes with save.stamp.
   FileIdentity source_stamp;
   // How the source was written, so that Save writes the result back the same way: its line
   // ends, and the encoding it was converted from at Open (Shift-JIS when it was not converted).
@@ -55,6 +64,7 @@ struct WorkFileSet {
   // How Save writes Unicode: each two-way character a Unicode source held in one form alone goes
   // back in that form.
   encoding::TranscodeOptions save_transcode;
+  SaveTarget save;
 
   bool show_converted = true;  // the viewer shows the current result (else the source)
 

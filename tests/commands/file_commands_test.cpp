@@ -346,7 +346,7 @@ TEST_F(FileSave, OverwritesTheSourceWithTheCurrentResult) {
   EXPECT_TRUE(files.converted);
   EXPECT_EQ(files.source_lines, 1);
   EXPECT_EQ(files.source_top, 1);
-  EXPECT_EQ(host.messages[0].text, "変換されたファイルを上書き保存します");
+  EXPECT_EQ(host.messages[0].text, "変換されたファイルを上書き保存します:\n" + files.source_path);
   EXPECT_EQ(host.messages[0].caption, "上書き保存");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"message", "wait+", "wait-"}));  // no repaint
   struct stat info {};
@@ -369,14 +369,15 @@ TEST_F(FileSave, SaveAsWritesTheChosenFileAndKeepsTheSource) {
   IdentityPass();
   const std::string other = dir.Write("other.txt", "to be overwritten");
   host.calls.clear();
-  host.ChooseFile(FileChoice{other, "other.txt"});
+  host.ChooseFile(FileChoice{other, "other.txt"}).Answer(Reply::Replace);
   OnFileSaveAs(host, files);
   EXPECT_EQ(ReadFileBytes(other), "old\r\n");
   EXPECT_EQ(ReadFileBytes(files.source_path), "old\r\n");
   EXPECT_EQ(files.source_path, dir.File("s.txt"));
-  EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:s.txt");
+  EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:other.txt");
   EXPECT_TRUE(files.saved);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"save-dialog", "wait+", "wait-"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"save-dialog", "message", "wait+", "wait-", "caption"}));
 
   host.ChooseFile(std::nullopt);
   files.saved = false;
@@ -531,7 +532,7 @@ TEST_F(FileSave, RepeatsAfterItsOwnWritesAndThroughALink) {
   host.Answer(Reply::Yes).Answer(Reply::Yes);
   OnFileSave(host, files);
   OnFileSave(host, files);
-  host.ChooseFile(FileChoice{files.source_path, "s.txt"});
+  host.ChooseFile(FileChoice{files.source_path, "s.txt"}).Answer(Reply::Replace);
   OnFileSaveAs(host, files);
   host.Answer(Reply::Yes);
   EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
@@ -548,6 +549,138 @@ TEST_F(FileSave, RepeatsAfterItsOwnWritesAndThroughALink) {
   host.Answer(Reply::Yes);
   EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
   EXPECT_EQ(ReadFileBytes(dir.File("s.txt")), "changed behind the link\r\n");
+}
+
+// Puts a star before every line, so that each pass leaves bytes of its own.
+class StarLines final : public LineTransform {
+ public:
+  void Chunk(std::string_view chunk, PassOutput& out) override {
+    out.Write("*");
+    out.Write(chunk);
+  }
+};
+
+using SaveAs = WorkFixture;
+
+TEST_F(SaveAs, AsksBeforeReplacingAFileAndKeepsItUnlessTold) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    const char* left;  // precious.txt afterwards
+    bool saved;
+  };
+  for (const Case& c : {Case{"cancelled", Reply::Cancel, "precious\r\n", false},
+                        Case{"replaced", Reply::Replace, "old\r\n", true}}) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    host = {};
+    Open("s.txt", "old\r\n");
+    IdentityPass();
+    const std::string precious = dir.Write("precious.txt", "precious\r\n");
+    host.ChooseFile(FileChoice{precious, "precious.txt"}).Answer(c.reply);
+    OnFileSaveAs(host, files);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "precious.txt は既にあります。置き換えますか？");
+    EXPECT_EQ(host.messages[0].caption, "名前を付けて保存");
+    EXPECT_EQ(host.messages[0].buttons, Buttons::ReplaceCancel);
+    EXPECT_EQ(ReadFileBytes(precious), c.left);
+    EXPECT_EQ(files.saved, c.saved);
+    EXPECT_EQ(host.caption, std::string("KUVANE for Win 3.1  変換ファイル:") +
+                                (c.saved ? "precious.txt" : "s.txt"));
+  }
+  // A link in the way is asked about too, and a dangling one as well.
+  fs::create_symlink(dir.File("nowhere.txt"), dir.File("dangling.txt"));
+  host = {};
+  host.ChooseFile(FileChoice{dir.File("dangling.txt"), "dangling.txt"}).Answer(Reply::Cancel);
+  OnFileSaveAs(host, files);
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_TRUE(fs::is_symlink(dir.File("dangling.txt")));
+  // A new name brings no question.
+  host = {};
+  host.ChooseFile(FileChoice{dir.File("new.txt"), "new.txt"});
+  OnFileSaveAs(host, files);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(ReadFileBytes(dir.File("new.txt")), "old\r\n");
+}
+
+// Save writes the file Save As wrote last, checked as Save checks the source; the source view
+// keeps the file Open read, and the next Open makes its file the one Save writes.
+TEST_F(SaveAs, ThenSaveWritesTheFileSaveAsWrote) {
+  Open("a.txt", "one\r\n");
+  StarLines star;
+  testing::RunPassOnOneWorker(host, files, star, Recount::None);
+  const std::string b = dir.File("b.txt");
+  host.ChooseFile(FileChoice{b, "b.txt"});
+  OnFileSaveAs(host, files);
+  EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:b.txt");
+  testing::RunPassOnOneWorker(host, files, star, Recount::None);
+  host.messages.clear();
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_EQ(host.messages[0].text, "変換されたファイルを上書き保存します:\n" + b);
+  EXPECT_EQ(ReadFileBytes(b), "**one\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("a.txt")), "one\r\n");
+  EXPECT_EQ(files.source_path, dir.File("a.txt"));
+  EXPECT_EQ(host.caption, "KUVANE for Win 3.1  変換ファイル:b.txt");
+  // Saved again after a pass: Save's own write is what it expects.
+  testing::RunPassOnOneWorker(host, files, star, Recount::None);
+  EXPECT_TRUE(SaveOverSource(host, files));
+  EXPECT_EQ(ReadFileBytes(b), "***one\r\n");
+
+  // A change to the source no longer matters; one to b.txt stops Save.
+  WriteFileBytes(dir.File("a.txt"), "theirs\r\n");
+  testing::RunPassOnOneWorker(host, files, star, Recount::None);
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_EQ(ReadFileBytes(b), "****one\r\n");
+  WriteFileBytes(b, "changed by another program\r\n");
+  host.Answer(Reply::Yes);
+  EXPECT_FALSE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_EQ(ReadFileBytes(b), "changed by another program\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("a.txt")), "theirs\r\n");
+
+  host.Answer(Reply::Yes);  // the work of a.txt given up
+  host.ChooseFile(FileChoice{dir.File("c.txt"), "c.txt"});
+  dir.Write("c.txt", "see\r\n");
+  OnFileOpen(host, files);
+  IdentityPass();
+  host.messages.clear();
+  host.Answer(Reply::Yes);
+  EXPECT_TRUE(RunCommand(host, [&] { OnFileSave(host, files); }));
+  EXPECT_EQ(host.messages[0].text, "変換されたファイルを上書き保存します:\n" + dir.File("c.txt"));
+  EXPECT_EQ(ReadFileBytes(b), "changed by another program\r\n");
+}
+
+TEST_F(SaveAs, RefusesTheNamesOfWorkFiles) {
+  Open("s.txt", "old\r\n");
+  IdentityPass();
+  for (const char* name : {"___WORK1.TMP", "___WORK2.TMP", "___WORK3.TMP", "___WORK12.TMP"}) {
+    SCOPED_TRACE(name);
+    const bool exists = fs::exists(dir.File(name));
+    const std::string before = exists ? ReadFileBytes(dir.File(name)) : "";
+    host.messages.clear();
+    host.ChooseFile(FileChoice{dir.File(name), name});
+    OnFileSaveAs(host, files);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              std::string(name) + " は作業ファイルの名前です。別の名前で保存してください。");
+    EXPECT_EQ(host.messages[0].buttons, Buttons::Ok);
+    EXPECT_EQ(host.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(fs::exists(dir.File(name)), exists);
+    if (exists) {
+      EXPECT_EQ(ReadFileBytes(dir.File(name)), before);
+    }
+    EXPECT_FALSE(files.saved);
+  }
+  // Names that only look like them are saved under.
+  for (const char* name : {"___WORK.TMP", "___WORK3.TMP.txt", "__WORK3.TMP", "___WORK3x.TMP"}) {
+    SCOPED_TRACE(name);
+    host.messages.clear();
+    host.ChooseFile(FileChoice{dir.File(name), name});
+    OnFileSaveAs(host, files);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadFileBytes(dir.File(name)), "old\r\n");
+  }
 }
 
 using ShutDown = WorkFixture;

@@ -70,6 +70,7 @@ TEST_F(SourceForm, LineEndsComeBackAsTheSourceHadThem) {
     EXPECT_EQ(Source(), c.saved) << c.source.substr(0, 20);
     // Save As writes the same.
     const std::string other = dir.File("other.txt");
+    std::filesystem::remove(other);  // no question about the copy of the case before
     host.ChooseFile(FileChoice{other, "other.txt"});
     OnFileSaveAs(host, files);
     EXPECT_EQ(ReadFileBytes(other), c.saved);
@@ -200,6 +201,8 @@ TEST_F(SourceForm, EachEncodingComesBackByteForByte) {
     }
     const std::string as_own = dir.File("own.txt");
     const std::string as_sjis = dir.File("sjis.txt");
+    std::filesystem::remove(as_own);  // no question about the copies of the case before
+    std::filesystem::remove(as_sjis);
     host.ChooseFile(FileChoice{as_own, "own.txt"}).Answer(Reply::Yes);
     OnFileSaveAs(host, files);
     EXPECT_EQ(ReadFileBytes(as_own), Source());

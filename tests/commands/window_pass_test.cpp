@@ -70,6 +70,40 @@ TEST_F(LinePass, WritesTheOtherWorkFileAndSetsTheFlags) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"wait+", "repaint+erase", "wait-"}));
 }
 
+// A pass run while the source is on show turns the view to its result, a line pass and a block
+// pass alike; one that fails leaves the display as it was.
+TEST_F(LinePass, ShowsItsResultWhenTheSourceWasOnShow) {
+  struct Case {
+    const char* name;
+    void (*run)(testing::ScriptedHost&, WorkFileSet&);
+  };
+  for (const Case& c : {Case{"line pass",
+                             [](testing::ScriptedHost&host, WorkFileSet&files) {
+                               IdentityLines identity;
+                               testing::RunPassOnOneWorker(host, files, identity, Recount::None);
+                             }},
+                        Case{"block pass", [](testing::ScriptedHost&host, WorkFileSet&files) {
+                               SwapTabComma swap;
+                               testing::RunPassOnOneWorker(host, files, swap);
+                             }}}) {
+    SCOPED_TRACE(c.name);
+    files = {};
+    Open("s.txt", "a\tb\r\n");
+    files.show_converted = false;
+    c.run(host, files);
+    EXPECT_TRUE(files.converted);
+    EXPECT_TRUE(files.show_converted);
+
+    files.show_converted = false;
+    // Someone else's file stands at the name the pass writes: the pass fails.
+    std::filesystem::remove(files.other_work);
+    testing::WriteFileBytes(files.other_work, "not the window's");
+    EXPECT_FALSE(RunCommand(host, [&] { c.run(host, files); }));
+    EXPECT_FALSE(files.show_converted) << "a failed pass has no result to show";
+    std::filesystem::remove(files.other_work);  // not the window's, so not removed with its own
+  }
+}
+
 TEST_F(LinePass, WorkFilesAlternate) {
   Open("s.txt", "x\r\n");
   for (int pass = 1; pass <= 4; ++pass) {

@@ -3,6 +3,7 @@
 // A source file opened as the window opens it, in a directory of the test's own, with a scripted
 // user; and every conversion command, so that a fault can be tried on each.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,12 @@ struct WorkSpace {
     host.Answer(Reply::Yes);
     return RunCommand(host, [&] { OnFileSave(host, files); });
   }
+  // A file already at `path` is replaced, as the user agrees to.
   bool SaveAs(const std::string& path, const std::string& title) {
     host.ChooseFile(FileChoice{path, title});
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+      host.Answer(Reply::Replace);
     return RunCommand(host, [&] { OnFileSaveAs(host, files); });
   }
   // The last message shown was the stop-icon failure box with `text`.

@@ -75,7 +75,7 @@ class ScriptedHost : public Host {
   std::vector<MessageRecord> messages;
   std::vector<std::string> filters;  // the filter strings the file dialogs were given
   std::string caption;
-  std::string panes[3];
+  std::string panes[4];
   int beeps = 0;
   int repaints = 0;
   int erased_repaints = 0;
@@ -120,7 +120,7 @@ class ScriptedHost : public Host {
   }
   void SetStatusPane(int pane, std::string_view text) override {
     calls.push_back("pane" + std::to_string(pane));
-    if (pane >= 0 && pane < 3) panes[pane] = text;
+    if (pane >= 0 && pane < 4) panes[pane] = text;
   }
   void RequestRepaint(bool erase) override {
     calls.push_back(erase ? "repaint+erase" : "repaint");

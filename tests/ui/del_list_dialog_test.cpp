@@ -145,12 +145,26 @@ TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
   script_.Then([&](QDialog& dialog) {
     Type(dialog, "abc");
     Click(dialog, "121");
+    // Enter in the edit box adds its text, as 121 does, and leaves the dialog open.
+    auto* edit = Control<QLineEdit>(dialog, "120");
     Type(dialog, "~カ");
-    Click(dialog, "121");
-    Control<QCheckBox>(dialog, "130")->setChecked(true);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Items(dialog), QStringList({"abc", "~カ"}));
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(dialog.focusWidget(), edit);
+    // A refused text stays in the box on Enter, with the dialog still open.
+    script_.Press(QMessageBox::Ok);
+    edit->setText(QString());
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_EQ(script_.shown.back().text.toStdString(), "改行は入力できません．");
+    EXPECT_TRUE(dialog.isVisible());
+    auto* del_null = Control<QCheckBox>(dialog, "130");
+    del_null->setChecked(true);
     Type(dialog, "left in the box");
-    // Enter in the edit box presses the default button 実行, not 121.
-    QTest::keyClick(Control<QLineEdit>(dialog, "120"), Qt::Key_Return);
+    // Enter with the focus off the edit box presses the default button 実行.
+    del_null->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(del_null, Qt::Key_Return);
   });
   Trigger(ID_DELETE_BY_LIST1);
   EXPECT_EQ(ReadFileBytes(view().files().current_work), "keep\r\n");
@@ -169,8 +183,8 @@ TEST_F(DelListTest, OkRunsThePassWithTheListAndStoresTheOption) {
   Trigger(ID_DELETE_BY_LIST1);
 }
 
-TEST_F(DialogTest, EnterOnTheAddButtonAddsAndEnterInTheBoxRunsTheDefault) {
-  Open(files.Write("a.txt", "abc\r\nkeep\r\n"));
+TEST_F(DialogTest, EnterOnTheAddButtonOrInTheBoxAddsAndElsewhereRunsTheDefault) {
+  Open(files.Write("a.txt", "abc\r\nxyz\r\nkeep\r\n"));
   ModalScript script;
   script.Then([](QDialog& dialog) {
     auto* entry = Control<QLineEdit>(dialog, "120");
@@ -178,7 +192,11 @@ TEST_F(DialogTest, EnterOnTheAddButtonAddsAndEnterInTheBoxRunsTheDefault) {
     PressEnterOn(Control<QWidget>(dialog, "121"));
     EXPECT_TRUE(dialog.isVisible()) << "the add button, not 実行";
     EXPECT_EQ(Control<QListWidget>(dialog, "119")->count(), 1);
-    PressEnterOn(entry);  // the focus on no button: the default button 実行
+    TypeText(entry, QStringLiteral("xyz"));
+    PressEnterOn(entry);
+    EXPECT_TRUE(dialog.isVisible()) << "the box adds, not 実行";
+    EXPECT_EQ(Control<QListWidget>(dialog, "119")->count(), 2);
+    PressEnterOn(Control<QWidget>(dialog, "130"));  // the focus on no button: 実行
   });
   Trigger(ID_DELETE_BY_LIST1);
   EXPECT_EQ(ReadFileBytes(view().files().current_work), "keep\r\n");

@@ -245,25 +245,81 @@ TEST_F(NavigationTest, FindRefusesATextShiftJisCannotHold) {
             "検索する文字列に Shift-JIS で表せない文字があります。");
 }
 
-TEST_F(NavigationTest, GoToRowShowsThatRowAndRefusesOthers) {
+// Ctrl+G takes a line of the file counted from 1 and puts it at the top, however many rows the
+// lines before it take; the line pane names the file's line at the top and the line count.
+TEST_F(NavigationTest, GoToLineCountsTheFilesLinesFromOneAndPutsTheLineOnTop) {
   StartFrame();
-  Open(files.Write("a.txt", Lines(100)));
+  // Every tenth line, from the first, is 700 bytes: with its newline three rows of at most 318.
+  std::string text;
+  std::vector<std::int64_t> first_row(1, 0);  // first_row[n]: the first row of line n, from 1
+  std::int64_t rows = 0;
+  for (int n = 1; n <= 150; ++n) {
+    first_row.push_back(rows);
+    const bool is_long = n % 10 == 1;
+    text += (is_long ? std::string(700, 'x') : "line " + std::to_string(n)) + "\r\n";
+    rows += is_long ? 3 : 1;
+  }
+  Open(files.Write("a.txt", text));
+  EXPECT_EQ(Pane(3).toStdString(), "行 1 / 150");
+  for (int line : {1, 2, 11, 12, 100, 150}) {
+    SCOPED_TRACE(line);
+    ModalScript script;
+    script.Then(Answer(QStringLiteral(" %1 ").arg(line)));
+    Trigger(ID_GOTO_ROW);
+    EXPECT_EQ(Top(), first_row[line]);
+    EXPECT_EQ(view().Selection()->first, first_row[line]);
+    Settle();
+    EXPECT_EQ(Pane(3).toStdString(), "行 " + std::to_string(line) + " / 150");
+  }
+  // The dialog offers the range and the line at the top.
   {
     ModalScript script;
-    script.Then(Answer(QStringLiteral(" 42 ")));
+    script.Then([](QDialog& dialog) {
+      auto* input = qobject_cast<QInputDialog*>(&dialog);
+      ASSERT_NE(input, nullptr);
+      EXPECT_EQ(input->labelText().toStdString(), "行番号 (1～150):");
+      EXPECT_EQ(input->textValue().toStdString(), "150");
+      input->reject();
+    });
     Trigger(ID_GOTO_ROW);
   }
-  EXPECT_EQ(Top(), 42);
-  EXPECT_EQ(view().Selection()->first, 42);
-  for (const char* refused : {"100", "-1", "x"}) {
+  for (const char* refused : {"0", "151", "-1", "x"}) {
     ModalScript script;
     script.Then(Answer(QString::fromLatin1(refused))).Press(QMessageBox::Ok);
     Trigger(ID_GOTO_ROW);
     ASSERT_EQ(script.shown.size(), 2u) << refused;
-    EXPECT_EQ(script.shown[1].text.toStdString(), "0 から 99 までの行番号を入力してください。");
-    EXPECT_EQ(Top(), 42);
+    EXPECT_EQ(script.shown[1].text.toStdString(), "1 から 150 までの行番号を入力してください。");
+    EXPECT_EQ(Top(), first_row[150]);
   }
   EXPECT_EQ(frame->Action(ID_GOTO_ROW)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+  // A row inside a long line names that line; the row panes count rows as before.
+  QTest::keyClick(&view(), Qt::Key_Home);
+  QTest::keyClick(&view(), Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(Pane(3).toStdString(), "行 1 / 150");
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=1");
+  EXPECT_EQ(Pane(1).toStdString(), "Bottom Line=" + std::to_string(rows));
+  for (int i = 0; i < 2; ++i) QTest::keyClick(&view(), Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(Pane(3).toStdString(), "行 2 / 150");
+}
+
+// The line pane of a file without a last newline, of an empty one, and below the last row.
+TEST_F(NavigationTest, TheLinePaneCountsALastLineWithoutItsNewline) {
+  StartFrame();
+  EXPECT_EQ(Pane(3).toStdString(), "行 0 / 0");
+  Open(files.Write("a.txt", "one\r\ntwo"));
+  EXPECT_EQ(Pane(3).toStdString(), "行 1 / 2");
+  QTest::keyClick(&view(), Qt::Key_Down);
+  QTest::keyClick(&view(), Qt::Key_Down);  // the top line past the last row
+  Settle();
+  EXPECT_EQ(Top(), 2);
+  EXPECT_EQ(Pane(3).toStdString(), "行 2 / 2");
+  Open(files.Write("b.txt", "one\r\n"));
+  EXPECT_EQ(Pane(3).toStdString(), "行 1 / 1");
+  Open(files.Write("empty.txt", ""));
+  EXPECT_EQ(Pane(3).toStdString(), "行 0 / 0");
 }
 
 TEST_F(NavigationTest, ACharacterCutByTheChunkLimitShowsWholeOnItsFirstRow) {

@@ -212,7 +212,7 @@ TEST_F(MainFrameTest, StatusPanesAfterOpenAPassAndEachKey) {
     const char* top;
   };
   for (const Step& step : {Step{Qt::Key_Down, "Top Line=1"}, Step{Qt::Key_Down, "Top Line=2"},
-                           Step{Qt::Key_Up, "Top Line=1"}, Step{Qt::Key_PageDown, "Top Line=0"},
+                           Step{Qt::Key_Up, "Top Line=1"}, Step{Qt::Key_PageDown, "Top Line=1"},
                            Step{Qt::Key_PageUp, "Top Line=0"}}) {
     QTest::keyClick(&view(), step.key);
     Settle();
@@ -231,7 +231,7 @@ TEST_F(MainFrameTest, StatusPanesAfterOpenAPassAndEachKey) {
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=3");
 }
 
-TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
+TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysMoveAPage) {
   StartFrame();
   // Before Open: the arrows beep, the page keys only repaint.
   QTest::keyClick(&view(), Qt::Key_Up);
@@ -251,10 +251,26 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
   EXPECT_EQ(frame->host().beeps(), 3);
   EXPECT_EQ(set.converted_top, 0);
 
-  QTest::keyClick(&view(), Qt::Key_PageUp);  // to the last page
-  EXPECT_EQ(set.converted_top, 100 - per_page);
-  QTest::keyClick(&view(), Qt::Key_PageDown);  // to the first row
-  EXPECT_EQ(set.converted_top, 0);
+  // The page keys move a page at a time and stop at the first row and the last page.
+  ASSERT_LE(3 * per_page, 100);
+  struct Page {
+    Qt::Key key;
+    std::int64_t from;
+    std::int64_t top;
+  };
+  for (const Page& page :
+       {Page{Qt::Key_PageDown, 0, per_page}, Page{Qt::Key_PageDown, per_page, 2 * per_page},
+        Page{Qt::Key_PageUp, 2 * per_page, per_page}, Page{Qt::Key_PageUp, per_page, 0},
+        Page{Qt::Key_PageUp, 0, 0}, Page{Qt::Key_PageUp, per_page - 1, 0},
+        Page{Qt::Key_PageDown, 100 - per_page - 1, 100 - per_page},
+        Page{Qt::Key_PageDown, 100 - per_page, 100 - per_page}, Page{Qt::Key_PageDown, 100, 100},
+        Page{Qt::Key_PageUp, 100, 100 - per_page}}) {
+    set.converted_top = page.from;
+    QTest::keyClick(&view(), page.key);
+    EXPECT_EQ(set.converted_top, page.top) << page.key << " from " << page.from;
+  }
+  EXPECT_EQ(frame->host().beeps(), 3);
+  set.converted_top = 0;
 
   set.converted_top = 99;
   QTest::keyClick(&view(), Qt::Key_Down);  // the top line may equal the line count
@@ -295,6 +311,29 @@ TEST_F(MainFrameTest, KeysBeepAtTheEndsAndPageKeysJump) {
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=" + std::to_string(100 - per_page));
 }
 
+// A conversion run while the source is on show turns the view to its result.
+TEST_F(MainFrameTest, AConversionWithTheSourceOnShowShowsItsResult) {
+  StartFrame();
+  Open(files.Write("a.txt", "a\tb\r\n"));
+  Trigger(ID_VIEW_SOURCE);
+  Settle();
+  ASSERT_TRUE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_TAB_TO_COMMA);
+  }
+  Settle();
+  EXPECT_TRUE(frame->Action(ID_VIEW_CONVERTED)->isChecked());
+  EXPECT_FALSE(frame->Action(ID_VIEW_SOURCE)->isChecked());
+  view().SelectRows(0, 0);
+  EXPECT_EQ(view().SelectedText().toStdString(), "a,b\n");
+  // The source is still there to be shown.
+  Trigger(ID_VIEW_SOURCE);
+  view().SelectRows(0, 0);
+  EXPECT_EQ(view().SelectedText().toStdString(), "a\tb\n");
+}
+
 TEST_F(MainFrameTest, AClientAreaUnderOneRowGivesNoLinesPerPage) {
   StartFrame();
   Open(files.Write("a.txt", Lines(7)));
@@ -302,7 +341,14 @@ TEST_F(MainFrameTest, AClientAreaUnderOneRowGivesNoLinesPerPage) {
   Settle();
   view().repaint();
   EXPECT_EQ(view().LinesPerPage(), 0);
+  QTest::keyClick(&view(), Qt::Key_End);
+  Settle();
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=7");
+  // With no row on show a page key moves by one row.
   QTest::keyClick(&view(), Qt::Key_PageUp);
+  Settle();
+  EXPECT_EQ(Pane(2).toStdString(), "Top Line=6");
+  QTest::keyClick(&view(), Qt::Key_PageDown);
   Settle();
   EXPECT_EQ(Pane(2).toStdString(), "Top Line=7");
   Trigger(ID_GOTO_TOP);

@@ -8,7 +8,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <chrono>
@@ -161,6 +164,91 @@ TEST_F(OpeningTest, TheFileDialogWritesNothingOutsideTheProgramsDirectory) {
     const fs::path relative = fs::relative(entry.path(), config.path());
     EXPECT_EQ(*relative.begin(), fs::path("kuvane")) << relative;
   }
+}
+
+// The names the file dialog lists in its directory, once it lists `shown`.
+QStringList ListedNames(QDialog& dialog, const QString& shown) {
+  auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  EXPECT_NE(list, nullptr);
+  if (list == nullptr) return {};
+  const auto names = [list] {
+    QStringList listed;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+      listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    return listed;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names().contains(shown); }, 20000));
+  return names();
+}
+
+// Save As names no work file and replaces a file only when told; Enter and Esc keep it. Save
+// then writes what Save As wrote.
+TEST_F(OpeningTest, SaveAsHidesTheWorkFilesAndAsksBeforeReplacing) {
+  StartFrame();
+  const std::string source = files.Write("a.txt", "a\tb\r\n");
+  Open(source);
+  TabToComma();
+  files.Write("___WORK3.TMP", "another window's\r\n");
+  const std::string precious = files.Write("precious.txt", "precious\r\n");
+  files.Write("other.dat", "");
+  const auto answer = [](Qt::Key key) {
+    return [key](QDialog& box) {
+      EXPECT_EQ(qobject_cast<QMessageBox*>(&box)->defaultButton()->objectName().toStdString(),
+                "cancel");
+      QTest::keyClick(&box, key);
+    };
+  };
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    ModalScript script;
+    script
+        .Then([&](QDialog& dialog) {
+          // 全部(*.*): the filter that lists every file.
+          auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+          ASSERT_NE(chooser, nullptr);
+          chooser->selectNameFilter(chooser->nameFilters().back());
+          // A name only 全部 lists shows that the filter has been applied.
+          const QStringList names = ListedNames(dialog, QStringLiteral("other.dat"));
+          EXPECT_TRUE(names.contains(QStringLiteral("a.txt"))) << names.join(' ').toStdString();
+          EXPECT_TRUE(names.contains(QStringLiteral("precious.txt")));
+          for (const char* work : {"___WORK1.TMP", "___WORK2.TMP", "___WORK3.TMP"})
+            EXPECT_FALSE(names.contains(QString::fromLatin1(work))) << work;
+          // Typed, as a person would: the name filter's change has cleared any selection.
+          Control<QLineEdit>(dialog, "fileNameEdit")->setText(QStringLiteral("precious.txt"));
+          EXPECT_TRUE(QTest::qWaitFor([&] {
+            return chooser->selectedFiles() == QStringList(QString::fromStdString(precious));
+          })) << chooser->selectedFiles().join(' ').toStdString();
+          dialog.accept();
+        })
+        .Then(answer(key));
+    Trigger(ID_FILE_SAVE_AS);
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[1].text.toStdString(), "precious.txt は既にあります。置き換えますか？");
+    EXPECT_EQ(ReadFileBytes(precious), "precious\r\n") << key;
+    EXPECT_FALSE(view().files().saved);
+  }
+  {
+    ModalScript script;
+    script.PickFile(precious).Then([](QDialog& box) { Click(box, "replace"); });
+    Trigger(ID_FILE_SAVE_AS);
+  }
+  EXPECT_EQ(ReadFileBytes(precious), "a,b\r\n");
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KUVANE for Win 3.1  変換ファイル:precious.txt");
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_COMMA_TO_TAB);
+  }
+  {
+    ModalScript script;
+    script.Press(QMessageBox::Yes);
+    Trigger(ID_FILE_SAVE);
+    ASSERT_EQ(script.shown.size(), 1u);
+    EXPECT_EQ(script.shown[0].text.toStdString(),
+              "変換されたファイルを上書き保存します:\n" + precious);
+  }
+  EXPECT_EQ(ReadFileBytes(precious), "a\tb\r\n");
+  EXPECT_EQ(ReadFileBytes(source), "a\tb\r\n");
+  EXPECT_EQ(ReadFileBytes(files.File("___WORK3.TMP")), "another window's\r\n");
 }
 
 TEST_F(OpeningTest, AProfileThatCannotBeReadIsToldOnceAndNeverWritten) {

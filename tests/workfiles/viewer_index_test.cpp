@@ -1,5 +1,5 @@
-// The chunk index of the work files and the source: reaching a chunk through it lands where
-// reading from the start lands, after Open, after line and block passes however they were cut
+// The chunk index of the work files and the source: reaching a chunk or a line through it lands
+// where reading from the start lands, after Open, after line and block passes however they were cut
 // into pieces, and once the file has changed behind it.
 
 #include "workfiles/viewer_index.h"
@@ -65,6 +65,52 @@ void ExpectSamePages(const std::string& path, std::int64_t lines) {
   }
 }
 
+// Lines as a reading from the start finds them: the line of each chunk, and where each line
+// starts. Going to a line through the index, and naming the line of a chunk, agree with it.
+void ExpectLinesAsRead(const std::string& path) {
+  std::vector<std::int64_t> line_of;     // by chunk
+  std::vector<std::int64_t> line_start;  // by line
+  std::int64_t line_ends = 0;
+  {
+    FileReader reader(path, Mode::Text);
+    Chunk chunk;
+    bool at_start = true;
+    while (ReadChunk(reader, chunk)) {
+      if (at_start) line_start.push_back(static_cast<std::int64_t>(line_of.size()));
+      line_of.push_back(line_ends);
+      at_start = chunk.EndsLine();
+      if (at_start) ++line_ends;
+    }
+  }
+  const auto chunks = static_cast<std::int64_t>(line_of.size());
+  const auto lines = static_cast<std::int64_t>(line_start.size());
+  ASSERT_GT(chunks, 3 * kIndexEvery);
+  ASSERT_LT(lines, chunks) << "the fixture needs lines longer than a chunk";
+  EXPECT_EQ(LineCount(path), lines);
+  for (std::int64_t line : {std::int64_t{0}, std::int64_t{1}, lines / 3, lines / 2, lines - 2,
+                            lines - 1, lines, lines + 3}) {
+    SCOPED_TRACE("line " + std::to_string(line));
+    EXPECT_EQ(ChunkOfLine(path, line), line < lines ? line_start[line] : chunks);
+  }
+  // The lines about the marks every kIndexEvery chunks, and a spread of others.
+  for (std::int64_t k = kIndexEvery; k < chunks; k += kIndexEvery) {
+    for (std::int64_t line = line_of[k] - 1; line <= line_of[k] + 1 && line < lines; ++line)
+      EXPECT_EQ(ChunkOfLine(path, line), line_start[line]) << "line " << line;
+  }
+  for (std::int64_t line = 0; line < lines; line += 97)
+    EXPECT_EQ(ChunkOfLine(path, line), line_start[line]) << "line " << line;
+  for (std::int64_t chunk : {std::int64_t{0}, std::int64_t{1}, kIndexEvery - 1, kIndexEvery,
+                             kIndexEvery + 1, 3 * kIndexEvery + 17, chunks - 1, chunks}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    // Past the end: the line after the last line end.
+    EXPECT_EQ(LineOfChunk(path, chunk), chunk < chunks ? line_of[chunk] : line_ends);
+    const std::optional<ChunkMark> mark = NearestChunkMark(path, chunk);
+    if (mark && mark->chunk < chunks) {
+      EXPECT_EQ(mark->line, line_of[mark->chunk]) << "the mark of chunk " << mark->chunk;
+    }
+  }
+}
+
 // Writes the chunks three at a time, so that one write holds several chunk starts.
 class WriteInThrees final : public LineTransform {
  public:
@@ -88,6 +134,8 @@ TEST_F(ViewerIndex, OpenIndexesTheWorkFileAndTheSource) {
   ASSERT_GT(files.source_lines, 4 * kIndexEvery);
   ExpectSamePages(files.current_work, files.source_lines);
   ExpectSamePages(files.source_path, files.source_lines);
+  ExpectLinesAsRead(files.current_work);
+  ExpectLinesAsRead(files.source_path);
 }
 
 TEST_F(ViewerIndex, PassesIndexWhatTheyWriteInPiecesOfAnySize) {
@@ -97,13 +145,17 @@ TEST_F(ViewerIndex, PassesIndexWhatTheyWriteInPiecesOfAnySize) {
     ::setenv("KUVANE_WORKERS", "3", 1);
     files = {};
     Open("src.txt", ManyChunks());
+    ExpectLinesAsRead(files.current_work);
     testing::RunPassOnDefaultWorkers<testing::IdentityLines>(host, files, Recount::ChunksRead);
     ExpectSamePages(files.current_work, files.converted_lines);
+    ExpectLinesAsRead(files.current_work);
     testing::RunPassOnDefaultWorkers<IdentityBlocks>(host, files, Recount::None);
     ExpectSamePages(files.current_work, files.converted_lines);
+    ExpectLinesAsRead(files.current_work);
     WriteInThrees threes;
     testing::RunPassOnOneWorker(host, files, threes, Recount::None);
     ExpectSamePages(files.current_work, files.converted_lines);
+    ExpectLinesAsRead(files.current_work);
   }
   ::unsetenv("KUVANE_PIECE_BYTES");
   ::unsetenv("KUVANE_WORKERS");
@@ -121,6 +173,7 @@ TEST_F(ViewerIndex, AChangedFileIsReadFromItsStart) {
   ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
   EXPECT_FALSE(NearestChunkMark(source, 2000).has_value());
   EXPECT_EQ(Page(source, 2000, true), Page(source, 2000, false));
+  ExpectLinesAsRead(source);
 }
 
 }  // namespace
