@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_program.h"
 #include "child_process.h"
 #include "temp_dir.h"
 
@@ -17,11 +18,7 @@ using kuvane::testing::Outcome;
 using kuvane::testing::TempDir;
 
 Outcome RunBatch(const TempDir& dir, std::vector<std::string> args) {
-  return kuvane::testing::Run(Command{KUVANE_BATCH_PROGRAM,
-                                      std::move(args),
-                                      {"HOME=" + dir.path().string(), "LC_ALL=C.UTF-8",
-                                       "XDG_CONFIG_HOME=" + (dir.path() / "config").string()}},
-                              dir.path());
+  return RunBatchIn(dir, std::move(args));
 }
 
 // The names of the files, each of which the conversion changes.

@@ -22,6 +22,7 @@
 #include "child_process.h"
 #include "ui/kuvane_view.h"
 #include "ui_test_support.h"
+#include "window_process.h"
 
 namespace kuvane::testing {
 namespace {
@@ -305,17 +306,10 @@ TEST(CommandLine, TheProgramOpensTheFileItIsGiven) {
   TempDir config;
   TempDir dir;
   const std::string source = dir.Write("given.txt", "one\r\ntwo\r\n");
-  const pid_t child = Start({KUVANE_PROGRAM,
-                             {source},
-                             EnvironmentWith({"XDG_CONFIG_HOME=" + config.path().string(),
-                                              "QT_QPA_PLATFORM=offscreen"})});
+  const pid_t child = StartWindowOn(source, config);
   // Open copies the file into the first work file beside it.
   const std::string work = dir.File("___WORK1.TMP");
-  bool opened = false;
-  for (int i = 0; i < 200 && !opened; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    opened = fs::exists(work) && ReadFileBytes(work) == "one\r\ntwo\r\n";
-  }
+  const bool opened = WaitForWorkFile(work, "one\r\ntwo\r\n");
   ::kill(child, SIGTERM);
   WaitStatus(child);
   EXPECT_TRUE(opened) << "the work file of given.txt never appeared";

@@ -19,6 +19,7 @@
 #include "ui/kuvane_view.h"
 #include "ui/main_frame.h"
 #include "ui_test_support.h"
+#include "window_process.h"
 
 namespace kuvane::testing {
 namespace {
@@ -48,16 +49,9 @@ TEST(ShutDownSignals, TheProgramEndedBySignalClosesAsAClose) {
     TempDir config;
     TempDir dir;
     const std::string source = dir.Write("given.txt", "one\r\ntwo\r\n");
-    const pid_t child = Start({KUVANE_PROGRAM,
-                               {source},
-                               EnvironmentWith({"XDG_CONFIG_HOME=" + config.path().string(),
-                                                "QT_QPA_PLATFORM=offscreen"})});
+    const pid_t child = StartWindowOn(source, config);
     const std::string work = dir.File("___WORK1.TMP");
-    bool opened = false;
-    for (int i = 0; i < 200 && !opened; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      opened = fs::exists(work) && ReadFileBytes(work) == "one\r\ntwo\r\n";
-    }
+    const bool opened = WaitForWorkFile(work, "one\r\ntwo\r\n");
     // The window is on its loop once Open has drawn the file; a signal before that is taken
     // on the loop all the same.
     ::kill(child, signal_number);
