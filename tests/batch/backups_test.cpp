@@ -238,6 +238,8 @@ TEST(BatchBackups, AWriteByAnotherProgramDuringTheRunFailsTheFile) {
   bool seen = false;
   for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
     WriteFileBytes(file, text);
+    // An attempt that came too late left its backup: this attempt's run must make none.
+    fs::remove(file + "~");
     const ino_t inode = StatOf(file).st_ino;
     const pid_t run = kuvane::testing::Start(
         BatchCommand(dir, {"--case=upper", "--in-place", "--backup", "-j", "1", file}), [&] {
