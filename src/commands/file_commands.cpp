@@ -153,8 +153,10 @@ void ShowBothForms(Host& host, std::uint8_t mixed) {
   for (std::size_t i = 0; i < std::size(encoding::kTwoWayPairs); ++i) {
     if ((mixed & (1u << i)) == 0) continue;
     const encoding::TwoWayPair& pair = encoding::kTwoWayPairs[i];
-    text += "\n" + CharacterText(pair.jis) + " / " + CharacterText(pair.cp932) + "\n" +
-            texts::kBothFormsKept + CharacterText(pair.cp932) + "\n";
+    // Appended piece by piece: g++ 12 at -O3 takes a chain of temporaries here for an overlap.
+    text.append("\n").append(CharacterText(pair.jis)).append(" / ");
+    text.append(CharacterText(pair.cp932)).append("\n").append(texts::kBothFormsKept);
+    text.append(CharacterText(pair.cp932)).append("\n");
   }
   host.ShowMessage(text, texts::kEncodingCaption, Buttons::Ok, Icon::None);
 }

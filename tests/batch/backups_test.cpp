@@ -64,7 +64,7 @@ TEST(BatchBackups, ABackupNameThatIsTakenIsNeverReplaced) {
     Put(root / "a", "a\tb\r\n");
     Put(root / "a~", "tilde\tfile\r\n");
     for (int i = 0; i < 20; ++i) {
-      const std::string name = "f" + std::to_string(i);
+      const std::string name = std::string("f").append(std::to_string(i));
       Put(root / name, "x\ty\r\n");
       Put(root / (name + "~"), "own\ttext\r\n");
     }
@@ -218,7 +218,7 @@ TEST(BatchBackups, TwoRunsOnOneFileTakeTurns) {
 // BREAKING).
 bool LeaseShown(ino_t inode, const std::string& state) {
   std::ifstream locks("/proc/locks");
-  const std::string mark = ":" + std::to_string(inode) + " ";
+  const std::string mark = std::string(":").append(std::to_string(inode)).append(" ");
   for (std::string line; std::getline(locks, line);)
     if (line.find("LEASE") != std::string::npos && line.find(state) != std::string::npos &&
         line.find(mark) != std::string::npos)

@@ -41,9 +41,9 @@ TEST(Compare, LargeFilesGiveTheWholeComparisonsAnswer) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       upper_changed += lower.size();
       diff_upper += "@@ -" + std::to_string(i - 2) + ",7 +" + std::to_string(i - 2) + ",7 @@\n";
-      for (int k = i - 3; k < i; ++k) diff_upper += " " + line_of(k);
-      diff_upper += "-" + lower + "+" + line;
-      for (int k = i + 1; k <= i + 3; ++k) diff_upper += " " + line_of(k);
+      for (int k = i - 3; k < i; ++k) diff_upper.append(" ").append(line_of(k));
+      diff_upper.append("-").append(lower).append("+").append(line);
+      for (int k = i + 1; k <= i + 3; ++k) diff_upper.append(" ").append(line_of(k));
       line = lower;
     }
     text += line;

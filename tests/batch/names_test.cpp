@@ -68,8 +68,9 @@ TEST(Names, InspectKeepsNamesApart) {
 
   const Outcome text = RunBatch(dir, {"--inspect", dir.Write("two\nlines.txt", "abc\n")});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_TRUE(text.out.starts_with("\"" + dir.path().string() + "/two\\x0Alines.txt\":\n"))
-      << text.out;
+  const std::string quoted =
+      std::string("\"").append(dir.path().string()).append("/two\\x0Alines.txt\":\n");
+  EXPECT_TRUE(text.out.starts_with(quoted)) << text.out;
 }
 
 TEST(Names, NulEndedNamesNeedCheck) {

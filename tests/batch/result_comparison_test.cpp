@@ -50,7 +50,7 @@ TEST(ResultComparison, TellsEveryDifferenceWhereverItFalls) {
       {"result from nothing", "", "a", true},
       {"nothing from a file", "a", "", true},
       {"equal", big, big, false},
-      {"first byte", big, "X" + big.substr(1), true},
+      {"first byte", big, std::string("X").append(big, 1), true},
       {"a buffer's last byte", big, at_buffer_end, true},
       {"the byte after it", big, after_buffer_end, true},
       {"last byte", big, last, true},
